@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the optimised build, the sanitizer build, the fuzz targets
+# (briefly) and the benchmarks (once each, briefly). Exits non-zero when anything fails.
+#   scripts/test.sh           everything
+#   scripts/test.sh --quick   the optimised build and its tests only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-30}
+
+bash scripts/setup.sh
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "build (default)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+step "tests (default)"
+ctest --preset default -j "$jobs"
+
+if [ "$quick" = 1 ]; then exit 0; fi
+
+step "benchmarks (one brief run each)"
+for b in build/default/bench/*_bench; do
+  [ -x "$b" ] || continue
+  echo "--- $(basename "$b")"
+  "$b" --benchmark_min_time=0.01 >/dev/null
+done
+
+step "build (address and undefined-behaviour sanitizers)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+step "tests (sanitizers)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "$jobs"
+
+step "fuzz targets (${fuzz_seconds} s each)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+fuzzers=(build/fuzz/fuzz/*_fuzz)
+if [ -x "${fuzzers[0]:-}" ]; then
+  pids=()
+  for f in "${fuzzers[@]}"; do
+    name=$(basename "$f")
+    corpus=build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+    "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1 &
+    pids+=("$!:$name")
+  done
+  failed=0
+  for entry in "${pids[@]}"; do
+    pid=${entry%%:*}; name=${entry#*:}
+    if wait "$pid"; then echo "$name: no crash"; else echo "$name: FAILED"; tail -40 "build/fuzz/$name.log"; failed=1; fi
+  done
+  [ "$failed" = 0 ] || exit 1
+fi
+
+echo
+echo "all checks passed"
