@@ -1,0 +1,161 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "engine/core/runtime.h"
+#include "engine/core/time.h"
+#include "engine/core/time_state.h"
+
+namespace engine {
+
+namespace {
+Engine* currentEngine = nullptr;
+constexpr double kMaxMeasuredStep = 1.0 / 3.0;
+}  // namespace
+
+Engine::Engine() {
+    if (currentEngine != nullptr) {
+        Console::error("[Engine] An engine is already running; this one stays inert");
+        return;
+    }
+    Time::reset();
+    runtime_ = std::make_unique<Runtime>();
+    Runtime::setCurrent(runtime_.get());
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    if (currentEngine != this) return;
+    runtime_->destroyEverything();
+    runtime_.reset();
+    Runtime::setCurrent(nullptr);
+    currentEngine = nullptr;
+    Time::reset();
+    if (Object::liveCount() != 0) {
+        Console::error("[Engine] " + std::to_string(Object::liveCount()) + " objects outlived the engine");
+    }
+}
+
+Engine* Engine::current() { return currentEngine; }
+
+SceneManager& Engine::sceneManager() { return runtime_->scenes(); }
+
+void Engine::step() {
+    if (!runtime_) return;
+    Runtime& rt = *runtime_;
+    rt.deliverApplicationEvents();
+    if (rt.quitDelivered) return;  // no frame runs after the quit event
+    rt.inFrame = true;
+
+    // 1. Clocks.
+    detail::TimeState& t = detail::timeState();
+    double dt = rt.fixedStep;
+    t.measured = rt.fixedStep <= 0.0;
+    if (t.measured) {
+        if (t.targetFrameRate > 0 && t.vSyncCount == 0 && rt.hasLastFrameStart) {
+            const auto due = rt.lastFrameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                     std::chrono::duration<double>(1.0 / t.targetFrameRate));
+            std::this_thread::sleep_until(due);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        dt = rt.hasLastFrameStart ? std::chrono::duration<double>(now - rt.lastFrameStart).count() : 1.0 / 60.0;
+        dt = std::clamp(dt, 0.0, kMaxMeasuredStep);
+        rt.lastFrameStart = now;
+        rt.hasLastFrameStart = true;
+    }
+    t.unscaledDelta = dt;
+    t.delta = dt * t.timeScale;
+    t.time += t.delta;
+    t.unscaledTime += dt;
+    ++t.frameCount;
+
+    // 2. Input.
+    rt.runHooks(FramePhase::Input);
+    // 3. start() for components enabled since the last start phase.
+    rt.runStartPhase();
+    // 4. Fixed steps.
+    rt.runFixedPhase();
+    // 5. update().
+    rt.runUpdatePhase();
+    // 6. Routines.
+    rt.routines().step();
+    // 7. lateUpdate().
+    rt.runLateUpdatePhase();
+    // 8. Render.
+    rt.runHooks(FramePhase::Render);
+    // 9. End of frame.
+    rt.routines().endOfFrame();
+    rt.processDeferredDestroys();
+    rt.scenes().processPending(t.frameCount);
+    rt.flushFrees();
+    rt.inFrame = false;
+}
+
+void Engine::runFrames(int n) {
+    for (int i = 0; i < n && !quitRequested(); ++i) step();
+}
+
+bool Engine::runUntil(const std::function<bool()>& predicate, int maxFrames) {
+    if (predicate()) return true;
+    for (int i = 0; i < maxFrames && !quitRequested(); ++i) {
+        step();
+        if (predicate()) return true;
+    }
+    return false;
+}
+
+void Engine::setFixedUnscaledStep(double seconds) {
+    if (!runtime_) return;
+    runtime_->fixedStep = seconds > 0.0 ? seconds : 0.0;
+    runtime_->hasLastFrameStart = false;
+}
+
+double Engine::fixedUnscaledStep() const { return runtime_ ? runtime_->fixedStep : 0.0; }
+
+Engine::HookId Engine::addHook(FramePhase phase, std::function<void()> hook) {
+    if (!runtime_ || !hook) return 0;
+    const HookId id = runtime_->nextHookId++;
+    runtime_->hooks.push_back(Runtime::Hook{id, phase, std::move(hook)});
+    return id;
+}
+
+void Engine::removeHook(HookId id) {
+    if (!runtime_) return;
+    std::erase_if(runtime_->hooks, [id](const Runtime::Hook& h) { return h.id == id; });
+}
+
+void Engine::queuePause(bool paused) {
+    if (runtime_) runtime_->appEvents.push_back({Runtime::AppEventKind::Pause, paused});
+}
+
+void Engine::queueFocus(bool focused) {
+    if (runtime_) runtime_->appEvents.push_back({Runtime::AppEventKind::Focus, focused});
+}
+
+void Engine::queueQuit() {
+    if (runtime_) runtime_->appEvents.push_back({Runtime::AppEventKind::Quit, true});
+}
+
+void Engine::deliverEvents() {
+    if (runtime_) runtime_->deliverApplicationEvents();
+}
+
+bool Engine::quitRequested() const {
+    return Application::quitRequested() || (runtime_ && runtime_->quitDelivered);
+}
+
+void Engine::shutdown() {
+    if (!runtime_) return;
+    if (!runtime_->quitDelivered) {
+        queueQuit();
+        deliverEvents();
+    }
+    runtime_->destroyEverything();
+}
+
+bool Engine::inFrame() const { return runtime_ && runtime_->inFrame; }
+
+}  // namespace engine

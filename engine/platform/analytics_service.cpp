@@ -1,0 +1,124 @@
+#include "engine/platform/analytics_service.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+
+namespace engine {
+
+// ---- event data -------------------------------------------------------------------------
+
+void AnalyticsEventData::set(std::string_view key, Value value) {
+    for (Entry& entry : entries_) {
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    entries_.emplace_back(std::string(key), std::move(value));
+}
+
+const Value* AnalyticsEventData::find(std::string_view key) const {
+    for (const Entry& entry : entries_) {
+        if (entry.first == key) return &entry.second;
+    }
+    return nullptr;
+}
+
+std::string_view analyticsResultName(AnalyticsResult result) {
+    switch (result) {
+        case AnalyticsResult::Ok: return "Ok";
+        case AnalyticsResult::NotInitialized: return "NotInitialized";
+        case AnalyticsResult::AnalyticsDisabled: return "AnalyticsDisabled";
+        case AnalyticsResult::TooManyItems: return "TooManyItems";
+        case AnalyticsResult::SizeLimitReached: return "SizeLimitReached";
+        case AnalyticsResult::TooManyRequests: return "TooManyRequests";
+        case AnalyticsResult::InvalidData: return "InvalidData";
+        case AnalyticsResult::UnsupportedPlatform: return "UnsupportedPlatform";
+    }
+    return "Unknown";
+}
+
+// ---- the current service ----------------------------------------------------------------
+
+namespace {
+std::shared_ptr<AnalyticsService>& installed() {
+    static std::shared_ptr<AnalyticsService> service;
+    return service;
+}
+
+nlohmann::json jsonOf(const Value& value) {
+    switch (value.kind()) {
+        case Value::Kind::None: return nullptr;
+        case Value::Kind::Bool: return value.as<bool>();
+        case Value::Kind::Int: return value.as<std::int64_t>();
+        case Value::Kind::Double: return value.as<double>();
+        case Value::Kind::String: return value.as<std::string>();
+        default: return value.kindName();
+    }
+}
+}  // namespace
+
+std::shared_ptr<AnalyticsService> AnalyticsService::current() {
+    std::shared_ptr<AnalyticsService>& service = installed();
+    if (!service) {
+        service = std::make_shared<LocalAnalyticsService>(std::filesystem::path(Application::persistentDataPath()) /
+                                                          LocalAnalyticsService::kFileName);
+    }
+    return service;
+}
+
+void AnalyticsService::install(std::shared_ptr<AnalyticsService> service) { installed() = std::move(service); }
+
+// ---- local file service -----------------------------------------------------------------
+
+LocalAnalyticsService::LocalAnalyticsService(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::string LocalAnalyticsService::describe() const { return "local analytics file " + file_.string(); }
+
+AnalyticsResult LocalAnalyticsService::customEvent(std::string_view name, const AnalyticsEventData& data) {
+    if (name.empty()) return AnalyticsResult::InvalidData;
+    nlohmann::json line;
+    line["event"] = std::string(name);
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto& [key, value] : data) fields[key] = jsonOf(value);
+    line["data"] = std::move(fields);
+    if (!userId_.empty()) line["user"] = userId_;
+    // Invalid UTF-8 is written with replacement characters rather than refused.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    std::ofstream out(file_, std::ios::app | std::ios::binary);
+    if (out) out << text << '\n';
+    if (!out) {
+        Console::warning("[Analytics] Cannot write the analytics file " + file_.string());
+        return AnalyticsResult::NotInitialized;
+    }
+    return AnalyticsResult::Ok;
+}
+
+AnalyticsResult LocalAnalyticsService::setUserId(std::string_view userId) {
+    userId_ = std::string(userId);
+    return AnalyticsResult::Ok;
+}
+
+// ---- fake ---------------------------------------------------------------------------------
+
+AnalyticsResult FakeAnalyticsService::customEvent(std::string_view name, const AnalyticsEventData& data) {
+    events_.push_back({std::string(name), data, &data});
+    return result_;
+}
+
+AnalyticsResult FakeAnalyticsService::setUserId(std::string_view userId) {
+    userId_ = std::string(userId);
+    return result_;
+}
+
+AnalyticsResult FakeAnalyticsService::flush() {
+    ++flushes_;
+    return result_;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "framework/core/boot/boot_scene_loader.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "framework/core/boot/boot_controller.h"
+#include "framework/core/log/zdebug.h"
+
+BootSceneLoader::BootSceneLoader(const BootSceneLoader& other)
+    : engine::Behaviour(other),
+      scenesToBoot(other.scenesToBoot),
+      buildTimeSetup(other.buildTimeSetup),
+      defaultActiveScene(other.defaultActiveScene) {}
+
+void BootSceneLoader::startIfNeeded() {
+    if (bootstrapped) return;
+    if (engine::findObjectsOfType<BootSceneLoader>().size() > 1) {
+        engine::destroyImmediate(gameObject());
+        return;
+    }
+    bootstrapped = true;
+    BuildTimeSetup* setup = buildTimeSetup.get();
+    if (setup == nullptr) {
+        // Without the setup no flag is applied; the boot scenes still load.
+        ZDebug::LogError("[BootSceneLoader] No BuildTimeSetup is set", this);
+        startLoading();
+        return;
+    }
+    engine::Ref<BootSceneLoader> self(this);
+    setup->bootstrap([self] {
+        if (BootSceneLoader* loader = self.get()) loader->startLoading();
+    });
+}
+
+void BootSceneLoader::startLoading() {
+    ZDebug::LogBlue("[BootSceneLoader] Starting everything now...");
+    scenesWaitingToBeBooted = scenesToBoot;
+    engine::SceneManager* scenes = engine::SceneManager::current();
+    if (scenes == nullptr) return;
+    engine::Ref<BootSceneLoader> self(this);
+    listener_ = scenes->addSceneLoadedListener([self](engine::Scene& scene, engine::LoadSceneMode) {
+        if (BootSceneLoader* loader = self.get()) loader->sceneDidLoad(scene);
+    });
+    // A copy: finishing inside the loop destroys this loader.
+    const std::vector<std::string> names = scenesToBoot;
+    for (const std::string& name : names) {
+        if (isDestroyed()) return;
+        engine::Scene* loaded = scenes->getSceneByName(name);
+        if (loaded != nullptr && loaded->isLoaded()) {
+            sceneDidLoad(*loaded);
+        } else {
+            scenes->loadSceneAsync(name, engine::LoadSceneMode::Additive);
+        }
+    }
+}
+
+void BootSceneLoader::sceneDidLoad(const engine::Scene& scene) {
+    auto it = std::find(scenesWaitingToBeBooted.begin(), scenesWaitingToBeBooted.end(), scene.name());
+    if (it != scenesWaitingToBeBooted.end()) scenesWaitingToBeBooted.erase(it);
+
+    std::string waiting = "[";
+    for (std::size_t i = 0; i < scenesWaitingToBeBooted.size(); ++i) {
+        if (i > 0) waiting.push_back(',');
+        waiting += "\"" + scenesWaitingToBeBooted[i] + "\"";
+    }
+    waiting.push_back(']');
+    ZDebug::LogOrange("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: " + waiting);
+    if (!scenesWaitingToBeBooted.empty()) return;
+
+    BootController* controller = engine::findObjectOfType<BootController>();
+    engine::SceneManager* scenes = engine::SceneManager::current();
+    if (scenes != nullptr) {
+        if (engine::Scene* active = scenes->getSceneByName(defaultActiveScene)) scenes->setActiveScene(active);
+    }
+    if (controller != nullptr) {
+        controller->bootLoadDidComplete();
+    } else {
+        ZDebug::LogError("[BootSceneLoader] No BootController in the loaded boot scenes", this);
+    }
+    engine::destroyImmediate(gameObject());
+}
+
+void BootSceneLoader::unsubscribe() {
+    if (listener_ == 0) return;
+    if (engine::SceneManager* scenes = engine::SceneManager::current()) scenes->removeSceneLoadedListener(listener_);
+    listener_ = 0;
+}
+
+void BootSceneLoader::onDestroy() { unsubscribe(); }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/behaviour.h"
+
+// The framework's minimal receiver of "playtimeShouldBegin": makes its first panel the
+// main group and shows it.
+class PlaytimeController : public engine::Behaviour {
+    ENGINE_COMPONENT(, PlaytimeController)
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(playtimeShouldBegin))
+
+public:
+    // Scene data: the panel shown first.
+    std::string initialGamePanel = "AdTestPanel";
+
+    void playtimeShouldBegin();
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/commands/command.h"
+
+// The registry of command handlers by lower-cased name and a stack of first-in-first-out
+// queues of command lines. Lines are taken from the top queue; a queue pushed by a running
+// line is served before the rest of the queue below it, so scripts nest like calls.
+// Processing runs a bounded number of lines per call. Main thread only.
+class CommandDispatch {
+public:
+    using Handler = std::function<void(Command&)>;
+
+    CommandDispatch();
+
+    // The shared dispatcher, created on first use and kept for the process.
+    static CommandDispatch& dispatcher();
+
+    // Stores handler under the lower-cased name, replacing any earlier one.
+    void registerFunction(std::string_view name, Handler handler);
+    void clearCommandRegistry();
+    bool hasFunction(std::string_view name) const;
+
+    void pushCommandQueue();
+    // Removes the top queue; the bottom queue is never removed.
+    void popCommandQueue();
+    // A new queue holding only line, on top.
+    void pushCommand(std::string line);
+    // Appends to the top queue.
+    void addCommand(std::string line);
+    void addCommands(const std::vector<std::string>& lines);
+
+    // The next line: the front of the top queue; an empty top queue above the bottom one is
+    // discarded first. None when every queue is empty.
+    std::optional<std::string> nextCommand();
+
+    // Runs up to max lines (at least one when any is queued; every line taken counts, empty
+    // ones included). A handler may re-enter: the inner call resets the shared counter and
+    // the outer call continues from the inner call's count.
+    void processCommandQueue(int max);
+    // Parses a non-empty line into the shared command and executes it.
+    void marshall(std::string_view line);
+    // Runs the handler of the command's name; false when none is registered.
+    bool executeCommand(Command& command);
+
+    bool hasCommandsToProcess() const { return commandsToProcess_; }
+    void stopProcessing() { canProcess_ = false; }
+    void startProcessing() { canProcess_ = true; }
+
+    // Lines waiting in every queue, and the number of queues (the bottom one included).
+    std::size_t queuedLineCount() const;
+    std::size_t queueDepth() const { return commandStack_.size(); }
+    int queueBufferCount() const { return queueBufferCount_; }
+    const Command& theCommand() const { return theCommand_; }
+
+    // --- on the shared dispatcher
+    static void go(int max);
+    // Pushes "run" TAB scriptName and processes up to max lines.
+    static void run(std::string_view scriptName, int max);
+    static void execute(std::string_view line);
+    static void execute(const std::vector<std::string>& lines);
+    // Splits block at each line feed and runs the pieces as one queue.
+    static void splitAndExecute(std::string_view block);
+    // Registers the shared commands, then runs the script "bootstrap".
+    static void bootstrapScripts(int max);
+
+    // Limit of the immediate forms (execute, splitAndExecute).
+    static constexpr int kImmediateLimit = 100000;
+
+private:
+    // Not noexcept, so that the table keeps each name's hash beside it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::vector<std::deque<std::string>> commandStack_;
+    int queueBufferCount_ = 0;
+    bool canProcess_ = true;
+    bool commandsToProcess_ = false;
+    // A handler replaced or removed while handlers run is kept in retired_ until the
+    // outermost one returns, so a handler may replace or clear the registry.
+    std::unordered_map<std::string, std::unique_ptr<Handler>, NameHash, std::equal_to<>> commands_;
+    std::vector<std::unique_ptr<Handler>> retired_;
+    int running_ = 0;
+    Command theCommand_;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// Text rules of the configuration language: invariant (ASCII) lower-casing, trimming of
+// white space, and case-insensitive hashing for lookups that skip making a lower-cased copy.
+class CommandText {
+public:
+    static constexpr char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+    static void lowerInPlace(std::string& text) {
+        char* p = text.data();
+        std::size_t n = text.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            const std::uint64_t word = lowerWord(load8(p));
+            std::memcpy(p, &word, 8);
+        }
+        for (; n > 0; ++p, --n) *p = lowerChar(*p);
+    }
+    static std::string lower(std::string_view text) {
+        std::string out(text);
+        lowerInPlace(out);
+        return out;
+    }
+    static bool hasUpper(std::string_view text) {
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z') return true;
+        }
+        return false;
+    }
+
+    static constexpr bool isSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+    static std::string_view trim(std::string_view text) {
+        while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+        return text;
+    }
+
+    // Hash of the lower-cased text, computed on the text as it stands.
+    static std::size_t foldedHash(std::string_view text) {
+        std::uint64_t h = 0x243F6A8885A308D3ull ^ text.size();
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        if (n < 8) {
+            h = mix(h, lowerWord(loadShort(p, n)));
+        } else {
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) h = mix(h, lowerWord(load8(p + i)));
+            if (i < n) h = mix(h, lowerWord(load8(p + n - 8)));  // the last eight bytes
+        }
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    // True when text, lower-cased, equals lower (a text already in lower case).
+    static bool matchesLowered(std::string_view text, std::string_view lower) {
+        const std::size_t n = text.size();
+        if (n != lower.size()) return false;
+        const char* p = text.data();
+        const char* q = lower.data();
+        if (n < 8) return lowerWord(loadShort(p, n)) == loadShort(q, n);
+        std::uint64_t diff = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) diff |= lowerWord(load8(p + i)) ^ load8(q + i);
+        if (i < n) diff |= lowerWord(load8(p + n - 8)) ^ load8(q + n - 8);
+        return diff == 0;
+    }
+    // Equality ignoring ASCII letter case.
+    static bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        if (n < 8) return lowerWord(loadShort(p, n)) == lowerWord(loadShort(q, n));
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (lowerWord(load8(p + i)) != lowerWord(load8(q + i))) return false;
+        }
+        return i == n || lowerWord(load8(p + n - 8)) == lowerWord(load8(q + n - 8));
+    }
+
+private:
+    static std::uint64_t load8(const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        return word;
+    }
+    static std::uint64_t loadShort(const char* p, std::size_t n) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        return word;
+    }
+    // Lower-cases the ASCII capitals among eight bytes at once.
+    static constexpr std::uint64_t lowerWord(std::uint64_t word) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        const std::uint64_t low7 = word & (0x7F * ones);
+        const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones;    // high bit: byte >= 'A'
+        const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;  // high bit: byte > 'Z'
+        const std::uint64_t capitals = atLeastA & ~aboveZ & ~word & (0x80 * ones);
+        return word | (capitals >> 2);
+    }
+    static constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 32);
+    }
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/value.h"
+#include "engine/ui/text.h"
+
+// Shows the value of one configuration key as on-screen text, and shows it again whenever
+// "GameWillBeginNotification" is posted.
+class ConfigText : public engine::Behaviour {
+    ENGINE_COMPONENT(, ConfigText)
+
+public:
+    // Scene data: the key to show, and the text element to fill (when left empty, the
+    // text element on this component's own object).
+    std::string key = "game title";
+    engine::Ref<engine::Text> myText;
+
+    // The text becomes the value of the lower-cased key, or "NOT FOUND: " + key.
+    void updateText(const engine::Value& payload = {});
+
+protected:
+    void start() override;
+    void onDestroy() override;
+};

@@ -1,0 +1,20 @@
+#include "framework/core/storage/internet_reachability.h"
+
+#include "framework/core/log/zdebug.h"
+#include "framework/core/storage/download_helper.h"
+
+void InternetReachability::bootstrap(Completion completion) {
+    auto shared = std::make_shared<Completion>(std::move(completion));
+    DownloadHelper::checkInternetConnection(
+        this,
+        [shared] {
+            internetIsAvailable = true;
+            ZDebug::LogGreen("[InternetReachability] Network available");
+            if (*shared) (*shared)();
+        },
+        [shared] {
+            internetIsAvailable = false;
+            ZDebug::LogGreen("[InternetReachability] Network unreachable");
+            if (*shared) (*shared)();
+        });
+}

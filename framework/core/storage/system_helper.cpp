@@ -1,0 +1,197 @@
+#include "framework/core/storage/system_helper.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "framework/core/storage/utf16_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lastError(const char* what, const std::string& path) {
+    return std::string(what) + " '" + path + "': " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes data to temp, flushes it, renames it over target and flushes the folder. On
+// failure the temporary file is removed and error describes what failed.
+bool atomicWrite(const std::string& temp, const std::string& target, const char* data, std::size_t size,
+                 std::string& error) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = lastError("cannot create", temp);
+        return false;
+    }
+    if (!writeAll(fd, data, size)) {
+        error = lastError("cannot write", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::fsync(fd) != 0) {
+        error = lastError("cannot flush", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = lastError("cannot close", temp);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // rename replaces the target in one step, so there is never a moment without it.
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        error = lastError("cannot move into place", target);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolder(fs::path(target).parent_path().string());
+    return true;
+}
+
+bool dataFolderKnown() { return !engine::Application::persistentDataPath().empty(); }
+
+}  // namespace
+
+std::string SystemHelper::documentsDirectory() {
+    const std::string folder = engine::Application::persistentDataPath();
+    return folder.empty() ? std::string() : folder + "/";
+}
+
+std::optional<std::string> SystemHelper::documentFilePath(std::string_view name) {
+    const std::string folder = engine::Application::persistentDataPath();
+    if (folder.empty()) return std::nullopt;
+    return (fs::path(folder) / fs::path(name)).string();
+}
+
+bool SystemHelper::writeStringToFile(const std::string& path, std::string_view text, bool append) {
+    if (!dataFolderKnown()) {
+        engine::Console::error(
+            "[SystemHelper] writeStringToFile error: Can't write to documents directory on this platform");
+        return false;
+    }
+    std::string error;
+    bool ok;
+    if (append) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ok = fd >= 0;
+        if (!ok) {
+            error = lastError("cannot open", path);
+        } else {
+            ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+            if (!ok) error = lastError("cannot append to", path);
+            ::close(fd);
+        }
+    } else {
+        const fs::path target(path);
+        const std::string temp = (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
+        ok = atomicWrite(temp, path, text.data(), text.size(), error);
+    }
+    if (!ok) engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
+    return ok;
+}
+
+bool SystemHelper::writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes, bool) {
+    if (!dataFolderKnown()) {
+        engine::Console::error(
+            "[SystemHelper] writeBytesToFile error: Can't write to documents directory on this platform");
+        return false;
+    }
+    const std::string temp = documentsDirectory() + "temporaryAtomicBinarySaveFile";
+    std::string error;
+    const bool ok = atomicWrite(temp, path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
+    if (!ok) engine::Console::error("[SystemHelper] writeBytesToFile error: " + error);
+    return ok;
+}
+
+void SystemHelper::removeFileAtPath(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) fs::remove(path, ec);
+}
+
+std::optional<std::string> SystemHelper::stringWithContentsOfFile(const std::string& path) {
+    // Non-blocking open so that a pipe or device at the path cannot stall the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            engine::Console::info(std::string("Did not find file (This message is harmless). [") +
+                                  lastError("cannot open", path) + "]");
+        } else {
+            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " + lastError("cannot open", path));
+        }
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        engine::Console::error("[SystemHelper] stringWithContentsOfFile error: '" + path + "' is not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " + lastError("cannot read", path));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        bytes.erase(0, 3);
+    } else if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+        const bool little = bytes[0] == '\xFF';
+        std::u16string units;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(bytes[i]);
+            const auto b = static_cast<unsigned char>(bytes[i + 1]);
+            units.push_back(static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b)));
+        }
+        bytes = Utf16Text::toUtf8(units);
+    }
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+std::string SystemHelper::readOnlyDataDirectory() {
+    // The application's shipped files: the assets folder of the installation.
+    const char* source = std::getenv("ARCADE_SOURCE_DIR");
+    if (source && *source) return (fs::path(source) / "assets").string();
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return (exe.parent_path() / "assets").string();
+    return "assets";
+}
+
+std::string SystemHelper::readOnlyDataDirectoryURL() { return "file://" + readOnlyDataDirectory(); }

@@ -1,0 +1,110 @@
+#include "framework/core/storage/system_helper.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "engine/core/console.h"
+#include "framework/core/storage/storage_test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+}  // namespace
+
+TEST(SystemHelper, PathsComeFromTheDataFolder) {
+    StorageTestFolder folder("paths");
+    EXPECT_EQ(SystemHelper::documentsDirectory(), folder.path().string() + "/");
+    EXPECT_EQ(SystemHelper::documentFilePath("actions.txt"), folder.file("actions.txt"));
+}
+
+TEST(SystemHelper, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaryFile) {
+    StorageTestFolder folder("atomic");
+    const std::string target = folder.file("save.txt");
+    ASSERT_TRUE(SystemHelper::writeStringToFile(target, "first version, rather long", false));
+    ASSERT_TRUE(SystemHelper::saveStringToFile("second", target));
+    EXPECT_EQ(readBytes(target), "second");
+    ASSERT_TRUE(SystemHelper::writeStringToFile(target, " + more", true));
+    EXPECT_EQ(readBytes(target), "second + more");
+
+    const std::uint8_t bytes[] = {0, 1, 2, 255};
+    ASSERT_TRUE(SystemHelper::writeBytesToFile(folder.file("image.png"), bytes, false));
+    EXPECT_EQ(readBytes(folder.file("image.png")), std::string("\0\1\2\xFF", 4));
+
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "save.txt" || name == "image.png") << name;
+    }
+}
+
+TEST(SystemHelper, FailedWritesAnswerFalseWithAnErrorLineAndKeepTheOldFile) {
+    StorageTestFolder folder("failed");
+    engine::ConsoleCapture capture;
+    // The folder does not exist.
+    EXPECT_FALSE(SystemHelper::writeStringToFile(folder.file("missing/save.txt"), "x", false));
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[SystemHelper] writeStringToFile error: "));
+    // The target is a folder that cannot be replaced.
+    fs::create_directories(folder.path() / "taken" / "inside");
+    EXPECT_FALSE(SystemHelper::saveStringToFile("x", folder.file("taken")));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
+    EXPECT_FALSE(fs::exists(folder.path() / "tmpATMCSave_taken"));
+    const std::uint8_t bytes[] = {1};
+    EXPECT_FALSE(SystemHelper::writeBytesToFile(folder.file("taken"), bytes, false));
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[SystemHelper] writeBytesToFile error: "));
+}
+
+TEST(SystemHelper, ReadsWholeFilesHonouringByteOrderMarks) {
+    StorageTestFolder folder("read");
+    struct Case {
+        std::string bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"plain \xC3\xA9", "plain \xC3\xA9"},
+        {"\xEF\xBB\xBFwith mark", "with mark"},
+        {std::string("\xFF\xFE" "h\0\xE9\0", 6), "h\xC3\xA9"},
+        {std::string("\xFE\xFF\0h\0\xE9", 6), "h\xC3\xA9"},
+        {"", std::nullopt},
+        {"\xEF\xBB\xBF", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        writeBytes(folder.file("f.txt"), c.bytes);
+        EXPECT_EQ(SystemHelper::stringWithContentsOfFile(folder.file("f.txt")), c.text);
+    }
+}
+
+TEST(SystemHelper, MissingOddAndUnreadablePathsReadAsNoneWithoutBlocking) {
+    StorageTestFolder folder("odd");
+    engine::ConsoleCapture capture;
+    EXPECT_EQ(SystemHelper::stringWithContentsOfFile(folder.file("none.txt")), std::nullopt);
+    EXPECT_TRUE(capture.contains("Did not find file (This message is harmless). ["));
+
+    fs::create_directories(folder.path() / "dir");
+    EXPECT_EQ(SystemHelper::stringWithContentsOfFile(folder.file("dir")), std::nullopt);
+    // A pipe with no writer would block an ordinary read for ever.
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(SystemHelper::stringWithContentsOfFile(folder.file("pipe")), std::nullopt);
+    EXPECT_EQ(capture.count(engine::LogType::Error), 2u);
+}
+
+TEST(SystemHelper, RemoveFileAtPathDeletesFilesOnly) {
+    StorageTestFolder folder("remove");
+    writeBytes(folder.file("a"), "x");
+    fs::create_directories(folder.path() / "d");
+    SystemHelper::removeFileAtPath(folder.file("a"));
+    SystemHelper::removeFileAtPath(folder.file("d"));
+    SystemHelper::removeFileAtPath(folder.file("never"));
+    EXPECT_FALSE(fs::exists(folder.path() / "a"));
+    EXPECT_TRUE(fs::exists(folder.path() / "d"));
+}

@@ -1,0 +1,43 @@
+#include "framework/core/util/string_extensions.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using Text = std::optional<std::string_view>;
+
+TEST(StringExtensionsTest, OrdinalPrefixAndSuffixTests) {
+    const struct {
+        Text source;
+        Text value;
+        bool startsWith;
+        bool endsWith;
+    } cases[] = {
+        {"rc_colours", "rc_", true, false},
+        {"rc", "rc_", false, false},
+        {"RC_colours", "rc_", false, false},  // letter case counts
+        {"ambient_wind_loop", "loop", false, true},
+        {"oop", "loop", false, false},
+        {"anything", "", true, true},
+        {"", "", true, true},
+        {"", "a", false, false},
+        {"same", "same", true, true},
+        {"caf\xC3\xA9", "caf", true, false},
+        {"caf\xC3\xA9", "\xC3\xA9", false, true},
+        {std::nullopt, "a", false, false},
+        {std::nullopt, "", false, false},
+        {"a", std::nullopt, false, false},
+        {std::nullopt, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.source.value_or("<null>")) + " / " +
+                                  std::string(c.value.value_or("<null>"));
+        EXPECT_EQ(StringExtensions::StartsWithFast(c.source, c.value), c.startsWith) << label;
+        EXPECT_EQ(StringExtensions::EndsWithFast(c.source, c.value), c.endsWith) << label;
+    }
+}
+
+}  // namespace
