@@ -15,6 +15,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
+#include "shell/scenes/boot_scenes.h"
 
 namespace {
 
@@ -33,14 +34,16 @@ struct Options {
     int frames = 0;
     bool headless = false;
     bool window = false;
-    std::string scene = "Empty";
+    std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel = "all";
 };
 
-// Scenes the executable can start with.
-void registerScenes(engine::SceneManager& scenes) {
+// Scenes the executable can start with. The boot scene's build settings receive the
+// command line's single-dash build-time flags ("-verboselogging yes").
+void registerScenes(engine::SceneManager& scenes, std::vector<std::string> buildFlags) {
     // A scene with no objects: boots the engine and runs frames.
     scenes.registerScene("Empty", [](engine::Scene&) {});
+    BootScenes::registerScenes(scenes, BootScenes::Options{std::move(buildFlags)});
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::Engine engine;
-        registerScenes(engine.sceneManager());
+        registerScenes(engine.sceneManager(), cli.remaining());
         if (!engine.sceneManager().isRegistered(options.scene)) {
             engine::Console::error("[App] Unknown scene \"" + options.scene + "\"");
             exitCode = 1;

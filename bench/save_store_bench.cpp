@@ -17,7 +17,8 @@ constexpr int kKeys = 10000;
 
 struct DataFolder {
     DataFolder() {
-        path = std::filesystem::temp_directory_path() / ("save_store_bench_" + std::to_string(::getpid()));
+        path = std::filesystem::temp_directory_path() /
+               ("save_store_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         engine::Application::setPersistentDataPath(path.string());
         engine::Console::setLevel(engine::LogLevel::None);  // no start-up lines in the figures
@@ -31,7 +32,8 @@ struct DataFolder {
 
 void fill(PersistentStorage& store) {
     for (int i = 0; i < kKeys; ++i)
-        store.setString("player_key_" + std::to_string(i), "value " + std::to_string(i * 7919) + " \xC3\xA9t\xC3\xA9");
+        store.setString("player_key_" + std::to_string(i),
+                        "value " + std::to_string(i * 7919) + " \xC3\xA9t\xC3\xA9");
 }
 
 void BM_SaveStateOf10000Keys(benchmark::State& state) {

@@ -9,6 +9,11 @@ function(arcade_apply_flags target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    if(ARCADE_FUZZ)
+      # clang 14 cannot emit coroutine frames with coverage and the function-type check
+      # together ("Cannot represent a difference across sections").
+      target_compile_options(${target} PRIVATE -fno-sanitize=function)
+    endif()
   endif()
 endfunction()
 

@@ -8,6 +8,7 @@
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
+#include "engine/render/screen.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void resetProcessState() {
     engine::Console::setLevel(engine::LogLevel::All);
     engine::Clock::reset();
     engine::Preferences::reload();
+    engine::Screen::reset();
 }
 
 std::string makeTempFolder() {

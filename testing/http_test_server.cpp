@@ -30,17 +30,28 @@ std::string trim(std::string s) {
 
 const char* reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -76,7 +87,8 @@ HttpTestServer::HttpTestServer() {
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sin.sin_port = 0;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 || ::listen(listenFd_, 64) != 0) {
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 ||
+        ::listen(listenFd_, 64) != 0) {
         std::perror("HttpTestServer bind/listen");
         std::abort();
     }
@@ -86,10 +98,13 @@ HttpTestServer::HttpTestServer() {
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
-HttpTestServer::~HttpTestServer() { stop(); }
+HttpTestServer::~HttpTestServer() {
+    stop();
+}
 
 std::string HttpTestServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + (path.starts_with("/") ? path : "/" + path);
+    return "http://127.0.0.1:" + std::to_string(port_) +
+           (path.starts_with("/") ? path : "/" + path);
 }
 
 void HttpTestServer::setRoute(const std::string& path, Response response) {
@@ -206,11 +221,13 @@ void HttpTestServer::serve(int fd) {
             const std::string line = head.substr(pos, next - pos);
             const auto colon = line.find(':');
             if (colon != std::string::npos)
-                request.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+                request.headers.emplace_back(trim(line.substr(0, colon)),
+                                             trim(line.substr(colon + 1)));
             pos = next + 2;
         }
         const std::string length = request.header("Content-Length");
-        const std::size_t bodyLength = length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
+        const std::size_t bodyLength =
+            length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
         while (buffer.size() < bodyLength) {
             if (!readMore()) {
                 open = false;
@@ -232,7 +249,8 @@ void HttpTestServer::serve(int fd) {
         if (response.delay.count() > 0 && !sleepUnlessStopping(response.delay)) break;
         if (response.dropConnection) break;
 
-        std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
+        std::string out =
+            "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
         bool hasType = false;
         for (const auto& [n, v] : response.headers) {
             hasType = hasType || lower(n) == "content-type";

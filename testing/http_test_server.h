@@ -19,7 +19,7 @@ namespace testsupport {
 // matched by exact path (the query is ignored for matching, kept in the record); a path
 // without a route answers 404. Every request is recorded.
 class HttpTestServer {
-public:
+  public:
     struct Request {
         std::string method;
         std::string target;  // path and query as sent
@@ -62,7 +62,7 @@ public:
 
     void stop();
 
-private:
+  private:
     void acceptLoop();
     void serve(int fd);
     Response answer(const Request& request);

@@ -69,7 +69,9 @@ SntpTestServer::SntpTestServer() {
     thread_ = std::thread([this] { loop(); });
 }
 
-SntpTestServer::~SntpTestServer() { stop(); }
+SntpTestServer::~SntpTestServer() {
+    stop();
+}
 
 void SntpTestServer::setUnixTimeMilliseconds(std::int64_t ms) {
     std::lock_guard lock(mutex_);
@@ -110,7 +112,8 @@ void SntpTestServer::loop() {
         std::uint8_t buffer[512];
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
-        const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &len);
+        const ssize_t n =
+            ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &len);
         if (n < 0) continue;
         Reply reply;
         std::int64_t ms;

@@ -14,7 +14,7 @@ namespace testsupport {
 // request with a configurable transmit time, or with one of the faulty replies a client
 // must refuse, or not at all.
 class SntpTestServer {
-public:
+  public:
     enum class Reply {
         Good,          // 48 bytes, mode 4, stratum 2, the configured transmit time
         Short,         // only the first 40 bytes of a good reply
@@ -46,7 +46,7 @@ public:
 
     void stop();
 
-private:
+  private:
     void loop();
 
     int fd_ = -1;

@@ -20,7 +20,7 @@ bool Behaviour::isActiveAndEnabled() const {
 RoutineHandle Behaviour::startRoutine(Routine routine) {
     Runtime* rt = Runtime::current();
     if (!routine.valid()) return {};
-    if (rt == nullptr || gameObject() == nullptr || isDestroyed() || !gameObject()->activeInHierarchy()) {
+    if (rt == nullptr || gameObject() == nullptr || destroyed_ || !gameObject()->activeInHierarchy()) {
         const std::string objectName = gameObject() != nullptr ? gameObject()->name() : std::string();
         Console::warning("[Engine] Routine couldn't be started because the game object '" + objectName +
                          "' is inactive");

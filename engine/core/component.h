@@ -122,6 +122,7 @@ private:
     friend class Runtime;
     friend class GameObject;
     friend class CallbackList;
+    friend class Behaviour;
 
     GameObject* gameObject_ = nullptr;
     std::uint64_t serial_ = 0;        // creation order, the order of the per-frame lists

@@ -5,6 +5,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/preferences.h"
+#include "engine/math/math_log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/time_state.h"
@@ -22,6 +24,8 @@ Engine::Engine() {
         return;
     }
     Time::reset();
+    // The math layer sits below the console; route its warnings into the engine's log.
+    MathLog::setSink([](std::string_view message) { Console::warning(message); });
     runtime_ = std::make_unique<Runtime>();
     Runtime::setCurrent(runtime_.get());
     currentEngine = this;
@@ -46,6 +50,10 @@ SceneManager& Engine::sceneManager() { return runtime_->scenes(); }
 void Engine::step() {
     if (!runtime_) return;
     Runtime& rt = *runtime_;
+    if (rt.inFrame) {
+        Console::error("[Engine] step() called from inside a frame; ignored");
+        return;
+    }
     rt.deliverApplicationEvents();
     if (rt.quitDelivered) return;  // no frame runs after the quit event
     rt.inFrame = true;
@@ -153,6 +161,8 @@ void Engine::shutdown() {
         queueQuit();
         deliverEvents();
     }
+    // Whatever the host, preferences changed during the run reach the disk on the way out.
+    Preferences::save();
     runtime_->destroyEverything();
 }
 

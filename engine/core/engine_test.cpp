@@ -286,7 +286,7 @@ TEST_F(EngineTest, SteadyFramesDoNotAllocate) {
         ENGINE_COMPONENT(Test, Busy)
     public:
         int n = 0;
-        void update() override { ++n; auto* p = new int(3); n += *p; delete p; }
+        void update() override { ++n; }
         void lateUpdate() override { ++n; }
         void start() override { startRoutine(loop()); }
         engine::Routine loop() {

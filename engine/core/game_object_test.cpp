@@ -347,6 +347,7 @@ public:
     Ref<Probe> probe;
     std::vector<Ref<GameObject>> list;
     engine::Value boxed;
+    engine::Value boxedOther;  // a Ref inside a boxed value of another type
     engine::Event onFire;
     int number = 0;
 };
@@ -365,6 +366,7 @@ TEST_F(GameObjectTest, InstantiateRepointsInternalRefsAndKeepsExternalOnes) {
     link->list = {tmpl, outside, part};
     link->boxed = engine::Value(engine::Value::Map{{"inside", engine::Value(partProbe)},
                                                    {"outside", engine::Value(outsideProbe)}});
+    link->boxedOther = engine::Value::of(Ref<Probe>(partProbe));
     link->onFire.addListener(partProbe, "hello");
     link->onFire.addListener([] { journal.push_back("function listener"); });  // not copied
     link->number = 7;
@@ -382,6 +384,8 @@ TEST_F(GameObjectTest, InstantiateRepointsInternalRefsAndKeepsExternalOnes) {
     EXPECT_THAT(copyLink->list, ElementsAre(Ref<GameObject>(copy), Ref<GameObject>(outside), Ref<GameObject>(copyPart)));
     EXPECT_EQ(copyLink->boxed["inside"].as<Probe*>(), copyPart->getComponent<Probe>());
     EXPECT_EQ(copyLink->boxed["outside"].as<Probe*>(), outsideProbe);
+    EXPECT_EQ(copyLink->boxedOther.as<Ref<Probe>>().get(), copyPart->getComponent<Probe>());
+    EXPECT_EQ(link->boxedOther.as<Ref<Probe>>().get(), partProbe);
     // The template itself is untouched.
     EXPECT_EQ(link->target.get(), part);
     EXPECT_EQ(link->boxed["inside"].as<Probe*>(), partProbe);

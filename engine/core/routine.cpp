@@ -52,7 +52,19 @@ thread_local FramePool framePool;
 
 // ---- promise and handles --------------------------------------------------------------
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_POOL_FRAMES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_POOL_FRAMES 0
+#endif
+#endif
+#ifndef ENGINE_POOL_FRAMES
+#define ENGINE_POOL_FRAMES 1  // AddressSanitizer builds leave frames to the sanitizer
+#endif
+
 void* Routine::promise_type::operator new(std::size_t size) {
+    if (!ENGINE_POOL_FRAMES) return ::operator new(size);
     const std::size_t cls = FramePool::classOf(size);
     if (cls < FramePool::kClasses) {
         if (FramePool::Node* n = framePool.heads[cls]) {
@@ -65,6 +77,10 @@ void* Routine::promise_type::operator new(std::size_t size) {
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
+    if (!ENGINE_POOL_FRAMES) {
+        ::operator delete(p);
+        return;
+    }
     const std::size_t cls = FramePool::classOf(size);
     if (cls < FramePool::kClasses) {
         auto* n = static_cast<FramePool::Node*>(p);
@@ -153,7 +169,7 @@ bool WaitUntil::await_ready() const {
 void WaitUntil::await_suspend(Routine::Handle h) {
     RoutineRecord* r = recordOf(h);
     r->wait = RoutineRecord::Wait::Until;
-    r->predicate = std::move(predicate);
+    r->extra().predicate = std::move(predicate);
 }
 
 bool WaitRoutine::await_suspend(Routine::Handle h) const {
@@ -197,7 +213,7 @@ RoutineHandle RoutineScheduler::start(Behaviour* host, Routine::Handle coroutine
     r->ended = false;
     r->active = true;
     coroutine.promise().record = r;
-    r->hostIndex = host->routines_.size();
+    r->hostIndex = static_cast<std::uint32_t>(host->routines_.size());
     host->routines_.push_back(r);
     active_.push_back(r);
     const RoutineHandle handle = handleOf(r);
@@ -214,7 +230,7 @@ bool RoutineScheduler::startNested(RoutineRecord* caller, Routine::Handle corout
     RoutineRecord* c = find(child);
     if (caller->ended) return true;             // the child's first step ended the caller
     if (c == nullptr || c->ended) return false;  // finished at once: go on
-    caller->child = child;
+    caller->extra().child = child;
     waitFor(caller, child);
     return true;
 }
@@ -226,8 +242,8 @@ void RoutineScheduler::waitFor(RoutineRecord* waiter, RoutineHandle awaited) {
         return;
     }
     waiter->wait = RoutineRecord::Wait::Routine;
-    waiter->awaited = awaited;
-    target->waiters.push_back(handleOf(waiter));
+    waiter->extra().awaited = awaited;
+    target->extra().waiters.push_back(handleOf(waiter));
 }
 
 void RoutineScheduler::waitEndOfFrame(RoutineRecord* record) {
@@ -240,7 +256,7 @@ void RoutineScheduler::resume(RoutineRecord* r) {
     r->running = true;
     r->lastStepFrame = currentFrame();
     r->wait = RoutineRecord::Wait::None;
-    if (r->predicate) r->predicate = nullptr;
+    if (r->hasPredicate()) r->extra_->predicate = nullptr;
     r->handle.resume();
     r->running = false;
     if (r->handle.done()) {
@@ -265,22 +281,22 @@ void RoutineScheduler::retire(RoutineRecord* r) {
         h.destroy();
     }
     r->host = nullptr;
-    if (r->predicate) r->predicate = nullptr;
+    if (r->hasPredicate()) r->extra_->predicate = nullptr;
     dirty_ = true;
 }
 
 void RoutineScheduler::notifyWaiters(RoutineRecord* r, bool resumeNow) {
-    if (r->waiters.empty()) return;
+    if (!r->hasWaiters()) return;
     std::vector<RoutineHandle> waiters;
-    waiters.swap(r->waiters);
+    waiters.swap(r->extra_->waiters);
     const RoutineHandle self = handleOf(r);
     for (RoutineHandle wh : waiters) {
         RoutineRecord* w = find(wh);
-        if (w == nullptr || w->ended || w->wait != RoutineRecord::Wait::Routine || !(w->awaited == self)) {
+        if (w == nullptr || w->ended || w->wait != RoutineRecord::Wait::Routine || !(w->awaited() == self)) {
             continue;
         }
-        w->awaited = {};
-        if (w->child == self) w->child = {};
+        w->extra().awaited = {};
+        if (w->child() == self) w->extra().child = {};
         if (resumeNow && w->lastStepFrame < currentFrame() && !w->running) {
             resume(w);
         } else {
@@ -303,8 +319,8 @@ void RoutineScheduler::stop(RoutineRecord* r) {
     if (r == nullptr || r->ended) return;
     r->ended = true;
     detachFromHost(r);
-    if (RoutineRecord* child = find(r->child)) stop(child);
-    r->child = {};
+    if (RoutineRecord* child = find(r->child())) stop(child);
+    if (r->extra_) r->extra_->child = {};
     if (!r->running) retire(r);
     notifyWaiters(r, false);
 }
@@ -323,10 +339,10 @@ bool RoutineScheduler::due(RoutineRecord* r, std::int64_t frame) {
             return Time::realtimeSinceStartupAsDouble() + kClockEpsilon >= r->target;
         case RoutineRecord::Wait::Ready: return true;
         case RoutineRecord::Wait::Until: {
-            if (!r->predicate) return true;
+            if (!r->hasPredicate()) return true;
             bool holds = true;
             try {
-                holds = r->predicate();
+                holds = r->extra_->predicate();
             } catch (const std::exception& e) {
                 Console::error(std::string("[Engine] Exception in a routine's waitUntil: ") + e.what());
             }
@@ -366,9 +382,11 @@ void RoutineScheduler::compact() {
     auto end = std::remove_if(active_.begin(), active_.end(), [this](RoutineRecord* r) {
         if (!r->ended || r->running || r->handle) return false;
         r->active = false;
-        r->waiters.clear();
-        r->awaited = {};
-        r->child = {};
+        if (r->extra_) {
+            r->extra_->waiters.clear();
+            r->extra_->awaited = {};
+            r->extra_->child = {};
+        }
         free_.push_back(r->index);
         return true;
     });

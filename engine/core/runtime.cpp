@@ -421,7 +421,11 @@ void Runtime::destroyEverything() {
     {
         DispatchScope scope;
         sceneManager_->unloadAll();
-        while (!templates_.empty()) destroyNow(templates_.back());
+        while (!templates_.empty()) {
+            GameObject* root = templates_.back();
+            destroyNow(root);
+            if (!templates_.empty() && templates_.back() == root) templates_.pop_back();
+        }
         pendingDestroy_.clear();
     }
     flushFrees();

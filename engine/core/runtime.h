@@ -47,7 +47,23 @@ private:
 
 struct RoutineRecord {
     enum class Wait : std::uint8_t { None, Frames, Seconds, RealSeconds, EndOfFrame, Until, Routine, Ready };
-    // Read by every routine step: kept together at the front.
+    // Rarely used parts, made on first use and kept with the slot.
+    struct Extra {
+        std::function<bool()> predicate;
+        RoutineHandle awaited;  // the routine it waits for
+        RoutineHandle child;    // a nested routine it runs (stopped with it)
+        std::vector<RoutineHandle> waiters;
+    };
+    Extra& extra() {
+        if (!extra_) extra_ = std::make_unique<Extra>();
+        return *extra_;
+    }
+    bool hasPredicate() const { return extra_ && extra_->predicate; }
+    bool hasWaiters() const { return extra_ && !extra_->waiters.empty(); }
+    RoutineHandle child() const { return extra_ ? extra_->child : RoutineHandle(); }
+    RoutineHandle awaited() const { return extra_ ? extra_->awaited : RoutineHandle(); }
+
+    // One cache line, read by every routine step.
     std::int64_t lastStepFrame = -1;
     std::int64_t untilFrame = 0;
     Routine::Handle handle;
@@ -57,13 +73,10 @@ struct RoutineRecord {
     bool active = false;             // in the scheduler's list
     std::uint32_t index = 0;
     std::uint32_t generation = 0;
+    std::uint32_t hostIndex = 0;     // place in the host's list of routines
     double target = 0.0;
     Behaviour* host = nullptr;
-    std::size_t hostIndex = 0;       // place in the host's list of routines
-    std::function<bool()> predicate;
-    RoutineHandle awaited;           // the routine it waits for
-    RoutineHandle child;             // a nested routine it runs (stopped with it)
-    std::vector<RoutineHandle> waiters;
+    std::unique_ptr<Extra> extra_;
 };
 
 // Runs routines: first steps on start, the routine step, end-of-frame waits.

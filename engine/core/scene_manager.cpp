@@ -130,7 +130,12 @@ void SceneManager::unloadNow(Scene* scene) {
         for (GameObject* root : roots) {
             if (!root->isDestroyed()) rt->refreshObject(root);
         }
-        while (!scene->roots_.empty()) rt->destroyNow(scene->roots_.back());
+        while (!scene->roots_.empty()) {
+            GameObject* root = scene->roots_.back();
+            rt->destroyNow(root);
+            // A root whose destruction is already under way further up stays listed.
+            if (!scene->roots_.empty() && scene->roots_.back() == root) scene->roots_.pop_back();
+        }
     }
     loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), scene), loaded_.end());
     if (active_ == scene) {

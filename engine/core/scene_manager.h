@@ -66,8 +66,9 @@ public:
     // An empty loaded scene made at once (additive).
     Scene* createScene(std::string name);
 
-    // Unloads at the end of the next frame: objects receive onDisable()/onDestroy().
-    // The last loaded scene cannot be unloaded (logged; nullptr).
+    // Unloads at the end of the first frame that begins after the call: objects receive
+    // onDisable()/onDestroy(). A scene that is not loaded is logged and answered with
+    // nullptr.
     std::shared_ptr<AsyncOperation> unloadSceneAsync(Scene* scene);
     std::shared_ptr<AsyncOperation> unloadSceneAsync(std::string_view name);
 

@@ -8,10 +8,7 @@
 namespace engine {
 
 namespace detail {
-TimeState& timeState() {
-    static TimeState state;
-    return state;
-}
+constinit TimeState timeStateInstance{};
 }  // namespace detail
 
 namespace {

@@ -21,9 +21,11 @@ struct TimeState {
     bool measured = false;
     int targetFrameRate = -1;
     int vSyncCount = 0;
-    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point startedAt{};  // set by Time::reset()
 };
 
-TimeState& timeState();
+// Constant-initialised, so reading it needs no guard.
+extern TimeState timeStateInstance;
+inline TimeState& timeState() { return timeStateInstance; }
 
 }  // namespace engine::detail

@@ -1,12 +1,13 @@
 #include "engine/net/udp_socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -38,9 +39,13 @@ timeval toTimeval(int milliseconds) {
 
 }  // namespace
 
-UdpSocket::~UdpSocket() { close(); }
+UdpSocket::~UdpSocket() {
+    close();
+}
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     if (this != &other) {
@@ -165,7 +170,8 @@ std::optional<std::size_t> UdpSocket::sendTo(std::span<const std::uint8_t> data,
     return static_cast<std::size_t>(n);
 }
 
-std::optional<std::size_t> UdpSocket::receiveFrom(std::span<std::uint8_t> buffer, Peer& peer, std::string& error) {
+std::optional<std::size_t> UdpSocket::receiveFrom(std::span<std::uint8_t> buffer, Peer& peer,
+                                                  std::string& error) {
     if (fd_ < 0) {
         error = "receiveFrom: socket is not open";
         return std::nullopt;
@@ -174,7 +180,8 @@ std::optional<std::size_t> UdpSocket::receiveFrom(std::span<std::uint8_t> buffer
     socklen_t len = sizeof sin;
     ssize_t n;
     do {
-        n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sin), &len);
+        n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sin),
+                       &len);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         error = describe("recvfrom");

@@ -13,7 +13,7 @@ namespace engine {
 // A blocking IPv4 UDP socket with optional send and receive time-outs. Every operation
 // answers false (or none) on failure and puts a description of it in error; nothing throws.
 class UdpSocket {
-public:
+  public:
     UdpSocket() = default;
     ~UdpSocket();
     UdpSocket(UdpSocket&& other) noexcept;
@@ -40,10 +40,12 @@ public:
         Ipv4Address address;
         std::uint16_t port = 0;
     };
-    std::optional<std::size_t> sendTo(std::span<const std::uint8_t> data, const Peer& peer, std::string& error);
-    std::optional<std::size_t> receiveFrom(std::span<std::uint8_t> buffer, Peer& peer, std::string& error);
+    std::optional<std::size_t> sendTo(std::span<const std::uint8_t> data, const Peer& peer,
+                                      std::string& error);
+    std::optional<std::size_t> receiveFrom(std::span<std::uint8_t> buffer, Peer& peer,
+                                           std::string& error);
 
-private:
+  private:
     int fd_ = -1;
 };
 

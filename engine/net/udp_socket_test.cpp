@@ -16,9 +16,14 @@ TEST(Ipv4Address, ParsesDottedQuadsOnly) {
         bool ok;
         std::uint32_t value;
     } cases[] = {
-        {"127.0.0.1", true, 0x7F000001u}, {"0.0.0.0", true, 0},      {"255.255.255.255", true, 0xFFFFFFFFu},
-        {"256.1.1.1", false, 0},          {"1.2.3", false, 0},        {"localhost", false, 0},
-        {"", false, 0},                   {"::1", false, 0},
+        {"127.0.0.1", true, 0x7F000001u},
+        {"0.0.0.0", true, 0},
+        {"255.255.255.255", true, 0xFFFFFFFFu},
+        {"256.1.1.1", false, 0},
+        {"1.2.3", false, 0},
+        {"localhost", false, 0},
+        {"", false, 0},
+        {"::1", false, 0},
     };
     for (const auto& c : cases) {
         auto parsed = Ipv4Address::parse(c.text);

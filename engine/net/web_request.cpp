@@ -62,7 +62,8 @@ namespace {
 using StatePtr = std::shared_ptr<WebRequest::State>;
 
 std::string trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() &&
+           (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     return std::string(s);
@@ -99,7 +100,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
-int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+               curl_off_t ulNow) {
     auto* state = static_cast<WebRequest::State*>(user);
     state->downloadTotal = dlTotal;
     state->downloadNow = dlNow;
@@ -110,7 +112,7 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
 
 // The one background thread that drives every transfer through a curl multi handle.
 class Worker {
-public:
+  public:
     Worker() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
@@ -134,7 +136,7 @@ public:
 
     void wake() { curl_multi_wakeup(multi_); }
 
-private:
+  private:
     void run() {
         while (!stop_) {
             std::deque<StatePtr> batch;
@@ -191,7 +193,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
         if (state->timeoutSeconds > 0)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(state->timeoutSeconds * 1000.0));
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                             static_cast<long>(state->timeoutSeconds * 1000.0));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
@@ -201,17 +204,24 @@ private:
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, state.get());
 
-        const bool hasBody = state->method == HttpMethod::Post || state->method == HttpMethod::Put ||
-                             !state->body.empty();
+        const bool hasBody = state->method == HttpMethod::Post ||
+                             state->method == HttpMethod::Put || !state->body.empty();
         switch (state->method) {
-            case HttpMethod::Get: break;
-            case HttpMethod::Post: break;
-            case HttpMethod::Put: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT"); break;
-            case HttpMethod::Delete: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+            case HttpMethod::Get:
+                break;
+            case HttpMethod::Post:
+                break;
+            case HttpMethod::Put:
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+                break;
+            case HttpMethod::Delete:
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+                break;
         }
         if (hasBody) {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state->body.data());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(state->body.size()));
         }
 
         bool hasContentType = false;
@@ -223,8 +233,9 @@ private:
         if (hasBody) {
             if (!hasContentType) {
                 // Without this curl would label every raw body as a form.
-                std::string line = state->contentType.empty() ? std::string("Content-Type:")
-                                                              : "Content-Type: " + state->contentType;
+                std::string line = state->contentType.empty()
+                                       ? std::string("Content-Type:")
+                                       : "Content-Type: " + state->contentType;
                 state->headerList = curl_slist_append(state->headerList, line.c_str());
             }
             // Send the body at once rather than waiting for a "100 Continue".
@@ -247,18 +258,22 @@ private:
         running_.erase(it);
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        const bool isFile = state->url.size() >= 7 && equalsIgnoreCase(std::string_view(state->url).substr(0, 7), "file://");
+        const bool isFile = state->url.size() >= 7 &&
+                            equalsIgnoreCase(std::string_view(state->url).substr(0, 7), "file://");
         if (isFile) status = 0;
         std::string message;
         WebRequest::Result result = WebRequest::Result::Success;
         if (code != CURLE_OK) {
-            result = state->abortRequested ? WebRequest::Result::Aborted : WebRequest::Result::ConnectionError;
-            message = state->abortRequested ? "Request aborted"
-                                            : (state->errorBuffer[0] ? std::string(state->errorBuffer)
-                                                                     : std::string(curl_easy_strerror(code)));
+            result = state->abortRequested ? WebRequest::Result::Aborted
+                                           : WebRequest::Result::ConnectionError;
+            message = state->abortRequested
+                          ? "Request aborted"
+                          : (state->errorBuffer[0] ? std::string(state->errorBuffer)
+                                                   : std::string(curl_easy_strerror(code)));
         } else if (status >= 400) {
             result = WebRequest::Result::ProtocolError;
-            message = state->statusLine.empty() ? "HTTP " + std::to_string(status) : state->statusLine;
+            message =
+                state->statusLine.empty() ? "HTTP " + std::to_string(status) : state->statusLine;
         }
         const auto total = state->downloadTotal.load();
         state->downloadNow = total > 0 ? total : static_cast<std::int64_t>(state->received.size());
@@ -294,8 +309,8 @@ Worker& worker() {
 void appendFormEncoded(std::string& out, std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else if (c == ' ') {
             out.push_back('+');
@@ -316,7 +331,8 @@ const std::string& emptyText() {
 
 WebRequest::WebRequest() = default;
 
-WebRequest WebRequest::make(HttpMethod method, std::string url, std::string body, std::string contentType) {
+WebRequest WebRequest::make(HttpMethod method, std::string url, std::string body,
+                            std::string contentType) {
     auto state = std::make_shared<State>();
     state->method = method;
     state->url = std::move(url);
@@ -325,7 +341,9 @@ WebRequest WebRequest::make(HttpMethod method, std::string url, std::string body
     return WebRequest(std::move(state));
 }
 
-WebRequest WebRequest::get(std::string url) { return make(HttpMethod::Get, std::move(url), {}, {}); }
+WebRequest WebRequest::get(std::string url) {
+    return make(HttpMethod::Get, std::move(url), {}, {});
+}
 
 WebRequest WebRequest::post(std::string url, std::string body, std::string contentType) {
     return make(HttpMethod::Post, std::move(url), std::move(body), std::move(contentType));
@@ -339,14 +357,17 @@ WebRequest WebRequest::postForm(std::string url, const Fields& fields) {
         body.push_back('=');
         appendFormEncoded(body, value);
     }
-    return make(HttpMethod::Post, std::move(url), std::move(body), "application/x-www-form-urlencoded");
+    return make(HttpMethod::Post, std::move(url), std::move(body),
+                "application/x-www-form-urlencoded");
 }
 
 WebRequest WebRequest::put(std::string url, std::string body, std::string contentType) {
     return make(HttpMethod::Put, std::move(url), std::move(body), std::move(contentType));
 }
 
-WebRequest WebRequest::del(std::string url) { return make(HttpMethod::Delete, std::move(url), {}, {}); }
+WebRequest WebRequest::del(std::string url) {
+    return make(HttpMethod::Delete, std::move(url), {}, {});
+}
 
 void WebRequest::setRequestHeader(std::string name, std::string value) {
     if (!state_ || state_->sent) return;
@@ -380,11 +401,17 @@ void WebRequest::abort() {
     worker().wake();
 }
 
-HttpMethod WebRequest::method() const { return state_ ? state_->method : HttpMethod::Get; }
+HttpMethod WebRequest::method() const {
+    return state_ ? state_->method : HttpMethod::Get;
+}
 
-const std::string& WebRequest::url() const { return state_ ? state_->url : emptyText(); }
+const std::string& WebRequest::url() const {
+    return state_ ? state_->url : emptyText();
+}
 
-bool WebRequest::isDone() const { return result() != Result::InProgress; }
+bool WebRequest::isDone() const {
+    return result() != Result::InProgress;
+}
 
 WebRequest::Result WebRequest::result() const {
     if (!state_) return Result::InProgress;
@@ -409,7 +436,8 @@ float WebRequest::progress() const {
     if (isDone()) return 1;
     const auto total = state_->downloadTotal.load();
     if (total <= 0) return 0;
-    return std::clamp(static_cast<float>(state_->downloadNow.load()) / static_cast<float>(total), 0.0f, 1.0f);
+    return std::clamp(static_cast<float>(state_->downloadNow.load()) / static_cast<float>(total),
+                      0.0f, 1.0f);
 }
 
 float WebRequest::uploadProgress() const {
@@ -417,7 +445,8 @@ float WebRequest::uploadProgress() const {
     if (isDone()) return 1;
     const auto total = state_->uploadTotal.load();
     if (total <= 0) return 0;
-    return std::clamp(static_cast<float>(state_->uploadNow.load()) / static_cast<float>(total), 0.0f, 1.0f);
+    return std::clamp(static_cast<float>(state_->uploadNow.load()) / static_cast<float>(total),
+                      0.0f, 1.0f);
 }
 
 std::size_t WebRequest::downloadedBytes() const {

@@ -18,7 +18,7 @@ enum class HttpMethod { Get = 0, Post = 1, Put = 2, Delete = 3 };
 // the worker finishes it and throws the answer away.
 // TLS peer and host verification are always on (the system's CA bundle).
 class WebRequest {
-public:
+  public:
     enum class Result {
         InProgress,       // not sent yet, or still running
         Success,          // an answer arrived with a status below 400 (or a file was read)
@@ -74,7 +74,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit WebRequest(std::shared_ptr<State> state) : state_(std::move(state)) {}
     static WebRequest make(HttpMethod method, std::string url, std::string body,
                            std::string contentType);

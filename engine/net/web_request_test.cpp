@@ -1,8 +1,7 @@
 #include "engine/net/web_request.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,12 +78,13 @@ TEST(WebRequest, MethodsSendTheirBodiesAndHeaders) {
     };
     std::string big(5000, 'x');  // past the size at which a client might wait for "100 Continue"
     Case cases[] = {
-        {WebRequest::post(server.url("/echo"), "{\"a\":1}", "application/json"), "POST", "{\"a\":1}",
-         "application/json"},
-        {WebRequest::post(server.url("/echo"), big, "application/octet-stream"), "POST", big.c_str(),
-         "application/octet-stream"},
-        {WebRequest::postForm(server.url("/echo"), {{"grant type", "a&b=c"}, {"name", "\xC3\xA9 1"}}), "POST",
-         "grant+type=a%26b%3Dc&name=%C3%A9+1", "application/x-www-form-urlencoded"},
+        {WebRequest::post(server.url("/echo"), "{\"a\":1}", "application/json"), "POST",
+         "{\"a\":1}", "application/json"},
+        {WebRequest::post(server.url("/echo"), big, "application/octet-stream"), "POST",
+         big.c_str(), "application/octet-stream"},
+        {WebRequest::postForm(server.url("/echo"),
+                              {{"grant type", "a&b=c"}, {"name", "\xC3\xA9 1"}}),
+         "POST", "grant+type=a%26b%3Dc&name=%C3%A9+1", "application/x-www-form-urlencoded"},
         {WebRequest::put(server.url("/echo"), "raw", "text/plain"), "PUT", "raw", "text/plain"},
         {WebRequest::del(server.url("/echo")), "DELETE", "", ""},
     };
@@ -109,8 +109,9 @@ TEST(WebRequest, MethodsSendTheirBodiesAndHeaders) {
 TEST(WebRequest, ErrorStatusIsAProtocolErrorWithItsBodyKept) {
     HttpTestServer server;
     server.setRoute("/gone", {503, "down for maintenance", {}});
-    for (auto [path, code, text] : {std::tuple{"/missing", 404L, "HTTP/1.1 404 Not Found"},
-                                    std::tuple{"/gone", 503L, "HTTP/1.1 503 Service Unavailable"}}) {
+    for (auto [path, code, text] :
+         {std::tuple{"/missing", 404L, "HTTP/1.1 404 Not Found"},
+          std::tuple{"/gone", 503L, "HTTP/1.1 503 Service Unavailable"}}) {
         WebRequest request = WebRequest::get(server.url(path));
         request.send();
         ASSERT_TRUE(waitDone(request));
@@ -178,8 +179,8 @@ TEST(WebRequest, DroppedHandleLetsTheRequestFinishHarmlessly) {
 }
 
 TEST(WebRequest, FileUrlsReadLocalFilesButRedirectsCannotReachThem) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("webrequest_test_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("webrequest_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "image.bin";
     {

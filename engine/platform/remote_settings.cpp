@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/application.h"
 #include "engine/core/console.h"
 
 namespace engine {
@@ -59,6 +60,11 @@ LocalRemoteSettings::LocalRemoteSettings(std::filesystem::path file) : file_(std
     reload();
     Console::info("[RemoteSettings] " + describe() + ": " + std::to_string(values_.size()) +
                   " keys");
+}
+
+std::shared_ptr<LocalRemoteSettings> LocalRemoteSettings::inDataFolder() {
+    return std::make_shared<LocalRemoteSettings>(std::filesystem::path(Application::persistentDataPath()) /
+                                                 std::string(kFileName));
 }
 
 std::string LocalRemoteSettings::describe() const {

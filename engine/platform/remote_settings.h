@@ -63,6 +63,8 @@ public:
     static constexpr std::string_view kFileName = "remote_settings.json";
 
     explicit LocalRemoteSettings(std::filesystem::path file);
+    // The service over kFileName in the application's data folder.
+    static std::shared_ptr<LocalRemoteSettings> inDataFolder();
 
     std::string describe() const override;
     std::vector<std::string> getKeys() const override;

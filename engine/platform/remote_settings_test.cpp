@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/core/application.h"
 #include "engine/core/console.h"
 
 namespace {
@@ -122,6 +123,14 @@ TEST_F(LocalRemoteSettingsTest, PollLooksAtMostOncePerInterval) {
     settings.setPollInterval(std::chrono::milliseconds(0));
     settings.poll();
     EXPECT_EQ(settings.getString("a"), "2");
+}
+
+TEST_F(LocalRemoteSettingsTest, InDataFolderReadsTheFileThere) {
+    engine::Application::setPersistentDataPath(folder.string());
+    write(R"({"k": "v"})");
+    const auto settings = LocalRemoteSettings::inDataFolder();
+    EXPECT_EQ(settings->file(), file);
+    EXPECT_EQ(settings->getString("k"), "v");
 }
 
 TEST(RemoteSettingsTest, InstalledServiceAndListenersThatRemoveThemselves) {

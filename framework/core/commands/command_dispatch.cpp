@@ -36,25 +36,32 @@ void CommandDispatch::popCommandQueue() {
 
 void CommandDispatch::pushCommand(std::string line) {
     commandStack_.emplace_back();
-    commandStack_.back().push_back(std::move(line));
+    commandStack_.back().lines.push_back(std::move(line));
 }
 
-void CommandDispatch::addCommand(std::string line) { commandStack_.back().push_back(std::move(line)); }
+void CommandDispatch::addCommand(std::string line) { commandStack_.back().lines.push_back(std::move(line)); }
 
 void CommandDispatch::addCommands(const std::vector<std::string>& lines) {
-    auto& top = commandStack_.back();
+    auto& top = commandStack_.back().lines;
     top.insert(top.end(), lines.begin(), lines.end());
 }
 
 std::optional<std::string> CommandDispatch::nextCommand() {
     while (true) {
-        auto& top = commandStack_.back();
+        Queue& top = commandStack_.back();
         if (!top.empty()) {
-            std::string line = std::move(top.front());
-            top.pop_front();
+            std::string line = std::move(top.lines[top.next++]);
+            if (top.next >= 4096 && top.next * 2 >= top.lines.size()) {  // drop the lines taken
+                top.lines.erase(top.lines.begin(), top.lines.begin() + static_cast<std::ptrdiff_t>(top.next));
+                top.next = 0;
+            }
             return line;
         }
-        if (commandStack_.size() == 1) return std::nullopt;
+        if (commandStack_.size() == 1) {
+            top.lines.clear();  // the bottom queue starts over
+            top.next = 0;
+            return std::nullopt;
+        }
         commandStack_.pop_back();
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/commands/command.h"
+#include "framework/core/commands/command_text.h"
 
 // The registry of command handlers by lower-cased name and a stack of first-in-first-out
 // queues of command lines. Lines are taken from the top queue; a queue pushed by a running
@@ -79,10 +79,18 @@ private:
     // Not noexcept, so that the table keeps each name's hash beside it.
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const { return CommandText::foldedHash(text); }
     };
 
-    std::vector<std::deque<std::string>> commandStack_;
+    // One queue: its lines and the position of the next one (a queue costs no allocation
+    // until it holds a line).
+    struct Queue {
+        std::vector<std::string> lines;
+        std::size_t next = 0;
+        bool empty() const { return next == lines.size(); }
+        std::size_t size() const { return lines.size() - next; }
+    };
+    std::vector<Queue> commandStack_;
     int queueBufferCount_ = 0;
     bool canProcess_ = true;
     bool commandsToProcess_ = false;

@@ -42,21 +42,25 @@ public:
         return text;
     }
 
-    // Hash of the lower-cased text, computed on the text as it stands.
+    // Hash of the lower-cased text, computed on the text as it stands. It reads at most
+    // the first, a middle and the last eight bytes (every byte of texts up to 24 bytes),
+    // so it costs the same for any length; equality is always checked in full.
     static std::size_t foldedHash(std::string_view text) {
-        std::uint64_t h = 0x243F6A8885A308D3ull ^ text.size();
         const char* p = text.data();
         const std::size_t n = text.size();
+        std::uint64_t h;
         if (n < 8) {
-            h = mix(h, lowerWord(loadShort(p, n)));
+            h = lowerWord(loadShort(p, n)) * 0x9E3779B97F4A7C15ull;
         } else {
-            std::size_t i = 0;
-            for (; i + 8 <= n; i += 8) h = mix(h, lowerWord(load8(p + i)));
-            if (i < n) h = mix(h, lowerWord(load8(p + n - 8)));  // the last eight bytes
+            const std::uint64_t first = lowerWord(load8(p)) * 0x9E3779B97F4A7C15ull;
+            const std::uint64_t middle = lowerWord(load8(p + (n - 8) / 2)) * 0xC2B2AE3D27D4EB4Full;
+            const std::uint64_t last = lowerWord(load8(p + n - 8)) * 0x165667B19E3779F9ull;
+            h = first ^ ((middle << 21) | (middle >> 43)) ^ ((last << 42) | (last >> 22));
         }
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        h ^= n * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
     // True when text, lower-cased, equals lower (a text already in lower case).
     static bool matchesLowered(std::string_view text, std::string_view lower) {
@@ -104,9 +108,5 @@ private:
         const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;  // high bit: byte > 'Z'
         const std::uint64_t capitals = atLeastA & ~aboveZ & ~word & (0x80 * ones);
         return word | (capitals >> 2);
-    }
-    static constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
-        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-        return h ^ (h >> 32);
     }
 };

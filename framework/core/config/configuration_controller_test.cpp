@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "framework/core/log/zdebug.h"
+#include "testing/engine_fixture.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -95,6 +103,48 @@ TEST(ConfigurationParseTest, HackParseCollectsFields) {
     EXPECT_EQ(ConfigurationController::hackParse(text, "levelConfig", false, "LEVELS"),
               (Lines{"levelConfig\t\tTen\t1", "LEVELCONFIG\tb\tten\t2", "levelConfig\tc"}));
     EXPECT_EQ(ConfigurationController::hackParse(text, "levelConfig", false, " ").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ConfigurationSceneTest : public EngineFixture {};
+
+TEST_F(ConfigurationSceneTest, SandblastDeletesSaveFilesAndTheMoreGamesCache) {
+    namespace fs = std::filesystem;
+    const fs::path data = engine::Application::persistentDataPath();
+    fs::create_directories(data / "moregames");
+    for (const char* name : {"core.dmp.2.0", "core.dmp.2.1.online", "core.", "preferences.json", "xcore.dmp"}) {
+        std::ofstream(data / name) << "x";
+    }
+    std::ofstream(data / "moregames" / "icon.png") << "x";
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    engine::ConsoleCapture capture;
+    ConfigurationController::sandblastCachedConfig();
+    EXPECT_FALSE(fs::exists(data / "core.dmp.2.0"));
+    EXPECT_FALSE(fs::exists(data / "core.dmp.2.1.online"));
+    EXPECT_FALSE(fs::exists(data / "core."));
+    EXPECT_TRUE(fs::exists(data / "preferences.json"));
+    EXPECT_TRUE(fs::exists(data / "xcore.dmp"));
+    EXPECT_TRUE(fs::is_empty(data / "moregames"));
+    EXPECT_TRUE(capture.contains("Directory: " + data.string()));
+    EXPECT_TRUE(capture.contains("<color=#46eb5d>Should I delete?: preferences.json</color>"));
+    EXPECT_TRUE(capture.contains("Yes, deleting: " + (data / "core.dmp.2.0").string()));
+    EXPECT_FALSE(capture.contains("Yes, deleting: " + (data / "xcore.dmp").string()));
+    EXPECT_TRUE(capture.contains("Clearing More Games cache..."));
+    EXPECT_EQ(ConfigurationController::textAssetsDirectory(), (data / "Project" / "TextAssets").string());
+}
+
+TEST_F(ConfigurationSceneTest, ToolReadersDefaultToTheScenesText) {
+    auto* controller = createObject("configuration")->addComponent<ConfigurationController>();
+    controller->localConfig = engine::TextAsset("config", "::a\nsound\tJump\n::b\nsound\tLand\n");
+    EXPECT_EQ(ConfigurationController::hackParse(std::nullopt, "sound", 1, false), (Lines{"jump", "land"}));
+    EXPECT_EQ(ConfigurationController::hackParse(std::nullopt, "sound", false, "b"), (Lines{"sound\tLand"}));
+    controller->bootstrap();
+    EXPECT_EQ(controller->configurationScripts().size(), 2u);
 }
 
 }  // namespace

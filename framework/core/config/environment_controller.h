@@ -11,6 +11,7 @@
 
 #include "engine/math/animation_curve.h"
 #include "engine/math/color.h"
+#include "framework/core/commands/command_text.h"
 
 class LogicEvaluator;
 
@@ -37,7 +38,7 @@ public:
     // Not noexcept, so that the tables keep each key's hash beside it.
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const { return CommandText::foldedHash(text); }
     };
     // One layer: lower-cased key to value; a key stored without a value hides outer layers.
     using Layer = std::unordered_map<std::string, std::optional<std::string>, KeyHash, std::equal_to<>>;

@@ -61,7 +61,7 @@ void RemoteSettingsController::bootstrap(Completion completion) {
     service_ = engine::RemoteSettings::current();
     ZDebug::LogFern("[REMOTE SETTINGS] booting up");
     bootChainCompleted = false;
-    ZDebug::LogFern("[REMOTE SETTINGS] booting up: keycount:" + std::to_string(service_->keyCount()));
+    ZDebug::Log("[REMOTE SETTINGS] booting up: keycount:" + std::to_string(service_->keyCount()));
 
     if (listener_ == 0) listener_ = service_->addUpdateListener([this] { handleRemoteUpdate(); });
     NotificationServer& bus = NotificationServer::instance();
@@ -95,6 +95,15 @@ void RemoteSettingsController::handleRemoteUpdate() {
 
 void RemoteSettingsController::processRemoteCommands() {
     if (!service_) return;
+    if (processing_) {
+        ZDebug::LogWarning("[REMOTE SETTINGS] a pass was asked for while one runs; skipped");
+        return;
+    }
+    processing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{processing_};
     remoteCommandKeys.clear();
     const std::vector<std::string> keys = service_->getKeys();
     ZDebug::Log("[REMOTE SETTINGS] processRemoteCommands. keycount:" + std::to_string(keys.size()));

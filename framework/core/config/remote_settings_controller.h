@@ -14,7 +14,8 @@
 // of the service and every "ProcessRemoteSettings" notification, all such keys run in key
 // order through the shared dispatcher, in one call. Other keys are left to the
 // environment store, which reads them as configuration values. Each remote line that runs
-// is logged.
+// is logged. A pass asked for while one runs (a remote line that posts
+// "ProcessRemoteSettings") is skipped with a warning, so remote values cannot recurse.
 class RemoteSettingsController : public BootableBehaviour {
     ENGINE_COMPONENT(, RemoteSettingsController)
 
@@ -51,4 +52,5 @@ private:
 
     std::shared_ptr<engine::RemoteSettings> service_;
     engine::RemoteSettings::ListenerId listener_ = 0;
+    bool processing_ = false;  // a pass is under way
 };

@@ -99,7 +99,7 @@ TEST_F(RemoteSettingsControllerTest, LogsKeysAndEveryRemoteLine) {
     bootCompletes();
     const char* expected[] = {
         "<color=#408000>[REMOTE SETTINGS] booting up</color>",
-        "<color=#408000>[REMOTE SETTINGS] booting up: keycount:2</color>",
+        "[REMOTE SETTINGS] booting up: keycount:2",
         "[REMOTE SETTINGS] processRemoteCommands. keycount:2",
         "REMOTE SETTINGS] unhandled remote key: volume",
         "[REMOTE SETTINGS] running remote command from rc_01: setEnv\tfrom\tRemote",
@@ -110,6 +110,18 @@ TEST_F(RemoteSettingsControllerTest, LogsKeysAndEveryRemoteLine) {
     EXPECT_EQ(counted, 1);
     NotificationServer::instance().postNotification("ProcessRemoteSettings");
     EXPECT_TRUE(capture.contains("[REMOTE SETTINGS] handleRemoteUpdate"));
+}
+
+TEST_F(RemoteSettingsControllerTest, RemoteLineAskingForAnotherPassDoesNotRecurse) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    engine::ConsoleCapture capture;
+    remote->setValue("rc_1", "count[br]postNotification\tProcessRemoteSettings[br]count");
+    boot();
+    bootCompletes();
+    EXPECT_EQ(counted, 2);
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning, "[REMOTE SETTINGS] a pass was asked for while one runs"));
+    NotificationServer::instance().postNotification("ProcessRemoteSettings");  // a later pass runs again
+    EXPECT_EQ(counted, 4);
 }
 
 TEST_F(RemoteSettingsControllerTest, NoCommandKeysRunsNothing) {

@@ -5,6 +5,6 @@
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 class Base64 {
-public:
+  public:
     static std::string encode(std::string_view bytes);
 };

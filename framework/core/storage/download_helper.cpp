@@ -8,27 +8,34 @@ namespace {
 
 bool failed(const engine::WebRequest& request) {
     const auto result = request.result();
-    return result != engine::WebRequest::Result::Success && result != engine::WebRequest::Result::InProgress;
+    return result != engine::WebRequest::Result::Success &&
+           result != engine::WebRequest::Result::InProgress;
 }
 
 }  // namespace
 
-void DownloadHelper::download(engine::Behaviour* host, const std::string& URL, Completion completionAction,
-                              ErrorAction errorAction, const std::string& downloadID) {
-    download(host, URL, std::move(completionAction), std::move(errorAction), downloadID, downloadTimeout);
+void DownloadHelper::download(engine::Behaviour* host, const std::string& URL,
+                              Completion completionAction, ErrorAction errorAction,
+                              const std::string& downloadID) {
+    download(host, URL, std::move(completionAction), std::move(errorAction), downloadID,
+             downloadTimeout);
 }
 
-void DownloadHelper::download(engine::Behaviour* host, const std::string& URL, Completion completionAction,
-                              ErrorAction errorAction, const std::string& downloadID, float timeout) {
+void DownloadHelper::download(engine::Behaviour* host, const std::string& URL,
+                              Completion completionAction, ErrorAction errorAction,
+                              const std::string& downloadID, float timeout) {
     if (!host) {
-        ZDebug::LogError("[WEB] download of " + URL + " has no host component; nothing was started");
+        ZDebug::LogError("[WEB] download of " + URL +
+                         " has no host component; nothing was started");
         return;
     }
-    host->startRoutine(downloadRoutine(URL, std::move(completionAction), std::move(errorAction), downloadID, timeout));
+    host->startRoutine(downloadRoutine(URL, std::move(completionAction), std::move(errorAction),
+                                       downloadID, timeout));
 }
 
-engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion completionAction, ErrorAction errorAction,
-                                                std::string downloadID, float timeout) {
+engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion completionAction,
+                                                ErrorAction errorAction, std::string downloadID,
+                                                float timeout) {
     engine::WebRequest request = engine::WebRequest::get(URL);
     request.send();
     ZDebug::Log("Loading: " + URL);
@@ -40,7 +47,8 @@ engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion comp
             if (failed(request)) {
                 const std::string error = request.error();
                 ZDebug::Log("[WEB] " + error);
-                if (errorAction) errorAction(downloadID, "[WEB] URL Load:" + URL + "  -->ERROR:" + error);
+                if (errorAction)
+                    errorAction(downloadID, "[WEB] URL Load:" + URL + "  -->ERROR:" + error);
             } else {
                 ZDebug::Log("loaded bytes: " + std::to_string(request.downloadedBytes()));
                 if (completionAction) completionAction(downloadID, request);
@@ -48,7 +56,8 @@ engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion comp
             co_return;
         }
         if (bailed) {
-            if (errorAction) errorAction(downloadID, "[WEB] URL Load:" + URL + "  -->taking too long.. bailed");
+            if (errorAction)
+                errorAction(downloadID, "[WEB] URL Load:" + URL + "  -->taking too long.. bailed");
             co_return;
         }
         ZDebug::Log("[WEB] loading ..." + engine::format::generalFloat(watchdog));
@@ -66,7 +75,8 @@ std::string DownloadHelper::internetCheckURL() {
     return configured && !configured->empty() ? *configured : std::string(defaultInternetCheckURL);
 }
 
-void DownloadHelper::checkInternetConnection(engine::Behaviour* host, Action successAction, Action failureAction) {
+void DownloadHelper::checkInternetConnection(engine::Behaviour* host, Action successAction,
+                                             Action failureAction) {
     if (!host) {
         ZDebug::LogError("[WEB] internet check has no host component; nothing was started");
         return;

@@ -11,27 +11,33 @@
 // request every 0.25 seconds of game time and calls exactly one of the two callbacks,
 // once; destroying or deactivating the host ends it without a callback. Main thread only.
 class DownloadHelper {
-public:
-    using Completion = std::function<void(const std::string& downloadID, const engine::WebRequest& request)>;
-    using ErrorAction = std::function<void(const std::string& downloadID, const std::string& error)>;
+  public:
+    using Completion =
+        std::function<void(const std::string& downloadID, const engine::WebRequest& request)>;
+    using ErrorAction =
+        std::function<void(const std::string& downloadID, const std::string& error)>;
     using Action = std::function<void()>;
 
     // Seconds before a download whose caller names none is given up.
     static inline float downloadTimeout = 15.0f;
 
-    static void download(engine::Behaviour* host, const std::string& URL, Completion completionAction,
-                         ErrorAction errorAction, const std::string& downloadID);
-    static void download(engine::Behaviour* host, const std::string& URL, Completion completionAction,
-                         ErrorAction errorAction, const std::string& downloadID, float timeout);
+    static void download(engine::Behaviour* host, const std::string& URL,
+                         Completion completionAction, ErrorAction errorAction,
+                         const std::string& downloadID);
+    static void download(engine::Behaviour* host, const std::string& URL,
+                         Completion completionAction, ErrorAction errorAction,
+                         const std::string& downloadID, float timeout);
 
     // One HTTPS GET of a well-known site: the success or the failure action runs later,
     // once. The address is the configuration value "InternetCheckURL" when set.
-    static void checkInternetConnection(engine::Behaviour* host, Action successAction, Action failureAction);
+    static void checkInternetConnection(engine::Behaviour* host, Action successAction,
+                                        Action failureAction);
     static constexpr const char* defaultInternetCheckURL = "https://www.wikipedia.org/";
     static std::string internetCheckURL();
 
-private:
-    static engine::Routine downloadRoutine(std::string URL, Completion completionAction, ErrorAction errorAction,
-                                           std::string downloadID, float timeout);
+  private:
+    static engine::Routine downloadRoutine(std::string URL, Completion completionAction,
+                                           ErrorAction errorAction, std::string downloadID,
+                                           float timeout);
     static engine::Routine internetCheckRoutine(Action successAction, Action failureAction);
 };

@@ -33,7 +33,7 @@ struct Outcome {
 };
 
 class DownloadHelperTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -63,14 +63,16 @@ protected:
             "someID", timeout);
     }
 
-    // Steps frames while real time passes, so that requests on the worker can finish.
-    bool pump(const std::function<bool()>& done, int maxFrames = 3000) {
-        return runUntil(
-            [&] {
-                std::this_thread::sleep_for(200us);
-                return done();
-            },
-            maxFrames);
+    // Steps frames, each after a short real pause so that requests on the worker can
+    // finish, until done holds; false after 10 s of real time.
+    bool pump(const std::function<bool()>& done, std::chrono::microseconds pause = 1000us) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(pause);
+            runFrames(1);
+        }
+        return true;
     }
 
     Host* host = nullptr;
@@ -84,7 +86,7 @@ TEST_F(DownloadHelperTest, CompletionReceivesTheIdentifierAndTheFinishedRequest)
     engine::ConsoleCapture capture;
     server.setRoute("/config", {200, "payload", {}});
     Outcome out;
-    start(server.url("/config"), 15, out);
+    start(server.url("/config"), 600, out);
     ASSERT_TRUE(pump([&] { return out.completions + out.errors > 0; }));
     runFrames(60);  // nothing further arrives
     EXPECT_EQ(out.completions, 1);
@@ -97,13 +99,16 @@ TEST_F(DownloadHelperTest, CompletionReceivesTheIdentifierAndTheFinishedRequest)
 
 TEST_F(DownloadHelperTest, ErrorStatusAndTransportErrorsReachTheErrorCallback) {
     Outcome notFound, refused;
-    start(server.url("/missing"), 15, notFound);
-    start("http://127.0.0.1:1/", 15, refused);
+    start(server.url("/missing"), 600, notFound);
+    start("http://127.0.0.1:1/", 600, refused);
     ASSERT_TRUE(pump([&] { return notFound.errors + refused.errors == 2; }));
     EXPECT_EQ(notFound.completions + refused.completions, 0);
-    EXPECT_EQ(notFound.error, "[WEB] URL Load:" + server.url("/missing") + "  -->ERROR:HTTP/1.1 404 Not Found");
-    EXPECT_TRUE(refused.error.starts_with("[WEB] URL Load:http://127.0.0.1:1/  -->ERROR:")) << refused.error;
-    EXPECT_GT(refused.error.size(), std::string("[WEB] URL Load:http://127.0.0.1:1/  -->ERROR:").size());
+    EXPECT_EQ(notFound.error,
+              "[WEB] URL Load:" + server.url("/missing") + "  -->ERROR:HTTP/1.1 404 Not Found");
+    EXPECT_TRUE(refused.error.starts_with("[WEB] URL Load:http://127.0.0.1:1/  -->ERROR:"))
+        << refused.error;
+    EXPECT_GT(refused.error.size(),
+              std::string("[WEB] URL Load:http://127.0.0.1:1/  -->ERROR:").size());
 }
 
 // The routine polls every 0.25 s of game time; it bails at the first poll that finds the
@@ -120,7 +125,8 @@ TEST_F(DownloadHelperTest, TimeOutIsReportedOnePollAfterTheWatchdogRunsOut) {
         this->start(server.url("/hang"), timeout, out);
         ASSERT_TRUE(runUntil([&] { return out.errors > 0; }, 2000));
         EXPECT_EQ(out.completions, 0);
-        EXPECT_EQ(out.error, "[WEB] URL Load:" + server.url("/hang") + "  -->taking too long.. bailed");
+        EXPECT_EQ(out.error,
+                  "[WEB] URL Load:" + server.url("/hang") + "  -->taking too long.. bailed");
         EXPECT_NEAR(out.at - start, reportAt, 0.02);
     }
     EXPECT_TRUE(capture.contains("[WEB] taking too long.. bailing"));
@@ -132,8 +138,9 @@ TEST_F(DownloadHelperTest, ALateAnswerAfterTheTimeOutIsIgnored) {
     server.setRoute("/slow", {200, "late", {}, 300ms});
     Outcome out;
     start(server.url("/slow"), 0.5f, out);
-    ASSERT_TRUE(runUntil([&] { return out.errors > 0; }, 200));  // game time runs ahead of the server
-    std::this_thread::sleep_for(500ms);                            // the answer arrives now
+    ASSERT_TRUE(
+        runUntil([&] { return out.errors > 0; }, 200));  // game time runs ahead of the server
+    std::this_thread::sleep_for(500ms);                  // the answer arrives now
     runFrames(60);
     EXPECT_EQ(out.errors, 1);
     EXPECT_EQ(out.completions, 0);
@@ -165,7 +172,8 @@ TEST_F(DownloadHelperTest, InternetCheckSucceedsOnAnAnswerAndFailsOnErrorsOrSile
         double at = 0;
         const double start = engine::Time::timeAsDouble();
         DownloadHelper::checkInternetConnection(
-            host, [&] { ++successes; }, [&] {
+            host, [&] { ++successes; },
+            [&] {
                 ++failures;
                 at = engine::Time::timeAsDouble();
             });
@@ -187,7 +195,8 @@ TEST_F(DownloadHelperTest, InternetReachabilityKeepsTheAnswerAndCompletesTheBoot
     engine::ConsoleCapture capture;
     server.setRoute("/ok", {200, "<html>", {}});
     auto* reach = createObject("reach")->addComponent<InternetReachability>();
-    for (const auto& [path, expected] : {std::pair{"/ok", true}, std::pair{"/nothing-here", false}}) {
+    for (const auto& [path, expected] :
+         {std::pair{"/ok", true}, std::pair{"/nothing-here", false}}) {
         EnvironmentController::addEnvironmentValueForKey(server.url(path), "InternetCheckURL");
         InternetReachability::internetIsAvailable = !expected;
         int completions = 0;

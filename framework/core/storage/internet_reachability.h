@@ -7,7 +7,7 @@
 class InternetReachability : public BootableBehaviour {
     ENGINE_COMPONENT(, InternetReachability)
 
-public:
+  public:
     static inline bool internetIsAvailable = false;
 
     void bootstrap(Completion completion) override;

@@ -14,9 +14,9 @@ namespace {
 
 // 258 letters and digits; never change it (or kStartPosition), or older saves stop reading.
 constexpr std::string_view kScrambleKey =
-    "m0xVQzJXtw3XVBOsrT5mH3DaWvTrmFLHBMUAPTT0aZN0dnruqXa71P2tD8vkQXRYO1NiJ7brD03q2YBV097shZXGqa6tcVy4DHkmLrDzq9"
-    "qStxuUsNh6AV1iB8PP1XXxhu0bsCjxJ675EvQ30xyQAnudQn9nIFP28UWcdYDESOKf5nsaLLSnDv40j599DtczwzyVrszEYX4aG8sSAX"
-    "tMKNUJ64ax6vm2EWmUby6RFnCakeiouTTyPatiK27F4T3TgO";
+    "m0xVQzJXtw3XVBOsrT5mH3DaWvTrmFLHBMUAPTT0aZN0dnruqXa71P2tD8vkQXRYO1NiJ7brD03q2YBV097shZ"
+    "XGqa6tcVy4DHkmLrDzq9qStxuUsNh6AV1iB8PP1XXxhu0bsCjxJ675EvQ30xyQAnudQn9nIFP28UWcdYDESOKf"
+    "5nsaLLSnDv40j599DtczwzyVrszEYX4aG8sSAXtMKNUJ64ax6vm2EWmUby6RFnCakeiouTTyPatiK27F4T3TgO";
 constexpr std::size_t kStartPosition = 71;
 
 std::string lowerKey(std::string_view key) {
@@ -25,7 +25,6 @@ std::string lowerKey(std::string_view key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
-
 
 // Replaces every non-overlapping occurrence, scanning from the left, as the save text's
 // reader has always done.
@@ -46,21 +45,6 @@ void replaceAll(std::basic_string<Ch>& text, std::basic_string_view<Ch> from, Ch
     text.resize(write);
 }
 
-constexpr std::u16string_view kLineBreak16 = u"%$%";
-constexpr std::u16string_view kTab16 = u"!%#%!";
-
-void append16(std::u16string& out, std::string_view ascii) {
-    for (char c : ascii) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-}
-
-std::u16string_view nextPart(std::u16string_view& rest, char16_t separator, bool& found) {
-    const auto at = rest.find(separator);
-    found = at != std::u16string_view::npos;
-    std::u16string_view part = rest.substr(0, found ? at : rest.size());
-    rest.remove_prefix(found ? at + 1 : rest.size());
-    return part;
-}
-
 std::uint32_t unitSum16(std::u16string_view units) {
     std::uint32_t sum = 0;
     for (char16_t u : units) sum += u;
@@ -69,7 +53,8 @@ std::uint32_t unitSum16(std::u16string_view units) {
 
 }  // namespace
 
-PersistentStorage::PersistentStorage(std::unique_ptr<SaveLocation> location) : saveLocation_(std::move(location)) {
+PersistentStorage::PersistentStorage(std::unique_ptr<SaveLocation> location)
+    : saveLocation_(std::move(location)) {
     stringBuilder_.reserve(4096);
     version2Sig_ = Utf16Text::fromUtf8(lowerKey(kScrambleKey));
 }
@@ -114,7 +99,8 @@ std::optional<std::string> PersistentStorage::stringForKey(std::string_view key)
     return it->second;
 }
 
-std::string PersistentStorage::stringForKey(std::string_view key, std::string_view defaultValue) const {
+std::string PersistentStorage::stringForKey(std::string_view key,
+                                            std::string_view defaultValue) const {
     auto value = stringForKey(key);
     return value ? *value : std::string(defaultValue);
 }
@@ -133,7 +119,8 @@ bool PersistentStorage::canStore(std::string_view key, std::string_view value) {
     for (std::string_view text : {key, value})
         if (text.find_first_of("\n\t") != std::string_view::npos) return false;
     // Both separators hold a '%': without one the entry reads back as written.
-    if (key.find('%') == std::string_view::npos && value.find('%') == std::string_view::npos) return true;
+    if (key.find('%') == std::string_view::npos && value.find('%') == std::string_view::npos)
+        return true;
     std::string entry;
     entry.reserve(key.size() + value.size() + 8);
     entry.append(key).append(tab).append(value).append(lineBreak);
@@ -148,8 +135,9 @@ bool PersistentStorage::canStore(std::string_view key, std::string_view value) {
 bool PersistentStorage::setString(std::string_view key, std::optional<std::string_view> value) {
     std::string lower = lowerKey(key);
     if (!canStore(lower, value.value_or(std::string_view()))) {
-        ZDebug::LogError("[PersistentStorage] setString - refused to store key \"" + lower +
-                         "\": keys and values must not hold a line feed, a TAB, \"%$%\" or \"!%#%!\"");
+        ZDebug::LogError(
+            "[PersistentStorage] setString - refused to store key \"" + lower +
+            "\": keys and values must not hold a line feed, a TAB, \"%$%\" or \"!%#%!\"");
         return false;
     }
     auto& slot = prefMap_[std::move(lower)];
@@ -161,7 +149,9 @@ bool PersistentStorage::setString(std::string_view key, std::optional<std::strin
     return true;
 }
 
-bool PersistentStorage::setInt(std::string_view key, int value) { return setString(key, std::to_string(value)); }
+bool PersistentStorage::setInt(std::string_view key, int value) {
+    return setString(key, std::to_string(value));
+}
 
 bool PersistentStorage::setFloat(std::string_view key, float value) {
     return setString(key, engine::format::generalFloat(value));
@@ -235,40 +225,103 @@ std::string PersistentStorage::storeAsString() const {
     return text;
 }
 
-void PersistentStorage::buildSaveText16() {
-    // The entries first, then the checksum and separator in front of them.
-    stringBuilder_.clear();
-    std::uint32_t sum = 0;
-    for (const auto& [key, value] : prefMap_) {
-        const std::size_t keyStart = stringBuilder_.size();
-        Utf16Text::appendFromUtf8(stringBuilder_, key);
-        sum += unitSum16(std::u16string_view(stringBuilder_).substr(keyStart));
-        stringBuilder_.append(kTab16);
-        if (value) {
-            const std::size_t valueStart = stringBuilder_.size();
-            Utf16Text::appendFromUtf8(stringBuilder_, *value);
-            sum += unitSum16(std::u16string_view(stringBuilder_).substr(valueStart));
+namespace {
+
+// Writes the code units of a UTF-8 text, adding them to sum; returns the end. Every
+// byte gives at most one unit.
+char16_t* putUnits(char16_t* out, std::string_view utf8, std::uint32_t& sum) {
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    std::uint32_t s = sum;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            *out++ = b;
+            s += b;
+            ++i;
+            continue;
         }
-        stringBuilder_.append(kLineBreak16);
+        const std::int32_t cp = Utf16Text::decodeAt(utf8, i, false);
+        if (cp < 0) {
+            *out++ = 0xFFFD;
+            s += 0xFFFD;
+        } else if (cp >= 0x10000) {
+            const auto v = static_cast<std::uint32_t>(cp) - 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (v >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            s += 0xD800 + (v >> 10) + 0xDC00 + (v & 0x3FF);
+        } else {
+            *out++ = static_cast<char16_t>(cp);
+            s += static_cast<std::uint32_t>(cp);
+        }
     }
-    std::u16string head;
-    append16(head, std::to_string(static_cast<std::int32_t>(sum)));
-    head.append(kLineBreak16);
-    stringBuilder_.insert(0, head);
+    sum = s;
+    return out;
 }
 
-std::string PersistentStorage::scrambledSaveText() {
-    buildSaveText16();
-    // Scramble in place, then carry every code unit (lone surrogates included) as UTF-8.
-    const std::u16string_view key = version2Sig_;
-    std::size_t k = kStartPosition % key.size();
-    for (auto& unit : stringBuilder_) {
-        unit = static_cast<char16_t>(unit + key[k]);
-        if (++k == key.size()) k = 0;
+char16_t* putAscii(char16_t* out, std::string_view ascii) {
+    for (char c : ascii) *out++ = static_cast<char16_t>(c);
+    return out;
+}
+
+// Scrambles code units into their file form: each unit plus the next key unit, written
+// as UTF-8 (surrogates in their own three-byte form). Returns the end of the output.
+char* scrambleInto(char* out, std::u16string_view units, std::u16string_view key,
+                   std::size_t& keyPosition) {
+    const char16_t* keyUnits = key.data();
+    const std::size_t keySize = key.size();
+    std::size_t k = keyPosition;
+    for (char16_t u : units) {
+        const std::uint32_t s = static_cast<char16_t>(u + keyUnits[k]);
+        k = k + 1 == keySize ? 0 : k + 1;
+        if (s < 0x80) {
+            *out++ = static_cast<char>(s);
+        } else if (s < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (s >> 6));
+            out[1] = static_cast<char>(0x80 | (s & 0x3F));
+            out += 2;
+        } else {
+            out[0] = static_cast<char>(0xE0 | (s >> 12));
+            out[1] = static_cast<char>(0x80 | ((s >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (s & 0x3F));
+            out += 3;
+        }
     }
-    std::string bytes;
-    Utf16Text::appendUtf8(bytes, stringBuilder_, true);
-    return bytes;
+    keyPosition = k;
+    return out;
+}
+
+}  // namespace
+
+const std::string& PersistentStorage::scrambledSaveText() {
+    // One walk over the map: the entries as code units, and their checksum.
+    std::u16string& units = loadBuilder_;
+    std::size_t used = 0;
+    std::uint32_t sum = 0;
+    for (const auto& [key, value] : prefMap_) {
+        const std::size_t most =
+            key.size() + (value ? value->size() : 0) + tab.size() + lineBreak.size();
+        if (used + most > units.size())
+            units.resize(std::max(units.size() * 2, used + most + 4096));
+        char16_t* p = units.data() + used;
+        p = putUnits(p, key, sum);
+        p = putAscii(p, tab);
+        if (value) p = putUnits(p, *value, sum);
+        p = putAscii(p, lineBreak);
+        used = static_cast<std::size_t>(p - units.data());
+    }
+    std::u16string head;
+    for (char c : std::to_string(static_cast<std::int32_t>(sum)))
+        head.push_back(static_cast<char16_t>(c));
+    for (char c : lineBreak) head.push_back(static_cast<char16_t>(c));
+
+    // Then the scrambled text in one sequential pass; no unit takes more than three bytes.
+    stringBuilder_.resize((head.size() + used) * 3);
+    std::size_t k = kStartPosition % version2Sig_.size();
+    char* out = scrambleInto(stringBuilder_.data(), head, version2Sig_, k);
+    out = scrambleInto(out, std::u16string_view(units.data(), used), version2Sig_, k);
+    stringBuilder_.resize(static_cast<std::size_t>(out - stringBuilder_.data()));
+    return stringBuilder_;
 }
 
 void PersistentStorage::save() {
@@ -278,7 +331,7 @@ void PersistentStorage::save() {
         return;
     }
     currentlySaving_ = true;
-    const std::string text = scrambledSaveText();
+    const std::string& text = scrambledSaveText();
     // Cleared before the hand-over; a write that fails marks the state changed again.
     stateHasChanged_ = false;
     saveLocation_->SaveData(text, [this](bool saved) {
@@ -298,37 +351,127 @@ bool PersistentStorage::saveToFile(const std::string& path) {
 // --- loading
 
 bool PersistentStorage::fillPrefMapAndVerify(std::string_view fileBytes) {
-    std::u16string text = Utf16Text::fromGeneralizedUtf8(fileBytes);
+    // Read the code units back and unscramble them in one pass.
+    std::u16string& text = loadBuilder_;
+    text.resize(fileBytes.size());
+    char16_t* p = text.data();
     {
         const std::u16string_view key = version2Sig_;
         std::size_t k = kStartPosition % key.size();
-        for (auto& unit : text) {
-            unit = static_cast<char16_t>(unit - key[k]);
+        auto put = [&](std::uint32_t u) {
+            *p++ = static_cast<char16_t>(u - key[k]);
             if (++k == key.size()) k = 0;
+        };
+        std::size_t i = 0;
+        while (i < fileBytes.size()) {
+            const auto b = static_cast<unsigned char>(fileBytes[i]);
+            if (b < 0x80) {
+                put(b);
+                ++i;
+                continue;
+            }
+            // Most scrambled units take two bytes: read those here.
+            if ((b & 0xE0) == 0xC0 && i + 1 < fileBytes.size()) {
+                const auto b1 = static_cast<unsigned char>(fileBytes[i + 1]);
+                const std::uint32_t two = ((b & 0x1Fu) << 6) | (b1 & 0x3Fu);
+                if ((b1 & 0xC0) == 0x80 && two >= 0x80) {
+                    put(two);
+                    i += 2;
+                    continue;
+                }
+            }
+            const std::int32_t cp = Utf16Text::decodeAt(fileBytes, i, true);
+            if (cp < 0) {
+                put(0xFFFD);
+            } else if (cp >= 0x10000) {
+                const auto v = static_cast<std::uint32_t>(cp) - 0x10000;
+                put(0xD800 + (v >> 10));
+                put(0xDC00 + (v & 0x3FF));
+            } else {
+                put(static_cast<std::uint32_t>(cp));
+            }
         }
     }
-    replaceAll<char16_t>(text, kLineBreak16, u'\n');
-    replaceAll<char16_t>(text, kTab16, u'\t');
+    text.resize(static_cast<std::size_t>(p - text.data()));
 
-    std::u16string_view rest = text;
+    // One pass over the units. A line ends at "%$%" or a line feed, a part at "!%#%!" or a
+    // TAB, scanning from the left; the two separators can never overlap, so this reads
+    // exactly what replacing the one and then the other and splitting would read.
+    const char16_t* u = text.data();
+    const std::size_t n = text.size();
+    auto lineBreakAt = [&](std::size_t i) -> std::size_t {
+        if (u[i] == u'\n') return 1;
+        return (u[i] == u'%' && i + 2 < n && u[i + 1] == u'$' && u[i + 2] == u'%') ? 3 : 0;
+    };
+    auto tabAt = [&](std::size_t i) -> std::size_t {
+        if (u[i] == u'\t') return 1;
+        return (u[i] == u'!' && i + 4 < n && u[i + 1] == u'%' && u[i + 2] == u'#' &&
+                u[i + 3] == u'%' && u[i + 4] == u'!')
+                   ? 5
+                   : 0;
+    };
+    std::size_t i = 0;
     bool more = false;
-    const std::string checksumLine = Utf16Text::toUtf8(nextPart(rest, u'\n', more));
+    while (i < n) {
+        if (lineBreakAt(i) != 0) {
+            more = true;
+            break;
+        }
+        ++i;
+    }
+    const std::string checksumLine = Utf16Text::toUtf8(std::u16string_view(u, i));
+    if (more) i += lineBreakAt(i);
     // A text without a readable checksum line is no save text, not an empty state.
     std::int32_t stored = 0;
     const bool readable = more && LenientNumber::tryParseInt32(checksumLine, stored);
-    std::uint32_t sum = 0;
+
+    struct Span {
+        std::size_t keyStart, keyEnd, valueStart, valueEnd;
+    };
+    std::vector<Span> entries;
+    entries.reserve(n / 16 + 1);
     while (more) {
-        std::u16string_view line = nextPart(rest, u'\n', more);
-        bool hasTab = false;
-        std::u16string_view key = nextPart(line, u'\t', hasTab);
-        if (!hasTab) continue;
-        bool ignored = false;
-        std::u16string_view value = nextPart(line, u'\t', ignored);
+        more = false;
+        Span span{i, i, i, i};
+        int part = 0;
+        std::size_t lineEnd = n;
+        while (i < n) {
+            if (const std::size_t len = lineBreakAt(i)) {
+                lineEnd = i;
+                i += len;
+                more = true;
+                break;
+            }
+            if (const std::size_t len = tabAt(i)) {
+                if (part == 0) {
+                    span.keyEnd = i;
+                    span.valueStart = span.valueEnd = i + len;
+                } else if (part == 1) {
+                    span.valueEnd = i;
+                }
+                ++part;
+                i += len;
+                continue;
+            }
+            ++i;
+        }
+        if (part == 0) continue;  // no TAB: not an entry
+        if (part == 1) span.valueEnd = lineEnd;
+        entries.push_back(span);
+    }
+
+    std::uint32_t sum = 0;
+    prefMap_.reserve(prefMap_.size() + entries.size());
+    for (const Span& e : entries) {
+        const std::u16string_view key(u + e.keyStart, e.keyEnd - e.keyStart);
+        const std::u16string_view value(u + e.valueStart, e.valueEnd - e.valueStart);
         sum += unitSum16(key) + unitSum16(value);
-        prefMap_[Utf16Text::toUtf8(key)] = Utf16Text::toUtf8(value);
+        prefMap_.insert_or_assign(Utf16Text::toUtf8(key), Utf16Text::toUtf8(value));
     }
     if (readable && stored == static_cast<std::int32_t>(sum)) return true;
-    ZDebug::LogError("[PersistentStorage] fillPrefMapAndVerify - Checksum comparison failed so am clearing content");
+    ZDebug::LogError(
+        "[PersistentStorage] fillPrefMapAndVerify - Checksum comparison failed so am clearing "
+        "content");
     prefMap_.clear();
     return false;
 }
@@ -357,7 +500,8 @@ bool PersistentStorage::loadFromRaw(std::string_view text) {
         prefMap_[std::string(key)] = std::string(value);
     }
     if (readable && stored == static_cast<std::int32_t>(sum)) return true;
-    ZDebug::LogError("[PersistentStorage] loadFromRaw - Checksum comparison failed so am clearing content");
+    ZDebug::LogError(
+        "[PersistentStorage] loadFromRaw - Checksum comparison failed so am clearing content");
     prefMap_.clear();
     return false;
 }
@@ -381,7 +525,8 @@ void PersistentStorage::onLoaded(std::optional<std::string> text) {
     saveLocation_->DeleteLastUpdatedFile();
     // Every try deletes or skips one file; the count bounds the tries besides.
     if (--loadAttemptsLeft_ > 0 && saveLocation_->GetSaveFileCount() > 0) {
-        saveLocation_->LoadData([this](std::optional<std::string> next) { onLoaded(std::move(next)); });
+        saveLocation_->LoadData(
+            [this](std::optional<std::string> next) { onLoaded(std::move(next)); });
         return;
     }
     finishLoad(false);

@@ -20,7 +20,7 @@
 // (a line feed, a TAB, or a separator formed by the text and its neighbours) are refused
 // with an error line, and the old value stays.
 class PersistentStorage {
-public:
+  public:
     using LoadCompletion = std::function<void(bool verified)>;
 
     static constexpr std::string_view lineBreak = "%$%";
@@ -87,22 +87,22 @@ public:
 
     // The bytes of a save file for the current state (scrambled, as written), and the
     // reader of such bytes; used by the save and load paths, exposed for tools and tests.
-    std::string scrambledSaveText();
+    const std::string& scrambledSaveText();
     bool fillPrefMapAndVerify(std::string_view fileBytes);
 
-private:
+  private:
     using Map = std::unordered_map<std::string, std::optional<std::string>>;
 
     explicit PersistentStorage(std::unique_ptr<SaveLocation> location);
     void onLoaded(std::optional<std::string> text);
     void finishLoad(bool verified);
-    void buildSaveText16();
 
     Map prefMap_;
     std::unique_ptr<SaveLocation> saveLocation_;
     LoadCompletion loadCompleteCallback_;
     bool currentlySaving_ = false;
-    std::u16string stringBuilder_;
+    std::string stringBuilder_;   // reused by every save text
+    std::u16string loadBuilder_;  // reused by every load
     std::u16string version2Sig_;
     bool stateHasChanged_ = false;
     int loadAttemptsLeft_ = 0;

@@ -68,12 +68,9 @@ TEST(PersistentStorage, ChecksumSumsUtf16CodeUnitsAndWraps) {
         std::optional<std::string> text;
         std::int32_t sum;
     } cases[] = {
-        {std::nullopt, 0},
-        {"", 0},
-        {"abc", 97 + 98 + 99},
-        {"\xC3\xA9", 0xE9},
-        {"\xE2\x82\xAC", 0x20AC},
-        {"\xF0\x9F\x98\x80", 0xD83D + 0xDE00},
+        {std::nullopt, 0},        {"", 0},
+        {"abc", 97 + 98 + 99},    {"\xC3\xA9", 0xE9},
+        {"\xE2\x82\xAC", 0x20AC}, {"\xF0\x9F\x98\x80", 0xD83D + 0xDE00},
     };
     for (const auto& c : cases) EXPECT_EQ(PersistentStorage::checksumForString(c.text), c.sum);
 
@@ -86,7 +83,8 @@ TEST(PersistentStorage, ChecksumSumsUtf16CodeUnitsAndWraps) {
 
     auto store = PersistentStorage::storageFromString("");
     store->setString("k", big);
-    const auto expectedText = std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(expected) + 'k'));
+    const auto expectedText =
+        std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(expected) + 'k'));
     EXPECT_TRUE(store->storeAsString().starts_with(expectedText + "%$%"));
     auto back = PersistentStorage::storageFromString(store->storeAsString());
     EXPECT_EQ(back->stringForKey("k"), big);
@@ -106,8 +104,8 @@ TEST(PersistentStorage, ScramblingAddsKeyUnitsFromAFixedPositionModulo65536) {
     EXPECT_EQ(store->scrambleKey().size(), 258u);
     EXPECT_TRUE(std::none_of(store->scrambleKey().begin(), store->scrambleKey().end(),
                              [](char16_t c) { return c >= u'A' && c <= u'Z'; }));
-    EXPECT_EQ(PersistentStorage::unobfuscate(PersistentStorage::obfuscate(all, store->scrambleKey()),
-                                             store->scrambleKey()),
+    EXPECT_EQ(PersistentStorage::unobfuscate(
+                  PersistentStorage::obfuscate(all, store->scrambleKey()), store->scrambleKey()),
               all);
     EXPECT_EQ(PersistentStorage::obfuscate(u"xyz", u""), u"xyz");
 }
@@ -116,7 +114,9 @@ TEST(PersistentStorage, SaveFileIsTheScrambledSaveTextAndReadsBackWithNonAsciiTe
     StorageTestFolder folder("roundtrip");
     auto store = PersistentStorage::storageFromSaveFile();
     const std::pair<const char*, const char*> entries[] = {
-        {"Schl\xC3\xBCssel", "Gr\xC3\xB6\xC3\x9F" "e"},
+        {"Schl\xC3\xBCssel",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
         {"\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87", "\xE2\x82\xAC 12"},
         {"emoji", "\xF0\x9F\x98\x80\xF0\x9F\x8E\xAE"},
         // Hangul syllables near U+D7A0: adding a key letter lands them in the surrogate
@@ -134,14 +134,82 @@ TEST(PersistentStorage, SaveFileIsTheScrambledSaveTextAndReadsBackWithNonAsciiTe
     const std::string bytes = readBytes(file);
     EXPECT_EQ(bytes.find("emoji"), std::string::npos);  // nothing readable in the file
     const std::u16string units = Utf16Text::fromGeneralizedUtf8(bytes);
-    EXPECT_TRUE(std::any_of(units.begin(), units.end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }));
-    EXPECT_EQ(Utf16Text::toUtf8(PersistentStorage::unobfuscate(units, store->scrambleKey())), store->storeAsString());
+    EXPECT_TRUE(std::any_of(units.begin(), units.end(),
+                            [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }));
+    EXPECT_EQ(Utf16Text::toUtf8(PersistentStorage::unobfuscate(units, store->scrambleKey())),
+              store->storeAsString());
 
     std::unique_ptr<PersistentStorage> loaded;
     ASSERT_EQ(loadFresh(loaded), 1);
     EXPECT_EQ(contents(*loaded), contents(*store));
-    EXPECT_EQ(loaded->stringForKey("SCHL\xC3\xBCSSEL"), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(loaded->stringForKey("SCHL\xC3\xBCSSEL"),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
     EXPECT_FALSE(loaded->stateHasChanged());
+}
+
+// The file form must read back in every later build: the scrambling key and its start
+// position are pinned by these bytes (made independently of this code).
+TEST(PersistentStorage, FileBytesOfAKnownStateStayTheSame) {
+    auto store = PersistentStorage::storageFromString("");
+    store->setString("coins",
+                     "\xE2\x82\xAC"
+                     "125");
+    EXPECT_EQ(store->storeAsString(),
+              "9056%$%coins!%#%!\xE2\x82\xAC"
+              "125%$%");
+    const std::string expected =
+        "\xC2"
+        "\xAB"
+        "\xC2"
+        "\x94"
+        "\x65"
+        "\x69"
+        "\xC2"
+        "\x96"
+        "\x56"
+        "\xC2"
+        "\x9E"
+        "\xC3"
+        "\x85"
+        "\xC3"
+        "\xA5"
+        "\xC2"
+        "\x99"
+        "\xC2"
+        "\xA7"
+        "\xC2"
+        "\xAA"
+        "\xC2"
+        "\x94"
+        "\xC2"
+        "\x8D"
+        "\xC2"
+        "\x9D"
+        "\xC2"
+        "\x9D"
+        "\xC2"
+        "\x88"
+        "\xE2"
+        "\x84"
+        "\x9D"
+        "\xC2"
+        "\x92"
+        "\x68"
+        "\xC2"
+        "\xA9"
+        "\xC2"
+        "\x88"
+        "\xC2"
+        "\x9A"
+        "\xC2"
+        "\x9E";
+    EXPECT_EQ(store->scrambledSaveText(), expected);
+    auto back = PersistentStorage::storageFromString("0%$%");
+    ASSERT_TRUE(back->fillPrefMapAndVerify(expected));
+    EXPECT_EQ(back->stringForKey("coins"),
+              "\xE2\x82\xAC"
+              "125");
 }
 
 TEST(PersistentStorage, TypedAccessorsAndKeyCase) {
@@ -217,16 +285,16 @@ TEST(PersistentStorage, RefusesTextsThatWouldNotReadBackAndKeepsTheOldValue) {
         const char* key;
         const char* value;
     } refused[] = {
-        {"k", "line\nfeed"}, {"k", "a\ttab"},     {"k", "a%$%b"},  {"k", "a!%#%!b"},
-        {"k", "ends%$"},     {"line\nkey", "v"},  {"t\tkey", "v"}, {"key!%#%", "v"},
-        {"%$%", "v"},        {"k!%#%!", "v"},
+        {"k", "line\nfeed"}, {"k", "a\ttab"}, {"k", "a%$%b"},   {"k", "a!%#%!b"}, {"k", "ends%$"},
+        {"line\nkey", "v"},  {"t\tkey", "v"}, {"key!%#%", "v"}, {"%$%", "v"},     {"k!%#%!", "v"},
     };
     for (const auto& c : refused) {
         EXPECT_FALSE(store->setString(c.key, c.value)) << c.key << " / " << c.value;
     }
     EXPECT_EQ(contents(*store), (std::map<std::string, std::string>{{"k", "old"}}));
     EXPECT_FALSE(store->stateHasChanged());
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[PersistentStorage] setString - refused"));
+    EXPECT_TRUE(
+        capture.contains(engine::LogType::Error, "[PersistentStorage] setString - refused"));
     ZDebug::SetLogLevel(ZDebug::LogLevel::None);
 }
 
@@ -247,9 +315,10 @@ TEST(PersistentStorage, CanStoreAcceptsExactlyTheEntriesThatReadBack) {
         const std::string entry = key + "!%#%!" + value + "%$%";
         const std::string other = "z!%#%!z%$%";
         for (const std::string& body : {entry + other, other + entry}) {
-            auto store =
-                PersistentStorage::storageFromString(std::to_string(static_cast<std::int32_t>(sum)) + "%$%" + body);
-            if (contents(*store) != std::map<std::string, std::string>{{key, value}, {"z", "z"}}) return false;
+            auto store = PersistentStorage::storageFromString(
+                std::to_string(static_cast<std::int32_t>(sum)) + "%$%" + body);
+            if (contents(*store) != std::map<std::string, std::string>{{key, value}, {"z", "z"}})
+                return false;
         }
         return true;
     };
@@ -279,8 +348,8 @@ TEST(PersistentStorage, RotatesFiveFilesStartingAtIndexOne) {
         EXPECT_EQ(parsed->intForKey("generation", -1), i);
     }
     EXPECT_EQ(fileNames(folder.path()),
-              (std::vector<std::string>{"core.dmp.2.0", "core.dmp.2.1", "core.dmp.2.2", "core.dmp.2.3",
-                                        "core.dmp.2.4"}));
+              (std::vector<std::string>{"core.dmp.2.0", "core.dmp.2.1", "core.dmp.2.2",
+                                        "core.dmp.2.3", "core.dmp.2.4"}));
     // A new run writes index 1 first, whichever file is newest.
     auto next = PersistentStorage::storageFromSaveFile();
     next->setInt("generation", 99);
@@ -321,7 +390,8 @@ TEST(PersistentStorage, DamagedFilesFallBackToTheNewestGoodOne) {
     using Damage = std::string (*)(const std::string&);
     const std::pair<const char*, Damage> damages[] = {
         {"truncated", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
-        {"flipped byte", [](const std::string& b) {
+        {"flipped byte",
+         [](const std::string& b) {
              std::string d = b;
              d[d.size() / 2] = static_cast<char>(d[d.size() / 2] ^ 0x01);
              return d;
@@ -351,7 +421,8 @@ TEST(PersistentStorage, DamagedFilesFallBackToTheNewestGoodOne) {
 
 TEST(PersistentStorage, AllFilesBadCompletesFalseWithAnEmptyState) {
     StorageTestFolder folder("allbad");
-    for (int i = 0; i < 5; ++i) writeBytes(folder.file("core.dmp.2." + std::to_string(i)), "nonsense" + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        writeBytes(folder.file("core.dmp.2." + std::to_string(i)), "nonsense" + std::to_string(i));
     writeBytes(folder.file("tmpATMCSave_core.dmp.2.3"), "partial");
     writeBytes(folder.file("core.dmp.2.2.online"), "");
     std::unique_ptr<PersistentStorage> store;
@@ -420,7 +491,8 @@ TEST(PersistentStorage, SaveFilesAreRecognisedByTheirExactNames) {
         {"preferences.json", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SaveLocationPersistentData::isSaveFileName(c.name, "core.dmp"), c.isSave) << c.name;
+        EXPECT_EQ(SaveLocationPersistentData::isSaveFileName(c.name, "core.dmp"), c.isSave)
+            << c.name;
     EXPECT_TRUE(SaveLocationPersistentData::isSaveFileName("core.dmp.bot.2.1", "core.dmp.bot"));
 }
 
@@ -434,7 +506,8 @@ TEST(PersistentStorage, InstancesWithOtherBaseNamesNeverTouchEachOthersFiles) {
     EXPECT_TRUE(fs::exists(folder.file("core.dmp.2.1.bak")));
     store->setString("a", "b");
     store->save();
-    EXPECT_EQ(SaveLocationPersistentData::LastUpdatedFile(folder.file("core.dmp")), folder.file("core.dmp.2.1"));
+    EXPECT_EQ(SaveLocationPersistentData::LastUpdatedFile(folder.file("core.dmp")),
+              folder.file("core.dmp.2.1"));
 }
 
 TEST(PersistentStorage, TemporaryFileOfAnInterruptedWriteTakesPartInTheLoad) {
@@ -477,8 +550,9 @@ TEST(PersistentStorage, StoreFromStringVerifiesItsChecksum) {
     EXPECT_EQ(good->stringForKey("k"), "v");
     auto bad = PersistentStorage::storageFromString("226%$%k!%#%!v%$%");
     EXPECT_TRUE(bad->allKeys().empty());
-    EXPECT_TRUE(capture.contains(engine::LogType::Error,
-                                 "[PersistentStorage] loadFromRaw - Checksum comparison failed so am clearing content"));
+    EXPECT_TRUE(capture.contains(
+        engine::LogType::Error,
+        "[PersistentStorage] loadFromRaw - Checksum comparison failed so am clearing content"));
     // Extra TAB parts are ignored, lines without a TAB are skipped, a later key wins.
     auto odd = PersistentStorage::storageFromString("");
     EXPECT_TRUE(odd->loadFromRaw("451\nk\tv\textra\nnoline\nk\tw\n"));

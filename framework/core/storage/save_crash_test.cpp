@@ -1,9 +1,8 @@
 // A child process saves in a loop and is killed with SIGKILL at random moments; after
 // every kill the next load must give a state that was saved completely.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,7 +35,8 @@ struct Child {
         if (::poll(&p, 1, timeoutMs) <= 0) return;
         char chunk[4096];
         ssize_t n;
-        while ((n = ::read(out, chunk, sizeof chunk)) > 0) buffer.append(chunk, static_cast<std::size_t>(n));
+        while ((n = ::read(out, chunk, sizeof chunk)) > 0)
+            buffer.append(chunk, static_cast<std::size_t>(n));
         std::size_t end;
         while ((end = buffer.find('\n')) != std::string::npos) {
             lastGeneration = std::stoi(buffer.substr(0, end));
@@ -82,7 +82,8 @@ int checkComplete(const PersistentStorage& store) {
 }  // namespace
 
 TEST(SaveCrash, KilledMidSaveTheNextLoadGivesACompletelySavedState) {
-    ASSERT_TRUE(::access(SAVE_CRASH_CHILD, X_OK) == 0) << "helper program missing: " << SAVE_CRASH_CHILD;
+    ASSERT_TRUE(::access(SAVE_CRASH_CHILD, X_OK) == 0)
+        << "helper program missing: " << SAVE_CRASH_CHILD;
     StorageTestFolder folder("crash");
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> lines(1, 6);

@@ -6,7 +6,7 @@
 
 // The place a save store writes its scrambled save text to.
 class SaveLocation {
-public:
+  public:
     // Receives whether the text reached its place.
     using SaveCompletion = std::function<void(bool saved)>;
     // Receives the newest save text, or none when there is none (or it could not be read).

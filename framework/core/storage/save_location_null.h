@@ -4,7 +4,7 @@
 
 // A save location that keeps nothing: saves succeed and vanish, loads find nothing.
 class SaveLocationNull : public SaveLocation {
-public:
+  public:
     void Initialise() override {}
     void Terminate() override {}
     void Tick() override {}

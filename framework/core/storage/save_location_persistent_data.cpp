@@ -12,13 +12,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> matchingFiles(const std::string& directory, std::string_view baseFileName) {
+std::vector<std::string> matchingFiles(const std::string& directory,
+                                       std::string_view baseFileName) {
     std::vector<std::string> out;
     std::error_code ec;
     fs::directory_iterator it(directory, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (SaveLocationPersistentData::isSaveFileName(name, baseFileName)) out.push_back(it->path().string());
+        if (SaveLocationPersistentData::isSaveFileName(name, baseFileName))
+            out.push_back(it->path().string());
     }
     return out;
 }
@@ -64,8 +66,8 @@ std::string SaveLocationPersistentData::GetFilePath() {
     return path;
 }
 
-std::string SaveLocationPersistentData::GetLastUpdatedFileInDirectory(const std::string& directory,
-                                                                      std::string_view baseFileName) {
+std::string SaveLocationPersistentData::GetLastUpdatedFileInDirectory(
+    const std::string& directory, std::string_view baseFileName) {
     return newestOf(matchingFiles(directory, baseFileName));
 }
 
@@ -79,10 +81,13 @@ void SaveLocationPersistentData::Initialise() {
     const fs::path p(filePath_);
     filePathDirectoryName_ = p.parent_path().string();
     filePathFileName_ = p.filename().string();
-    engine::Console::info("[SaveLocationPersistentData] Initialise - Save file location: " + filePath_);
+    engine::Console::info("[SaveLocationPersistentData] Initialise - Save file location: " +
+                          filePath_);
 }
 
-void SaveLocationPersistentData::Terminate() { engine::Console::info("[SaveLocationPersistentData] Terminate"); }
+void SaveLocationPersistentData::Terminate() {
+    engine::Console::info("[SaveLocationPersistentData] Terminate");
+}
 
 std::vector<std::string> SaveLocationPersistentData::saveFiles() const {
     auto files = matchingFiles(filePathDirectoryName_, filePathFileName_);
@@ -90,9 +95,12 @@ std::vector<std::string> SaveLocationPersistentData::saveFiles() const {
     return files;
 }
 
-std::string SaveLocationPersistentData::newestFile() const { return newestOf(saveFiles()); }
+std::string SaveLocationPersistentData::newestFile() const {
+    return newestOf(saveFiles());
+}
 
-void SaveLocationPersistentData::SaveData(const std::string& saveData, SaveCompletion saveCompleteCallback) {
+void SaveLocationPersistentData::SaveData(const std::string& saveData,
+                                          SaveCompletion saveCompleteCallback) {
     fileIndex_ = fileIndex_ + 1;
     if (fileIndex_ >= rollingFileCount) fileIndex_ = 0;
     std::string name = filePath_ + ".2." + std::to_string(fileIndex_);
@@ -108,7 +116,9 @@ void SaveLocationPersistentData::LoadData(LoadCompletion loadCompleteCallback) {
     if (loadCompleteCallback) loadCompleteCallback(std::move(text));
 }
 
-int SaveLocationPersistentData::GetSaveFileCount() { return static_cast<int>(saveFiles().size()); }
+int SaveLocationPersistentData::GetSaveFileCount() {
+    return static_cast<int>(saveFiles().size());
+}
 
 void SaveLocationPersistentData::DeleteLastUpdatedFile() {
     const std::string newest = newestFile();
@@ -117,8 +127,8 @@ void SaveLocationPersistentData::DeleteLastUpdatedFile() {
     fs::remove(newest, ec);
     std::error_code statusError;
     if (fs::exists(fs::symlink_status(newest, statusError))) {
-        engine::Console::error("[SaveLocationPersistentData] Could not delete the bad save file " + newest +
-                               "; skipping it");
+        engine::Console::error("[SaveLocationPersistentData] Could not delete the bad save file " +
+                               newest + "; skipping it");
         skipped_.insert(newest);
     }
 }

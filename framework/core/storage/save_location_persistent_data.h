@@ -13,7 +13,7 @@
 // pattern (and the temporary form of it that an interrupted write leaves), so instances
 // with other base names never touch each other's files. Writes are atomic.
 class SaveLocationPersistentData : public SaveLocation {
-public:
+  public:
     static constexpr int rollingFileCount = 5;
 
     void Initialise() override;
@@ -27,7 +27,8 @@ public:
     // The base path of the save files.
     static std::string GetFilePath();
     // The newest save file of the folder for the given base file name; empty for none.
-    static std::string GetLastUpdatedFileInDirectory(const std::string& directory, std::string_view baseFileName);
+    static std::string GetLastUpdatedFileInDirectory(const std::string& directory,
+                                                     std::string_view baseFileName);
     static std::string LastUpdatedFile(const std::string& path);
     // Whether a file name belongs to the rotation of the base file name.
     static bool isSaveFileName(std::string_view fileName, std::string_view baseFileName);
@@ -35,7 +36,7 @@ public:
     const std::string& filePath() const { return filePath_; }
     int fileIndex() const { return fileIndex_; }
 
-private:
+  private:
     std::vector<std::string> saveFiles() const;
     std::string newestFile() const;
 

@@ -10,7 +10,7 @@
 
 // A fresh data folder for one test, removed afterwards.
 class StorageTestFolder {
-public:
+  public:
     explicit StorageTestFolder(const std::string& name) {
         path_ = std::filesystem::temp_directory_path() /
                 ("arcade_storage_" + name + "_" + std::to_string(::getpid()));
@@ -36,6 +36,6 @@ public:
         std::filesystem::last_write_time(file, base + std::chrono::seconds(seconds));
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };

@@ -32,7 +32,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }
 
 void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -40,8 +41,8 @@ void syncFolder(const std::string& folder) {
 
 // Writes data to temp, flushes it, renames it over target and flushes the folder. On
 // failure the temporary file is removed and error describes what failed.
-bool atomicWrite(const std::string& temp, const std::string& target, const char* data, std::size_t size,
-                 std::string& error) {
+bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
+                 std::size_t size, std::string& error) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = lastError("cannot create", temp);
@@ -74,7 +75,9 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
     return true;
 }
 
-bool dataFolderKnown() { return !engine::Application::persistentDataPath().empty(); }
+bool dataFolderKnown() {
+    return !engine::Application::persistentDataPath().empty();
+}
 
 }  // namespace
 
@@ -92,7 +95,8 @@ std::optional<std::string> SystemHelper::documentFilePath(std::string_view name)
 bool SystemHelper::writeStringToFile(const std::string& path, std::string_view text, bool append) {
     if (!dataFolderKnown()) {
         engine::Console::error(
-            "[SystemHelper] writeStringToFile error: Can't write to documents directory on this platform");
+            "[SystemHelper] writeStringToFile error: Can't write to documents directory on this "
+            "platform");
         return false;
     }
     std::string error;
@@ -109,22 +113,26 @@ bool SystemHelper::writeStringToFile(const std::string& path, std::string_view t
         }
     } else {
         const fs::path target(path);
-        const std::string temp = (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
+        const std::string temp =
+            (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
         ok = atomicWrite(temp, path, text.data(), text.size(), error);
     }
     if (!ok) engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
     return ok;
 }
 
-bool SystemHelper::writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes, bool) {
+bool SystemHelper::writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                    bool) {
     if (!dataFolderKnown()) {
         engine::Console::error(
-            "[SystemHelper] writeBytesToFile error: Can't write to documents directory on this platform");
+            "[SystemHelper] writeBytesToFile error: Can't write to documents directory on this "
+            "platform");
         return false;
     }
     const std::string temp = documentsDirectory() + "temporaryAtomicBinarySaveFile";
     std::string error;
-    const bool ok = atomicWrite(temp, path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
+    const bool ok =
+        atomicWrite(temp, path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
     if (!ok) engine::Console::error("[SystemHelper] writeBytesToFile error: " + error);
     return ok;
 }
@@ -142,13 +150,15 @@ std::optional<std::string> SystemHelper::stringWithContentsOfFile(const std::str
             engine::Console::info(std::string("Did not find file (This message is harmless). [") +
                                   lastError("cannot open", path) + "]");
         } else {
-            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " + lastError("cannot open", path));
+            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " +
+                                   lastError("cannot open", path));
         }
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        engine::Console::error("[SystemHelper] stringWithContentsOfFile error: '" + path + "' is not a regular file");
+        engine::Console::error("[SystemHelper] stringWithContentsOfFile error: '" + path +
+                               "' is not a regular file");
         ::close(fd);
         return std::nullopt;
     }
@@ -159,7 +169,8 @@ std::optional<std::string> SystemHelper::stringWithContentsOfFile(const std::str
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " + lastError("cannot read", path));
+            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " +
+                                   lastError("cannot read", path));
             ::close(fd);
             return std::nullopt;
         }
@@ -170,7 +181,8 @@ std::optional<std::string> SystemHelper::stringWithContentsOfFile(const std::str
 
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         bytes.erase(0, 3);
-    } else if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+    } else if (bytes.size() >= 2 &&
+               (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
         const bool little = bytes[0] == '\xFF';
         std::u16string units;
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
@@ -194,4 +206,6 @@ std::string SystemHelper::readOnlyDataDirectory() {
     return "assets";
 }
 
-std::string SystemHelper::readOnlyDataDirectoryURL() { return "file://" + readOnlyDataDirectory(); }
+std::string SystemHelper::readOnlyDataDirectoryURL() {
+    return "file://" + readOnlyDataDirectory();
+}

@@ -9,7 +9,7 @@
 // File operations of the framework: the data-folder paths, crash-safe whole-file writes
 // and whole-file reads. Errors are logged to the console and answered with false or none.
 class SystemHelper {
-public:
+  public:
     // The per-user data folder followed by "/"; empty when it is unknown.
     static std::string documentsDirectory();
     // The data folder joined with name; none when the data folder is unknown.
@@ -24,7 +24,8 @@ public:
     }
     // The same for bytes, through "temporaryAtomicBinarySaveFile" in the data folder;
     // append has no effect.
-    static bool writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes, bool append);
+    static bool writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 bool append);
     static void removeFileAtPath(const std::string& path);
 
     // The whole file as UTF-8 text (a UTF-8 byte-order mark is dropped, UTF-16 text with a

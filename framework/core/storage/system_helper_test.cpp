@@ -54,7 +54,8 @@ TEST(SystemHelper, FailedWritesAnswerFalseWithAnErrorLineAndKeepTheOldFile) {
     engine::ConsoleCapture capture;
     // The folder does not exist.
     EXPECT_FALSE(SystemHelper::writeStringToFile(folder.file("missing/save.txt"), "x", false));
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[SystemHelper] writeStringToFile error: "));
+    EXPECT_TRUE(
+        capture.contains(engine::LogType::Error, "[SystemHelper] writeStringToFile error: "));
     // The target is a folder that cannot be replaced.
     fs::create_directories(folder.path() / "taken" / "inside");
     EXPECT_FALSE(SystemHelper::saveStringToFile("x", folder.file("taken")));
@@ -62,7 +63,8 @@ TEST(SystemHelper, FailedWritesAnswerFalseWithAnErrorLineAndKeepTheOldFile) {
     EXPECT_FALSE(fs::exists(folder.path() / "tmpATMCSave_taken"));
     const std::uint8_t bytes[] = {1};
     EXPECT_FALSE(SystemHelper::writeBytesToFile(folder.file("taken"), bytes, false));
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[SystemHelper] writeBytesToFile error: "));
+    EXPECT_TRUE(
+        capture.contains(engine::LogType::Error, "[SystemHelper] writeBytesToFile error: "));
 }
 
 TEST(SystemHelper, ReadsWholeFilesHonouringByteOrderMarks) {
@@ -73,7 +75,10 @@ TEST(SystemHelper, ReadsWholeFilesHonouringByteOrderMarks) {
     } cases[] = {
         {"plain \xC3\xA9", "plain \xC3\xA9"},
         {"\xEF\xBB\xBFwith mark", "with mark"},
-        {std::string("\xFF\xFE" "h\0\xE9\0", 6), "h\xC3\xA9"},
+        {std::string("\xFF\xFE"
+                     "h\0\xE9\0",
+                     6),
+         "h\xC3\xA9"},
         {std::string("\xFE\xFF\0h\0\xE9", 6), "h\xC3\xA9"},
         {"", std::nullopt},
         {"\xEF\xBB\xBF", std::nullopt},

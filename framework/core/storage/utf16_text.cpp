@@ -1,14 +1,53 @@
 #include "framework/core/storage/utf16_text.h"
 
-#include <cstdint>
-
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// Decodes one UTF-8 sequence at bytes[i]; returns the code point (or -1 for a malformed
-// byte) and advances i. Surrogate code points are accepted only when allowSurrogates.
-std::int32_t decodeOne(std::string_view bytes, std::size_t& i, bool allowSurrogates) {
+// Writes a code point (or U+FFFD for -1) as units; returns the end.
+char16_t* putCodePoint(char16_t* out, std::int32_t cp) {
+    if (cp < 0) {
+        *out++ = kReplacement;
+    } else if (cp >= 0x10000) {
+        const auto v = static_cast<std::uint32_t>(cp) - 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (v >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+        *out++ = static_cast<char16_t>(cp);
+    }
+    return out;
+}
+
+char* putCodePointUtf8(char* out, std::uint32_t cp) {
+    if (cp < 0x10000) return Utf16Text::putUnit(out, cp);
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    return out;
+}
+
+// Appends the units of UTF-8 bytes; every byte gives at most one unit (four bytes two).
+void appendUnits(std::u16string& out, std::string_view bytes, bool allowSurrogates) {
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t* p = out.data() + start;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            *p++ = b;
+            ++i;
+        } else {
+            p = putCodePoint(p, Utf16Text::decodeAt(bytes, i, allowSurrogates));
+        }
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+}  // namespace
+
+std::int32_t Utf16Text::decodeAt(std::string_view bytes, std::size_t& i, bool allowSurrogates) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
     if (b0 < 0x80) {
         ++i;
@@ -47,56 +86,20 @@ std::int32_t decodeOne(std::string_view bytes, std::size_t& i, bool allowSurroga
     return static_cast<std::int32_t>(cp);
 }
 
-void appendCodePoint(std::u16string& out, std::int32_t cp) {
-    if (cp < 0) {
-        out.push_back(kReplacement);
-    } else if (cp >= 0x10000) {
-        const auto v = static_cast<std::uint32_t>(cp) - 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
-
-void appendUtf8CodePoint(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-}  // namespace
-
 std::u16string Utf16Text::fromUtf8(std::string_view utf8) {
     std::u16string out;
-    appendFromUtf8(out, utf8);
+    appendUnits(out, utf8, false);
     return out;
 }
 
 void Utf16Text::appendFromUtf8(std::u16string& out, std::string_view utf8) {
-    out.reserve(out.size() + utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char16_t>(b));
-            ++i;
-            continue;
-        }
-        appendCodePoint(out, decodeOne(utf8, i, false));
-    }
+    appendUnits(out, utf8, false);
+}
+
+std::u16string Utf16Text::fromGeneralizedUtf8(std::string_view bytes) {
+    std::u16string out;
+    appendUnits(out, bytes, true);
+    return out;
 }
 
 std::string Utf16Text::toUtf8(std::u16string_view units) {
@@ -106,38 +109,39 @@ std::string Utf16Text::toUtf8(std::u16string_view units) {
 }
 
 void Utf16Text::appendUtf8(std::string& out, std::u16string_view units, bool generalized) {
-    out.reserve(out.size() + units.size());
+    // Measure first, so the text gets exactly the room it needs.
+    std::size_t length = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         const std::uint32_t u = units[i];
         if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
+            length += 1;
+        } else if (u < 0x800) {
+            length += 2;
         } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
                    units[i + 1] <= 0xDFFF) {
-            const std::uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-            appendUtf8CodePoint(out, cp);
+            length += 4;
+            ++i;
+        } else {
+            length += 3;  // other units, lone surrogates and their replacement alike
+        }
+    }
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* p = out.data() + start;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint32_t u = units[i];
+        if (u < 0x80) {
+            *p++ = static_cast<char>(u);
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                   units[i + 1] <= 0xDFFF) {
+            p = putCodePointUtf8(p, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            appendUtf8CodePoint(out, generalized ? u : 0xFFFDu);
+            p = putUnit(p, generalized ? u : 0xFFFDu);
         } else {
-            appendUtf8CodePoint(out, u);
+            p = putUnit(p, u);
         }
     }
-}
-
-std::u16string Utf16Text::fromGeneralizedUtf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char16_t>(b));
-            ++i;
-            continue;
-        }
-        appendCodePoint(out, decodeOne(bytes, i, true));
-    }
-    return out;
 }
 
 std::uint32_t Utf16Text::unitSum(std::string_view utf8) {
@@ -150,7 +154,7 @@ std::uint32_t Utf16Text::unitSum(std::string_view utf8) {
             ++i;
             continue;
         }
-        const std::int32_t cp = decodeOne(utf8, i, false);
+        const std::int32_t cp = decodeAt(utf8, i, false);
         if (cp < 0) {
             sum += kReplacement;
         } else if (cp >= 0x10000) {

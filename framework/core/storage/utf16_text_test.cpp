@@ -29,8 +29,8 @@ TEST(Utf16Text, MalformedBytesBecomeReplacementCharacters) {
         std::u16string units;
     } cases[] = {
         {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},              // truncated sequence
-        {"\xC0\x80", u"\uFFFD\uFFFD"},      // overlong form
+        {"a\xC3", u"a\uFFFD"},                    // truncated sequence
+        {"\xC0\x80", u"\uFFFD\uFFFD"},            // overlong form
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate is not UTF-8
     };
     for (const auto& c : cases) {
@@ -53,7 +53,7 @@ TEST(Utf16Text, GeneralizedFormCarriesEveryCodeUnitUnchanged) {
     EXPECT_EQ(Utf16Text::fromGeneralizedUtf8(bytes), all);
 
     const std::u16string tricky[] = {
-        {char16_t(0xDC00), char16_t(0xD800)},   // reversed pair
+        {char16_t(0xDC00), char16_t(0xD800)},  // reversed pair
         {char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)},
         {char16_t(0xDBFF)},
         {char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDE00)},

@@ -29,27 +29,33 @@ ClassState& classState() {
     return *state;
 }
 
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 // The invariant culture's long date and long time: "Monday, 15 January 2024 12:00:00".
 std::string longDateAndTime(const engine::DateTime& t) {
     using engine::format::integerPadded;
-    return std::string(kDayNames[t.dayOfWeek()]) + ", " + integerPadded(t.day(), 2) + " " + kMonthNames[t.month() - 1] +
-           " " + integerPadded(t.year(), 4) + " " + integerPadded(t.hour(), 2) + ":" + integerPadded(t.minute(), 2) +
-           ":" + integerPadded(t.second(), 2);
+    return std::string(kDayNames[t.dayOfWeek()]) + ", " + integerPadded(t.day(), 2) + " " +
+           kMonthNames[t.month() - 1] + " " + integerPadded(t.year(), 4) + " " +
+           integerPadded(t.hour(), 2) + ":" + integerPadded(t.minute(), 2) + ":" +
+           integerPadded(t.second(), 2);
 }
 
 std::uint32_t readU32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (static_cast<std::uint32_t>(b[at]) << 24) | (static_cast<std::uint32_t>(b[at + 1]) << 16) |
+    return (static_cast<std::uint32_t>(b[at]) << 24) |
+           (static_cast<std::uint32_t>(b[at + 1]) << 16) |
            (static_cast<std::uint32_t>(b[at + 2]) << 8) | static_cast<std::uint32_t>(b[at + 3]);
 }
 
 }  // namespace
 
 CloudTime::CloudTime(const CloudTime& other)
-    : BootableBehaviour(other), ntpServerAddress_(other.ntpServerAddress_), poolBag_(other.poolBag_) {}
+    : BootableBehaviour(other),
+      ntpServerAddress_(other.ntpServerAddress_),
+      poolBag_(other.poolBag_) {}
 
 CloudTime::~CloudTime() = default;
 
@@ -66,11 +72,13 @@ void CloudTime::resetClassState() {
 
 CloudTime* CloudTime::instance() {
     ClassState& s = classState();
-    if (auto* cached = static_cast<CloudTime*>(engine::Object::resolve(s.sharedInstance))) return cached;
+    if (auto* cached = static_cast<CloudTime*>(engine::Object::resolve(s.sharedInstance)))
+        return cached;
     CloudTime* found = engine::findObjectOfType<CloudTime>();
     if (!found) {
         ZDebug::LogError(
-            "[CloudTime] Could not locate a CloudTime object. You have to have exactly one CloudTime in the scene.");
+            "[CloudTime] Could not locate a CloudTime object. You have to have exactly one "
+            "CloudTime in the scene.");
         return nullptr;
     }
     s.sharedInstance = found->handle();
@@ -82,7 +90,9 @@ engine::DateTime CloudTime::utcTime() {
     return cloud ? cloud->utcTimeWithOffset() : epoc();
 }
 
-bool CloudTime::IsOffine() { return utcTime() == epoc(); }
+bool CloudTime::IsOffine() {
+    return utcTime() == epoc();
+}
 
 bool CloudTime::cloudTimeIsReady() {
     ClassState& s = classState();
@@ -106,7 +116,8 @@ engine::DateTime CloudTime::utcTimeWithOffset() const {
         offset = s.ntpTimeOffset.value_or(0);
     }
     if (!ready) return epoc();
-    return engine::Clock::utcNow().add(engine::TimeSpan(-offset * engine::TimeSpan::kTicksPerSecond));
+    return engine::Clock::utcNow().add(
+        engine::TimeSpan(-offset * engine::TimeSpan::kTicksPerSecond));
 }
 
 bool CloudTime::isCurrentlyChecking() const {
@@ -145,8 +156,8 @@ void CloudTime::addDefaultNTPservers() {
 void CloudTime::checkCloudTime() {
     if (!hasBooted_) return;
     const bool checking = isCurrentlyChecking();
-    ZDebug::LogYellow(std::string("[CloudTime] checkCloudTime [already checking?:") + engine::format::boolText(checking) +
-                      "]");
+    ZDebug::LogYellow(std::string("[CloudTime] checkCloudTime [already checking?:") +
+                      engine::format::boolText(checking) + "]");
     if (checking) return;
     tryCount_ = poolBag_.Count();
     {
@@ -159,7 +170,9 @@ void CloudTime::checkCloudTime() {
     retryAfterDelay();
 }
 
-void CloudTime::retryAfterDelay() { invoke("retry", 2.0); }
+void CloudTime::retryAfterDelay() {
+    invoke("retry", 2.0);
+}
 
 void CloudTime::retry() {
     bool checking;
@@ -178,8 +191,8 @@ void CloudTime::retry() {
         return;
     }
     if (checking) return;
-    ZDebug::LogYellow("[CloudTime] Didn't work the first time, let's try again. [tryCount:" + std::to_string(tryCount_) +
-                      "]");
+    ZDebug::LogYellow("[CloudTime] Didn't work the first time, let's try again. [tryCount:" +
+                      std::to_string(tryCount_) + "]");
     {
         ClassState& s = classState();
         std::lock_guard lock(s.locker);
@@ -220,19 +233,25 @@ void CloudTime::lastResort() {
             const double seconds = MathExtensions::parseDouble(body, 0.0);
             // Anything but a positive number of seconds would set the clock to 1970.
             if (!(seconds > 0) || seconds > 253402300799.0) {
-                failed("The answer is not a positive number of seconds: \"" + body.substr(0, 64) + "\"");
+                failed("The answer is not a positive number of seconds: \"" + body.substr(0, 64) +
+                       "\"");
                 return;
             }
             checkTimeDidSucceed(engine::DateTime::fromUnixSeconds(seconds));
         },
-        [failed](const std::string&, const std::string& error) { failed(error); }, "cloudTimeFallback", 7.0f);
+        [failed](const std::string&, const std::string& error) { failed(error); },
+        "cloudTimeFallback", 7.0f);
 }
 
 // --- results (any thread)
 
-void CloudTime::checkTimeDidSucceed(const engine::DateTime& networkDateTime) { succeed(*shared_, networkDateTime); }
+void CloudTime::checkTimeDidSucceed(const engine::DateTime& networkDateTime) {
+    succeed(*shared_, networkDateTime);
+}
 
-void CloudTime::checkTimeDidFail() { fail(*shared_); }
+void CloudTime::checkTimeDidFail() {
+    fail(*shared_);
+}
 
 void CloudTime::succeed(Shared& shared, const engine::DateTime& networkDateTime) {
     const engine::DateTime now = engine::Clock::utcNow();
@@ -280,10 +299,13 @@ std::optional<engine::DateTime> CloudTime::networkTimeFromReply(std::span<const 
         return std::nullopt;
     }
     // Seconds with the top bit clear are past the 2036 wrap of the 32-bit field.
-    const std::uint64_t seconds = (seconds32 & 0x80000000u) ? seconds32 : seconds32 + 0x100000000ull;
+    const std::uint64_t seconds =
+        (seconds32 & 0x80000000u) ? seconds32 : seconds32 + 0x100000000ull;
     const std::uint64_t milliseconds = seconds * 1000 + (fraction * 1000) / 0x100000000ull;
-    static const engine::DateTime era = *engine::DateTime::fromParts(1900, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc);
-    return engine::DateTime(era.ticks() + static_cast<std::int64_t>(milliseconds) * 10'000, engine::DateTimeKind::Utc);
+    static const engine::DateTime era =
+        *engine::DateTime::fromParts(1900, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc);
+    return engine::DateTime(era.ticks() + static_cast<std::int64_t>(milliseconds) * 10'000,
+                            engine::DateTimeKind::Utc);
 }
 
 // --- one attempt (its own thread)
@@ -294,7 +316,8 @@ void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int po
         const auto addresses = engine::HostResolver::resolveIPv4(host, error);
         if (addresses.empty()) return std::nullopt;
         engine::UdpSocket socket;
-        if (!socket.open(error) || !socket.setTimeouts(ntpTimeoutMilliseconds, ntpTimeoutMilliseconds, error) ||
+        if (!socket.open(error) ||
+            !socket.setTimeouts(ntpTimeoutMilliseconds, ntpTimeoutMilliseconds, error) ||
             !socket.connect(addresses.front(), static_cast<std::uint16_t>(port), error))
             return std::nullopt;
         std::array<std::uint8_t, 48> request{};
@@ -310,7 +333,8 @@ void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int po
         succeed(*shared, *networkTime);
         return;
     }
-    engine::Console::error("[CloudTime] NtpImpl() failed: " + host + ":" + std::to_string(port) + ": " + error);
+    engine::Console::error("[CloudTime] NtpImpl() failed: " + host + ":" + std::to_string(port) +
+                           ": " + error);
     fail(*shared);
 }
 

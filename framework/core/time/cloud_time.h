@@ -26,8 +26,9 @@ class CloudTime : public BootableBehaviour {
     ENGINE_COMPONENT(, CloudTime)
     ENGINE_MESSAGES(BootableBehaviour, ENGINE_MESSAGE(retry))
 
-public:
-    static constexpr const char* defaultNTPServers[3] = {"0.pool.ntp.org", "1.pool.ntp.org", "2.pool.ntp.org"};
+  public:
+    static constexpr const char* defaultNTPServers[3] = {"0.pool.ntp.org", "1.pool.ntp.org",
+                                                         "2.pool.ntp.org"};
     static constexpr int defaultNTPPort = 123;
     // Send and receive time-out of one attempt's socket.
     static inline int ntpTimeoutMilliseconds = 6000;
@@ -72,11 +73,11 @@ public:
     // Back to the state of a fresh process (no synchronisation, no cached component).
     static void resetClassState();
 
-protected:
+  protected:
     void onApplicationPause(bool paused) override;
     void onDestroy() override;
 
-private:
+  private:
     // The fields guarded by the lock that the component shares with its attempt threads,
     // so that a thread never touches the component itself.
     struct Shared {

@@ -22,10 +22,12 @@ using testsupport::SntpTestServer;
 
 namespace {
 
-std::int64_t unixMs(const DateTime& t) { return (t.ticks() - DateTime::kUnixEpochTicks) / 10'000; }
+std::int64_t unixMs(const DateTime& t) {
+    return (t.ticks() - DateTime::kUnixEpochTicks) / 10'000;
+}
 
 class CloudTimeTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         CloudTime::resetClassState();
@@ -45,8 +47,10 @@ protected:
 
     void configure(int hosts = 1) {
         const char* keys[] = {"CloudTimeNTPServer1", "CloudTimeNTPServer2", "CloudTimeNTPServer3"};
-        for (int i = 0; i < hosts; ++i) EnvironmentController::addEnvironmentValueForKey("127.0.0.1", keys[i]);
-        EnvironmentController::addEnvironmentValueForKey(std::to_string(sntp.port()), "CloudTimeNTPPort");
+        for (int i = 0; i < hosts; ++i)
+            EnvironmentController::addEnvironmentValueForKey("127.0.0.1", keys[i]);
+        EnvironmentController::addEnvironmentValueForKey(std::to_string(sntp.port()),
+                                                         "CloudTimeNTPPort");
     }
 
     void boot() {
@@ -63,6 +67,23 @@ protected:
         return runUntil(
             [&] {
                 std::this_thread::sleep_for(200us);
+                return done();
+            },
+            maxFrames);
+    }
+
+    // The same, but before each frame waits (up to 3 s of real time) for an attempt in
+    // flight to end: attempts that each end within their 2 s tick, however slow the
+    // machine, so that the count of attempts per tick is fixed.
+    bool pumpSettled(const std::function<bool()>& done, int maxFrames,
+                     std::chrono::microseconds pause = 200us) {
+        return runUntil(
+            [&] {
+                std::this_thread::sleep_for(pause);
+                const auto end = std::chrono::steady_clock::now() + 3s;
+                while (cloud && cloud->isCurrentlyChecking() &&
+                       std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(100us);
                 return done();
             },
             maxFrames);
@@ -88,9 +109,11 @@ TEST(CloudTimeReply, AcceptsOnlyValidServerRepliesAndReadsTheEra) {
          at(2024, 1, 15, 12, 0, 0).add(TimeSpan(250 * 10'000))},
         {"1999", SntpTestServer::makeReply(Reply::Good, unixMs(at(1999, 12, 31, 23, 59, 59))),
          at(1999, 12, 31, 23, 59, 59)},
-        {"after the 2036 wrap", SntpTestServer::makeReply(Reply::Good, unixMs(at(2040, 6, 1, 8, 30, 0))),
+        {"after the 2036 wrap",
+         SntpTestServer::makeReply(Reply::Good, unixMs(at(2040, 6, 1, 8, 30, 0))),
          at(2040, 6, 1, 8, 30, 0)},
-        {"just before the wrap", SntpTestServer::makeReply(Reply::Good, unixMs(at(2036, 2, 7, 6, 28, 15))),
+        {"just before the wrap",
+         SntpTestServer::makeReply(Reply::Good, unixMs(at(2036, 2, 7, 6, 28, 15))),
          at(2036, 2, 7, 6, 28, 15)},
         {"short", SntpTestServer::makeReply(Reply::Short, 1), std::nullopt},
         {"client mode", SntpTestServer::makeReply(Reply::WrongMode, 1), std::nullopt},
@@ -122,8 +145,9 @@ TEST_F(CloudTimeTest, WithoutAComponentOrBeforeBootTheAnswerIsTheEpoch) {
     EXPECT_EQ(CloudTime::utcTime(), DateTime::unixEpoch());
     EXPECT_TRUE(CloudTime::IsOffine());
     EXPECT_EQ(capture.count(engine::LogType::Error), 2u);  // each call looks again
-    EXPECT_TRUE(capture.contains(
-        "[CloudTime] Could not locate a CloudTime object. You have to have exactly one CloudTime in the scene."));
+    EXPECT_TRUE(
+        capture.contains("[CloudTime] Could not locate a CloudTime object. You have to have "
+                         "exactly one CloudTime in the scene."));
 
     cloud = createObject("cloud")->addComponent<CloudTime>();
     EXPECT_EQ(CloudTime::instance(), cloud);
@@ -173,18 +197,22 @@ TEST_F(CloudTimeTest, SynchronisesOverUdpAndKeepsTheTruncatedOffset) {
         EXPECT_TRUE(CloudTime::IsOffine());
         ASSERT_TRUE(pump([] { return CloudTime::cloudTimeIsReady(); }));
         const std::int64_t offset = skew > 0 ? 120 : -120;
-        EXPECT_EQ(CloudTime::utcTime(), engine::Clock::utcNow().add(TimeSpan(-offset * TimeSpan::kTicksPerSecond)));
+        EXPECT_EQ(CloudTime::utcTime(),
+                  engine::Clock::utcNow().add(TimeSpan(-offset * TimeSpan::kTicksPerSecond)));
         EXPECT_FALSE(CloudTime::IsOffine());
         EXPECT_FALSE(cloud->isCurrentlyChecking());
         // The device clock moves on; the network time moves with it.
         engine::Clock::advance(TimeSpan::fromSeconds(30));
-        EXPECT_EQ(CloudTime::utcTime(), engine::Clock::utcNow().add(TimeSpan(-offset * TimeSpan::kTicksPerSecond)));
+        EXPECT_EQ(CloudTime::utcTime(),
+                  engine::Clock::utcNow().add(TimeSpan(-offset * TimeSpan::kTicksPerSecond)));
     }
     const auto request = sntp.lastRequest();
     ASSERT_EQ(request.size(), 48u);
     EXPECT_EQ(request[0], 0x1B);
-    EXPECT_TRUE(std::all_of(request.begin() + 1, request.end(), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(capture.contains(engine::LogType::Info, "[CloudTime] Success: Monday, 15 January 2024 11:5"));
+    EXPECT_TRUE(
+        std::all_of(request.begin() + 1, request.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(capture.contains(engine::LogType::Info,
+                                 "[CloudTime] Success: Monday, 15 January 2024 11:5"));
     // A success ends the ticks: no further attempt.
     const std::size_t requests = sntp.requestCount();
     pump([] { return false; }, 600);
@@ -203,7 +231,7 @@ TEST_F(CloudTimeTest, BadRepliesAreRefusedAndCountAsFailedAttempts) {
         if (cloud) engine::destroyImmediate(cloud->gameObject());
         boot();
         // One host: the first attempt, a second at the 2 s tick, the fallback at 4 s.
-        pump([] { return false; }, 8 * 60);
+        pumpSettled([] { return false; }, 8 * 60);
         EXPECT_EQ(sntp.requestCount() - before, 2u);
         EXPECT_TRUE(CloudTime::IsOffine());
         EXPECT_EQ(CloudTime::serverDate(), DateTime());
@@ -221,25 +249,36 @@ TEST_F(CloudTimeTest, TicksUseUpTheTriesThenTheHttpFallbackRuns) {
     sntp.setReply(SntpTestServer::Reply::Short);
     HttpTestServer http;
     double fallbackAt = -1;
-    const DateTime network = *DateTime::fromParts(2023, 11, 14, 22, 13, 20, engine::DateTimeKind::Utc);
+    const DateTime network =
+        *DateTime::fromParts(2023, 11, 14, 22, 13, 20, engine::DateTimeKind::Utc);
     http.setHandler("/time", [&](const HttpTestServer::Request&) {
         return HttpTestServer::Response{200, "1700000000.5", {}};
     });
-    EnvironmentController::addEnvironmentValueForKey(http.url("/time"), "CloudTimeHTTPFallbackEndpoint");
+    EnvironmentController::addEnvironmentValueForKey(http.url("/time"),
+                                                     "CloudTimeHTTPFallbackEndpoint");
     harness().setClockFollowsFrames(false);
     const double start = engine::Time::timeAsDouble();
     boot();
-    ASSERT_TRUE(pump([&] {
-        if (fallbackAt < 0 && http.requestCount() > 0) fallbackAt = engine::Time::timeAsDouble() - start;
-        return CloudTime::cloudTimeIsReady();
-    }));
+    ASSERT_TRUE(pumpSettled(
+        [&] {
+            if (fallbackAt < 0 && capture.contains("Falling back to HTTP"))
+                fallbackAt = engine::Time::timeAsDouble() - start;
+            return CloudTime::cloudTimeIsReady();
+        },
+        3000, 1000us));
     EXPECT_EQ(sntp.requestCount(), 4u);
-    EXPECT_NEAR(fallbackAt, 8.0, 0.2);
+    EXPECT_NEAR(fallbackAt, 8.0, 0.05);
+    EXPECT_EQ(http.requestCount(), 1u);
     EXPECT_EQ(CloudTime::serverDate().ticks(), network.add(TimeSpan(5'000'000)).ticks());
-    const std::int64_t offset = (engine::Clock::utcNow() - network.add(TimeSpan(5'000'000))).ticks() / TimeSpan::kTicksPerSecond;
-    EXPECT_EQ(CloudTime::utcTime(), engine::Clock::utcNow().add(TimeSpan(-offset * TimeSpan::kTicksPerSecond)));
-    EXPECT_TRUE(capture.contains("[CloudTime] Didn't work the first time, let's try again. [tryCount:2]"));
-    EXPECT_TRUE(capture.contains("[CloudTime] Didn't work the first time, let's try again. [tryCount:0]"));
+    const std::int64_t offset =
+        (engine::Clock::utcNow() - network.add(TimeSpan(5'000'000))).ticks() /
+        TimeSpan::kTicksPerSecond;
+    EXPECT_EQ(CloudTime::utcTime(),
+              engine::Clock::utcNow().add(TimeSpan(-offset * TimeSpan::kTicksPerSecond)));
+    EXPECT_TRUE(
+        capture.contains("[CloudTime] Didn't work the first time, let's try again. [tryCount:2]"));
+    EXPECT_TRUE(
+        capture.contains("[CloudTime] Didn't work the first time, let's try again. [tryCount:0]"));
     EXPECT_TRUE(capture.contains("[CloudTime] Didn't work at all. Falling back to HTTP"));
     EXPECT_TRUE(capture.contains("[CloudTime] checkCloudTime [already checking?:False]"));
 }
@@ -272,7 +311,13 @@ TEST_F(CloudTimeTest, FallbackAnswersThatAreNoTimeFail) {
                                                          "CloudTimeHTTPFallbackEndpoint");
         if (cloud) engine::destroyImmediate(cloud->gameObject());
         boot();
-        ASSERT_TRUE(pump([&] { return capture.contains("[CloudTime] CloudTimeHTTPFallbackEndpoint failed. Oh well. "); }));
+        // A real pause per frame leaves the fallback download time to answer.
+        ASSERT_TRUE(pumpSettled(
+            [&] {
+                return capture.contains(
+                    "[CloudTime] CloudTimeHTTPFallbackEndpoint failed. Oh well. ");
+            },
+            3000, 1000us));
         EXPECT_TRUE(capture.contains(c.reason));
         EXPECT_TRUE(CloudTime::IsOffine());
     }
@@ -284,10 +329,12 @@ TEST_F(CloudTimeTest, WithoutAFallbackEndpointNothingMoreIsTriedUntilTheNextResu
     configure();
     sntp.setReply(SntpTestServer::Reply::Short);
     boot();
-    pump([] { return false; }, 20 * 60);
+    pumpSettled([] { return false; }, 20 * 60);
     EXPECT_EQ(sntp.requestCount(), 2u);
     EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
-                            [](const auto& l) { return l.text.find("Didn't work at all") != std::string::npos; }),
+                            [](const auto& l) {
+                                return l.text.find("Didn't work at all") != std::string::npos;
+                            }),
               1);
     // A resume starts a new cycle, which now succeeds.
     sntp.setReply(SntpTestServer::Reply::Good);

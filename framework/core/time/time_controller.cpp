@@ -7,7 +7,9 @@ engine::DateTime TimeController::timeNow() {
     return cloud == CloudTime::epoc() ? engine::Clock::utcNow() : cloud;
 }
 
-bool TimeController::timeIsOnline() { return !CloudTime::IsOffine(); }
+bool TimeController::timeIsOnline() {
+    return !CloudTime::IsOffine();
+}
 
 int TimeController::GetTodayInt() {
     const engine::DateTime local = timeNow().toLocal();
@@ -16,5 +18,6 @@ int TimeController::GetTodayInt() {
 
 int TimeController::GetDaysSinceEpochInt() {
     const engine::DateTime local = timeNow().toLocal();
-    return static_cast<int>((local.ticks() - engine::DateTime::kUnixEpochTicks) / engine::TimeSpan::kTicksPerDay);
+    return static_cast<int>((local.ticks() - engine::DateTime::kUnixEpochTicks) /
+                            engine::TimeSpan::kTicksPerDay);
 }

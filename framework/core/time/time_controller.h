@@ -4,7 +4,7 @@
 
 // The system's "now", against which every stamp, cooldown and date fallback is measured.
 class TimeController {
-public:
+  public:
     // Network time while CloudTime is synchronised, else the device's universal time.
     static engine::DateTime timeNow();
     static bool timeIsOnline();

@@ -36,7 +36,7 @@ std::string replaceTwoCharacterOperators(std::string_view text) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Two's-complement wrapping arithmetic: the results C# gives on 32-bit integers.
+// Two's-complement wrapping arithmetic on 32-bit integers.
 int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(SystemHelperTextsTest, ShortOrBrokenCurveTexts) {
     EXPECT_EQ(zero.value, 0.0f);
     const engine::Keyframe extra = SystemHelperTexts::keyframeFromString("{1,2,3,4,5}");
     EXPECT_EQ(extra.time, 1.0f);
-    EXPECT_EQ(extra.outTangent, 0.0f);  // part 4 is "4" and loses its last character
+    EXPECT_EQ(extra.outTangent, 0.0f);  // the fourth field is "4" and loses its last character
     const engine::Keyframe bad = SystemHelperTexts::keyframeFromString("{a,2,b,4}");
     EXPECT_EQ(bad.time, 0.0f);
     EXPECT_EQ(bad.value, 2.0f);

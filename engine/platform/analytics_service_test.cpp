@@ -1,0 +1,87 @@
+#include "engine/platform/analytics_service.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+class AnalyticsServiceTest : public EngineFixture {
+protected:
+    void TearDown() override {
+        engine::AnalyticsService::install(nullptr);
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(AnalyticsServiceTest, TheDefaultServiceAppendsJsonLinesInTheDataFolder) {
+    std::shared_ptr<engine::AnalyticsService> service = engine::AnalyticsService::current();
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Application::persistentDataPath()) / engine::LocalAnalyticsService::kFileName;
+    engine::AnalyticsEventData data;
+    data.set("score", "12");
+    data.set("count", 3);
+    data.set("ratio", 0.5);
+    data.set("on", true);
+    data.set("nothing", engine::Value());
+    EXPECT_EQ(service->customEvent("GAMEPLAY_GAME_START", data), engine::AnalyticsResult::Ok);
+    service->setUserId("player-1");
+    EXPECT_EQ(service->customEvent("SECOND", {}), engine::AnalyticsResult::Ok);
+    EXPECT_EQ(service->flush(), engine::AnalyticsResult::Ok);
+
+    const std::vector<nlohmann::json> lines = readLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "GAMEPLAY_GAME_START");
+    EXPECT_EQ(lines[0]["data"]["score"], "12");
+    EXPECT_EQ(lines[0]["data"]["count"], 3);
+    EXPECT_EQ(lines[0]["data"]["ratio"], 0.5);
+    EXPECT_EQ(lines[0]["data"]["on"], true);
+    EXPECT_TRUE(lines[0]["data"]["nothing"].is_null());
+    EXPECT_FALSE(lines[0].contains("user"));
+    EXPECT_EQ(lines[1]["user"], "player-1");
+    EXPECT_TRUE(lines[1]["data"].is_object());
+}
+
+TEST_F(AnalyticsServiceTest, BadInputIsAnsweredNotThrown) {
+    const std::filesystem::path file = std::filesystem::path(engine::Application::persistentDataPath()) / "events.jsonl";
+    engine::LocalAnalyticsService service(file);
+    EXPECT_EQ(service.customEvent("", {}), engine::AnalyticsResult::InvalidData);
+    engine::AnalyticsEventData data;
+    data.set("name", std::string("bad \xff byte"));
+    EXPECT_EQ(service.customEvent("TEXT", data), engine::AnalyticsResult::Ok);
+    EXPECT_EQ(readLines(file).at(0)["data"]["name"], "bad \xef\xbf\xbd byte");
+
+    engine::ConsoleCapture capture;
+    engine::LocalAnalyticsService unwritable(std::filesystem::path(engine::Application::persistentDataPath()) / "missing" / "x.jsonl");
+    EXPECT_EQ(unwritable.customEvent("LOST", {}), engine::AnalyticsResult::NotInitialized);
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning, "Cannot write the analytics file"));
+}
+
+TEST_F(AnalyticsServiceTest, TheFakeRecordsAndAnswersAsTold) {
+    auto fake = std::make_shared<engine::FakeAnalyticsService>();
+    engine::AnalyticsService::install(fake);
+    EXPECT_EQ(engine::AnalyticsService::current(), fake);
+    fake->setResult(engine::AnalyticsResult::TooManyItems);
+    engine::AnalyticsEventData data;
+    data.set("k", "v");
+    EXPECT_EQ(fake->customEvent("E", data), engine::AnalyticsResult::TooManyItems);
+    ASSERT_EQ(fake->events().size(), 1u);
+    EXPECT_EQ(fake->events()[0].source, &data);
+    EXPECT_EQ(fake->events()[0].data.find("k")->as<std::string>(), "v");
+}
+
+}  // namespace

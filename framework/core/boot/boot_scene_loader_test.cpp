@@ -1,0 +1,124 @@
+#include "framework/core/boot/boot_scene_loader.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/preferences.h"
+#include "framework/core/boot/boot_controller.h"
+#include "framework/core/boot/frame_log_recorder.h"
+#include "framework/core/config/environment_controller.h"
+#include "framework/core/log/zdebug.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+class BootSceneLoaderTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        EnvironmentController::reset();
+        log = std::make_unique<FrameLogRecorder>();
+        ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+        // "Main" holds the boot controller; its pre-boot event tells when boot loading ended.
+        scenes().registerScene("Main", [this](engine::Scene& scene) {
+            auto* controller = scene.createObject("BootController")->addComponent<BootController>();
+            controller->preBootEvent.addListener([this] { preBootFrames.push_back(frame()); });
+        });
+        scenes().registerScene("Screen", [](engine::Scene& scene) { scene.createObject("LoadingScreen"); });
+        scenes().registerScene("Later", [](engine::Scene&) {});
+        auto* settings = createObject("BuildSettings");
+        auto* config = settings->addComponent<BuildTimeConfig>();
+        config->commandLineArgs = {"-level", "3"};
+        setup = settings->addComponent<BuildTimeSetup>();
+        setup->buildTimeConfigTemplate = config;
+    }
+    void TearDown() override {
+        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+        log.reset();
+        EngineFixture::TearDown();
+    }
+
+    // A loader that starts when this returns (its fields are set before it wakes).
+    BootSceneLoader* startLoader(std::vector<std::string> scenesToBoot, std::string defaultScene = "Main") {
+        auto* object = createObject("BootSceneLoader");
+        object->setActive(false);
+        auto* loader = object->addComponent<BootSceneLoader>();
+        loader->scenesToBoot = std::move(scenesToBoot);
+        loader->defaultActiveScene = std::move(defaultScene);
+        loader->buildTimeSetup = setup;
+        object->setActive(true);
+        return loader;
+    }
+
+    BuildTimeSetup* setup = nullptr;
+    std::vector<std::int64_t> preBootFrames;
+    std::unique_ptr<FrameLogRecorder> log;
+};
+
+TEST_F(BootSceneLoaderTest, HandsOverWhenTheLastSceneHasLoaded) {
+    engine::Ref<BootSceneLoader> loader = startLoader({"Main", "Screen"});
+    const std::int64_t start = frame();
+    // The setup ran inside the start, before anything was requested.
+    EXPECT_EQ(EnvironmentController::intForKey("level"), 3);
+    EXPECT_EQ(engine::Preferences::getInt("bootCounter"), 1);
+    EXPECT_GE(log->indexOf("[BootSceneLoader] Starting everything now..."), 0);
+
+    runFrames(1);
+
+    const int first = log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: [\"Screen\"]");
+    const int last = log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: []");
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    EXPECT_EQ(preBootFrames, (std::vector<std::int64_t>{start + 1}));
+    EXPECT_EQ(log->lines()[last].frame, start + 1);
+    EXPECT_EQ(scenes().activeScene()->name(), "Main");
+    EXPECT_FALSE(loader);  // removed itself at once
+
+    // No longer listening: a later load logs no waiting list.
+    scenes().loadSceneAsync("Later", engine::LoadSceneMode::Additive);
+    runFrames(2);
+    EXPECT_EQ(log->count("scenesWaitingToBeBooted"), 2);
+    EXPECT_EQ(preBootFrames.size(), 1u);
+}
+
+TEST_F(BootSceneLoaderTest, AnAlreadyLoadedSceneCountsAtOnce) {
+    startLoader({"TestScene", "Main"});
+    EXPECT_GE(log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: [\"Main\"]"), 0);
+    EXPECT_TRUE(preBootFrames.empty());
+    runFrames(1);
+    EXPECT_EQ(preBootFrames.size(), 1u);
+    EXPECT_EQ(scenes().sceneCount(), 2);  // "TestScene" was not loaded again
+}
+
+TEST_F(BootSceneLoaderTest, WithEverySceneLoadedTheLoadCompletesInsideTheStart) {
+    scenes().loadScene("Main", engine::LoadSceneMode::Additive);
+    engine::Ref<BootSceneLoader> loader = startLoader({"Main", "TestScene"}, "TestScene");
+    EXPECT_EQ(preBootFrames, (std::vector<std::int64_t>{frame()}));
+    EXPECT_FALSE(loader);
+    EXPECT_EQ(scenes().activeScene()->name(), "TestScene");
+}
+
+TEST_F(BootSceneLoaderTest, ASecondLoaderRemovesItselfAndDoesNothing) {
+    startLoader({"Main"});
+    engine::Ref<BootSceneLoader> second = startLoader({"Screen"});
+    EXPECT_FALSE(second);
+    EXPECT_EQ(log->count("[BootSceneLoader] Starting everything now..."), 1);
+    runFrames(2);
+    EXPECT_EQ(scenes().getSceneByName("Screen"), nullptr);
+    EXPECT_EQ(preBootFrames.size(), 1u);
+}
+
+TEST_F(BootSceneLoaderTest, AllFinishedLoadsMustBeListed) {
+    // Only the listed names leave the waiting list: an unrelated load changes nothing.
+    scenes().loadSceneAsync("Later", engine::LoadSceneMode::Additive);  // finishes first
+    startLoader({"Main", "Screen"});
+    runFrames(1);
+    EXPECT_GE(log->indexOf("scenesWaitingToBeBooted: [\"Main\",\"Screen\"]"), 0);
+    EXPECT_EQ(preBootFrames.size(), 1u);
+}
+
+}  // namespace

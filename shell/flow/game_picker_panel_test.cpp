@@ -1,0 +1,101 @@
+#include "shell/flow/game_picker_panel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/core/boot/frame_log_recorder.h"
+#include "framework/core/config/environment_controller.h"
+#include "framework/core/log/zdebug.h"
+#include "shell/flow/picker_test_menu.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+class GamePickerPanelTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        EnvironmentController::reset();
+        for (const char* name : {"alpha", "beta", "gamma"}) {
+            scenes().registerScene(name, [](engine::Scene& scene) { scene.createObject("GameRoot"); });
+        }
+        log = std::make_unique<FrameLogRecorder>();
+        ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+        menu = std::make_unique<PickerTestMenu>(harness());
+        menu->menu->bootstrap();
+    }
+    void TearDown() override {
+        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+        log.reset();
+        EngineFixture::TearDown();
+    }
+
+    std::vector<std::string> labels() const {
+        std::vector<std::string> out;
+        for (const auto& button : menu->picker->buttons) out.push_back(button->nameLabel->text());
+        return out;
+    }
+
+    std::unique_ptr<PickerTestMenu> menu;
+    std::unique_ptr<FrameLogRecorder> log;
+};
+
+TEST_F(GamePickerPanelTest, OneButtonPerListedSceneAfterTheTemplate) {
+    EnvironmentController::addEnvironmentValueForKey("alpha,beta,gamma", "gameSceneNameList");
+    MenuController::showUI("GamePickerPanel");
+    runFrames(1);
+
+    ASSERT_EQ(labels(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    const auto& buttons = menu->picker->buttons;
+    EXPECT_EQ(buttons[0], menu->picker->firstButton);
+    for (const auto& button : buttons) {
+        EXPECT_EQ(button->transform()->parent(), menu->pickerPanel->transform());
+        EXPECT_EQ(button->transform()->localPosition(), engine::Vector3(10.0f, 20.0f, 0.0f));
+    }
+    EXPECT_GE(log->indexOf("alpha,beta,gamma"), 0);  // the raw list is logged
+}
+
+TEST_F(GamePickerPanelTest, PressingAButtonLoadsItsSceneAdditivelyAndMakesItActive) {
+    EnvironmentController::addEnvironmentValueForKey("alpha,beta,gamma", "gameSceneNameList");
+    MenuController::showUI("GamePickerPanel");
+    runFrames(1);
+
+    menu->press(1);
+    EXPECT_FALSE(menu->pickerPanel->isShowing());  // popped before loading
+    ASSERT_TRUE(runUntil([this] { return scenes().activeScene()->name() == "beta"; }, 5));
+    EXPECT_NE(scenes().getSceneByName("TestScene"), nullptr);
+    EXPECT_EQ(scenes().getSceneByName("alpha"), nullptr);
+}
+
+TEST_F(GamePickerPanelTest, AnEmptyListGivesOneButtonThatFindsNoScene) {
+    EnvironmentController::addEnvironmentValueForKey("", "gameSceneNameList");
+    MenuController::showUI("GamePickerPanel");
+    runFrames(1);
+    ASSERT_EQ(labels(), (std::vector<std::string>{""}));
+
+    menu->press(0);
+    runFrames(3);
+    EXPECT_EQ(log->count("[GamePickerPanel] loadAsyncScene() failed to find the following scene to activate it: ''"),
+              1);
+    EXPECT_EQ(scenes().activeScene()->name(), "TestScene");
+}
+
+TEST_F(GamePickerPanelTest, EntriesAreNotTrimmedAndEveryMoveInAddsAgain) {
+    EnvironmentController::addEnvironmentValueForKey(" alpha,,beta", "gameSceneNameList");
+    menu->picker->panelWillMoveIn();
+    EXPECT_EQ(labels(), (std::vector<std::string>{" alpha", "", "beta"}));
+    menu->picker->panelWillMoveIn();
+    EXPECT_EQ(menu->picker->buttons.size(), 6u);
+}
+
+TEST_F(GamePickerPanelTest, WithoutTheListNoButtonIsMade) {
+    MenuController::showUI("GamePickerPanel");
+    runFrames(1);
+    EXPECT_TRUE(menu->picker->buttons.empty());
+    EXPECT_EQ(menu->picker->firstButton->nameLabel->text(), "");
+}
+
+}  // namespace
