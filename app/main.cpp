@@ -15,6 +15,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
+#include "engine/platform/remote_settings.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
         if (!hasDisplay()) engine::Console::warning("[App] --window asked for, but there is no display; running headless");
         else engine::Console::warning("[App] This build has no window renderer yet; running headless");
     }
+
+    // Remote settings on the desktop: "remote_settings.json" in the data folder.
+    engine::RemoteSettings::install(engine::LocalRemoteSettings::inDataFolder());
 
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);

@@ -5,6 +5,7 @@
 // itself, started again with "--startup-child"; the internet check and network time ask
 // servers of the benchmark on 127.0.0.1.
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,8 +17,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -41,16 +40,18 @@ int startupChild(int argc, char** argv) {
     engine::Application::setPersistentDataPath(argv[2]);
     engine::Engine engine;
     engine::SceneManager& scenes = engine.sceneManager();
-    BootScenes::registerScenes(scenes, BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes",
-                                                            "scenebootdemo", "-InternetCheckURL", argv[3],
-                                                            "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort",
-                                                            argv[4]}});
+    BootScenes::registerScenes(
+        scenes,
+        BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes", "scenebootdemo",
+                             "-InternetCheckURL", argv[3], "-CloudTimeNTPServer1", "127.0.0.1",
+                             "-CloudTimeNTPPort", argv[4]}});
     scenes.createScene("Probe");
     engine::GameObject* probe = engine::GameObject::create("Probe");
     scenes.dontDestroyOnLoad(probe);
     bool began = false;
     // Posted right before "playtimeShouldBegin" is sent, in the same call.
-    NotificationServer::instance().addObserver(probe, "SceneBootDidCompleteNotification", [&began] { began = true; });
+    NotificationServer::instance().addObserver(probe, "SceneBootDidCompleteNotification",
+                                               [&began] { began = true; });
     scenes.loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
     for (int frame = 0; frame < 100000 && !began; ++frame) engine.step();
     std::_Exit(began ? 0 : 1);
@@ -63,7 +64,8 @@ struct Run {
 
 Run runChild(const std::filesystem::path& dataDir, const std::string& checkUrl, int ntpPort) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {self, kChildFlag, dataDir.string(), checkUrl, std::to_string(ntpPort)};
+    std::vector<std::string> args = {self, kChildFlag, dataDir.string(), checkUrl,
+                                     std::to_string(ntpPort)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -94,7 +96,8 @@ void BM_StartupToPlaytime(benchmark::State& state) {
     int iteration = 0;
     for (auto _ : state) {
         // A fresh data folder each time, as on a first start.
-        const Run run = runChild(root / ("run" + std::to_string(iteration++)), http.url("/"), sntp.port());
+        const Run run =
+            runChild(root / ("run" + std::to_string(iteration++)), http.url("/"), sntp.port());
         if (!run.ok) {
             state.SkipWithError("the demo scene's playtime did not begin");
             break;

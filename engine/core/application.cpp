@@ -87,9 +87,13 @@ std::string defaultDataPath() {
     return (std::filesystem::path(homeFolder()) / ".local" / "share" / product).string();
 }
 
-std::string withoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
+// A folder named on the command line or by a test: absolute, normalised, without a
+// trailing slash; an empty path clears the override.
+std::optional<std::string> folderOverride(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::string folder = std::filesystem::absolute(path).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 void ensureFolder(const std::string& path) {
@@ -140,12 +144,7 @@ std::string Application::persistentDataPath() {
 }
 
 void Application::setPersistentDataPath(std::string path) {
-    auto& s = app();
-    if (path.empty()) {
-        s.dataOverride.reset();
-        return;
-    }
-    s.dataOverride = withoutTrailingSlash(std::filesystem::absolute(path).lexically_normal().string());
+    app().dataOverride = folderOverride(path);
 }
 
 std::string Application::documentsPath() {
@@ -161,12 +160,7 @@ std::string Application::documentsPath() {
 }
 
 void Application::setDocumentsPath(std::string path) {
-    auto& s = app();
-    if (path.empty()) {
-        s.documentsOverride.reset();
-        return;
-    }
-    s.documentsOverride = withoutTrailingSlash(std::filesystem::absolute(path).lexically_normal().string());
+    app().documentsOverride = folderOverride(path);
 }
 
 const std::string& Application::productName() { return app().productName; }

@@ -45,7 +45,7 @@ private:
     bool dirty_ = false;
 };
 
-struct RoutineRecord {
+struct alignas(64) RoutineRecord {
     enum class Wait : std::uint8_t { None, Frames, Seconds, RealSeconds, EndOfFrame, Until, Routine, Ready };
     // Rarely used parts, made on first use and kept with the slot.
     struct Extra {
@@ -63,7 +63,7 @@ struct RoutineRecord {
     RoutineHandle child() const { return extra_ ? extra_->child : RoutineHandle(); }
     RoutineHandle awaited() const { return extra_ ? extra_->awaited : RoutineHandle(); }
 
-    // One cache line, read by every routine step.
+    // One cache line (the struct is aligned to it), read by every routine step.
     std::int64_t lastStepFrame = -1;
     std::int64_t untilFrame = 0;
     Routine::Handle handle;

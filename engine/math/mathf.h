@@ -125,4 +125,35 @@ struct Mathf {
     }
 };
 
+namespace detail {
+
+// Mathf::smoothDamp for a vector type (Vector2, Vector3): the change is limited by its
+// length, and the overshoot test looks along the direction to the target.
+template <class V>
+V smoothDampVector(const V& current, const V& target, V& currentVelocity, float smoothTime,
+                   float maxSpeed, float deltaTime) {
+    if (!(deltaTime > 0.0f)) return current;
+    smoothTime = std::fmax(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float k = omega * deltaTime;
+    float decay = 1.0f / (1.0f + k + 0.48f * k * k + 0.235f * k * k * k);
+    V change = current - target;
+    V originalTo = target;
+    float maxChange = maxSpeed * smoothTime;
+    float sq = change.sqrMagnitude();
+    if (sq > maxChange * maxChange) change = change / std::sqrt(sq) * maxChange;
+    V clampedTarget = current - change;
+    V temp = (currentVelocity + omega * change) * deltaTime;
+    currentVelocity = (currentVelocity - omega * temp) * decay;
+    V output = clampedTarget + (change + temp) * decay;
+    // Never overshoot the real target.
+    if (V::dot(originalTo - current, output - originalTo) > 0.0f) {
+        output = originalTo;
+        currentVelocity = V();
+    }
+    return output;
+}
+
+}  // namespace detail
+
 }  // namespace engine

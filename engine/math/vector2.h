@@ -147,26 +147,7 @@ inline bool operator!=(const Vector2& a, const Vector2& b) {
 inline Vector2 Vector2::smoothDamp(const Vector2& current, const Vector2& target,
                                    Vector2& currentVelocity, float smoothTime, float maxSpeed,
                                    float deltaTime) {
-    if (!(deltaTime > 0.0f)) return current;
-    smoothTime = std::fmax(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float k = omega * deltaTime;
-    float decay = 1.0f / (1.0f + k + 0.48f * k * k + 0.235f * k * k * k);
-    Vector2 change = current - target;
-    Vector2 originalTo = target;
-    float maxChange = maxSpeed * smoothTime;
-    float sq = change.sqrMagnitude();
-    if (sq > maxChange * maxChange) change = change / std::sqrt(sq) * maxChange;
-    Vector2 clampedTarget = current - change;
-    Vector2 temp = (currentVelocity + omega * change) * deltaTime;
-    currentVelocity = (currentVelocity - omega * temp) * decay;
-    Vector2 output = clampedTarget + (change + temp) * decay;
-    // Never overshoot the real target.
-    if (dot(originalTo - current, output - originalTo) > 0.0f) {
-        output = originalTo;
-        currentVelocity = Vector2();
-    }
-    return output;
+    return detail::smoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 
 }  // namespace engine

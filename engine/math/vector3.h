@@ -192,26 +192,7 @@ inline Vector3 Vector3::slerpUnclamped(const Vector3& a, const Vector3& b, float
 inline Vector3 Vector3::smoothDamp(const Vector3& current, const Vector3& target,
                                    Vector3& currentVelocity, float smoothTime, float maxSpeed,
                                    float deltaTime) {
-    if (!(deltaTime > 0.0f)) return current;
-    smoothTime = std::fmax(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float k = omega * deltaTime;
-    float decay = 1.0f / (1.0f + k + 0.48f * k * k + 0.235f * k * k * k);
-    Vector3 change = current - target;
-    Vector3 originalTo = target;
-    float maxChange = maxSpeed * smoothTime;
-    float sq = change.sqrMagnitude();
-    if (sq > maxChange * maxChange) change = change / std::sqrt(sq) * maxChange;
-    Vector3 clampedTarget = current - change;
-    Vector3 temp = (currentVelocity + omega * change) * deltaTime;
-    currentVelocity = (currentVelocity - omega * temp) * decay;
-    Vector3 output = clampedTarget + (change + temp) * decay;
-    // Never overshoot the real target.
-    if (dot(originalTo - current, output - originalTo) > 0.0f) {
-        output = originalTo;
-        currentVelocity = Vector3();
-    }
-    return output;
+    return detail::smoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 
 }  // namespace engine

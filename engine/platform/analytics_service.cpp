@@ -1,7 +1,6 @@
 #include "engine/platform/analytics_service.h"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
@@ -30,14 +29,22 @@ const Value* AnalyticsEventData::find(std::string_view key) const {
 
 std::string_view analyticsResultName(AnalyticsResult result) {
     switch (result) {
-        case AnalyticsResult::Ok: return "Ok";
-        case AnalyticsResult::NotInitialized: return "NotInitialized";
-        case AnalyticsResult::AnalyticsDisabled: return "AnalyticsDisabled";
-        case AnalyticsResult::TooManyItems: return "TooManyItems";
-        case AnalyticsResult::SizeLimitReached: return "SizeLimitReached";
-        case AnalyticsResult::TooManyRequests: return "TooManyRequests";
-        case AnalyticsResult::InvalidData: return "InvalidData";
-        case AnalyticsResult::UnsupportedPlatform: return "UnsupportedPlatform";
+        case AnalyticsResult::Ok:
+            return "Ok";
+        case AnalyticsResult::NotInitialized:
+            return "NotInitialized";
+        case AnalyticsResult::AnalyticsDisabled:
+            return "AnalyticsDisabled";
+        case AnalyticsResult::TooManyItems:
+            return "TooManyItems";
+        case AnalyticsResult::SizeLimitReached:
+            return "SizeLimitReached";
+        case AnalyticsResult::TooManyRequests:
+            return "TooManyRequests";
+        case AnalyticsResult::InvalidData:
+            return "InvalidData";
+        case AnalyticsResult::UnsupportedPlatform:
+            return "UnsupportedPlatform";
     }
     return "Unknown";
 }
@@ -52,12 +59,18 @@ std::shared_ptr<AnalyticsService>& installed() {
 
 nlohmann::json jsonOf(const Value& value) {
     switch (value.kind()) {
-        case Value::Kind::None: return nullptr;
-        case Value::Kind::Bool: return value.as<bool>();
-        case Value::Kind::Int: return value.as<std::int64_t>();
-        case Value::Kind::Double: return value.as<double>();
-        case Value::Kind::String: return value.as<std::string>();
-        default: return value.kindName();
+        case Value::Kind::None:
+            return nullptr;
+        case Value::Kind::Bool:
+            return value.as<bool>();
+        case Value::Kind::Int:
+            return value.as<std::int64_t>();
+        case Value::Kind::Double:
+            return value.as<double>();
+        case Value::Kind::String:
+            return value.as<std::string>();
+        default:
+            return value.kindName();
     }
 }
 }  // namespace
@@ -65,21 +78,27 @@ nlohmann::json jsonOf(const Value& value) {
 std::shared_ptr<AnalyticsService> AnalyticsService::current() {
     std::shared_ptr<AnalyticsService>& service = installed();
     if (!service) {
-        service = std::make_shared<LocalAnalyticsService>(std::filesystem::path(Application::persistentDataPath()) /
-                                                          LocalAnalyticsService::kFileName);
+        service = std::make_shared<LocalAnalyticsService>(
+            std::filesystem::path(Application::persistentDataPath()) /
+            LocalAnalyticsService::kFileName);
     }
     return service;
 }
 
-void AnalyticsService::install(std::shared_ptr<AnalyticsService> service) { installed() = std::move(service); }
+void AnalyticsService::install(std::shared_ptr<AnalyticsService> service) {
+    installed() = std::move(service);
+}
 
 // ---- local file service -----------------------------------------------------------------
 
 LocalAnalyticsService::LocalAnalyticsService(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::string LocalAnalyticsService::describe() const { return "local analytics file " + file_.string(); }
+std::string LocalAnalyticsService::describe() const {
+    return "local analytics file " + file_.string();
+}
 
-AnalyticsResult LocalAnalyticsService::customEvent(std::string_view name, const AnalyticsEventData& data) {
+AnalyticsResult LocalAnalyticsService::customEvent(std::string_view name,
+                                                   const AnalyticsEventData& data) {
     if (name.empty()) return AnalyticsResult::InvalidData;
     nlohmann::json line;
     line["event"] = std::string(name);
@@ -106,7 +125,8 @@ AnalyticsResult LocalAnalyticsService::setUserId(std::string_view userId) {
 
 // ---- fake ---------------------------------------------------------------------------------
 
-AnalyticsResult FakeAnalyticsService::customEvent(std::string_view name, const AnalyticsEventData& data) {
+AnalyticsResult FakeAnalyticsService::customEvent(std::string_view name,
+                                                  const AnalyticsEventData& data) {
     events_.push_back({std::string(name), data, &data});
     return result_;
 }

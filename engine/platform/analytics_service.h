@@ -16,7 +16,7 @@ namespace engine {
 // (the order in which they are sent). Setting a key that is there replaces its value in
 // place.
 class AnalyticsEventData {
-public:
+  public:
     using Entry = std::pair<std::string, Value>;
 
     void set(std::string_view key, Value value);
@@ -30,7 +30,7 @@ public:
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 
@@ -51,7 +51,7 @@ std::string_view analyticsResultName(AnalyticsResult result);
 // flush of what it holds. Names beginning with kReservedPrefix belong to the service.
 // Main thread only.
 class AnalyticsService {
-public:
+  public:
     static constexpr std::string_view kReservedPrefix = "sys_";
 
     virtual ~AnalyticsService() = default;
@@ -74,7 +74,7 @@ public:
 // Texts, numbers, booleans and none are written as JSON values, other values as their
 // kind's name. Nothing leaves the machine.
 class LocalAnalyticsService final : public AnalyticsService {
-public:
+  public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
 
     explicit LocalAnalyticsService(std::filesystem::path file);
@@ -89,7 +89,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     std::filesystem::path file_;
     std::string userId_;
 };
@@ -97,7 +97,7 @@ private:
 // A scriptable stand-in for tests: records every call and answers the result it is set
 // to (Ok unless told otherwise). It is local: nothing leaves the process.
 class FakeAnalyticsService final : public AnalyticsService {
-public:
+  public:
     struct RecordedEvent {
         std::string name;
         AnalyticsEventData data;
@@ -116,7 +116,7 @@ public:
     const std::string& userId() const { return userId_; }
     int flushes() const { return flushes_; }
 
-private:
+  private:
     AnalyticsResult result_ = AnalyticsResult::Ok;
     std::vector<RecordedEvent> events_;
     std::string userId_;

@@ -1,11 +1,11 @@
 #include "engine/platform/analytics_service.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
@@ -21,7 +21,7 @@ std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
 }
 
 class AnalyticsServiceTest : public EngineFixture {
-protected:
+  protected:
     void TearDown() override {
         engine::AnalyticsService::install(nullptr);
         EngineFixture::TearDown();
@@ -31,7 +31,8 @@ protected:
 TEST_F(AnalyticsServiceTest, TheDefaultServiceAppendsJsonLinesInTheDataFolder) {
     std::shared_ptr<engine::AnalyticsService> service = engine::AnalyticsService::current();
     const std::filesystem::path file =
-        std::filesystem::path(engine::Application::persistentDataPath()) / engine::LocalAnalyticsService::kFileName;
+        std::filesystem::path(engine::Application::persistentDataPath()) /
+        engine::LocalAnalyticsService::kFileName;
     engine::AnalyticsEventData data;
     data.set("score", "12");
     data.set("count", 3);
@@ -57,7 +58,8 @@ TEST_F(AnalyticsServiceTest, TheDefaultServiceAppendsJsonLinesInTheDataFolder) {
 }
 
 TEST_F(AnalyticsServiceTest, BadInputIsAnsweredNotThrown) {
-    const std::filesystem::path file = std::filesystem::path(engine::Application::persistentDataPath()) / "events.jsonl";
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Application::persistentDataPath()) / "events.jsonl";
     engine::LocalAnalyticsService service(file);
     EXPECT_EQ(service.customEvent("", {}), engine::AnalyticsResult::InvalidData);
     engine::AnalyticsEventData data;
@@ -66,7 +68,8 @@ TEST_F(AnalyticsServiceTest, BadInputIsAnsweredNotThrown) {
     EXPECT_EQ(readLines(file).at(0)["data"]["name"], "bad \xef\xbf\xbd byte");
 
     engine::ConsoleCapture capture;
-    engine::LocalAnalyticsService unwritable(std::filesystem::path(engine::Application::persistentDataPath()) / "missing" / "x.jsonl");
+    engine::LocalAnalyticsService unwritable(
+        std::filesystem::path(engine::Application::persistentDataPath()) / "missing" / "x.jsonl");
     EXPECT_EQ(unwritable.customEvent("LOST", {}), engine::AnalyticsResult::NotInitialized);
     EXPECT_TRUE(capture.contains(engine::LogType::Warning, "Cannot write the analytics file"));
 }

@@ -40,8 +40,12 @@ std::string SystemInfo::deviceModel() {
     return model;
 }
 
-void SystemInfo::setGraphicsDeviceName(std::string name) { graphicsOverride() = std::move(name); }
-void SystemInfo::setDeviceModel(std::string model) { modelOverride() = std::move(model); }
+void SystemInfo::setGraphicsDeviceName(std::string name) {
+    graphicsOverride() = std::move(name);
+}
+void SystemInfo::setDeviceModel(std::string model) {
+    modelOverride() = std::move(model);
+}
 
 void SystemInfo::reset() {
     graphicsOverride().reset();

@@ -9,7 +9,7 @@ namespace engine {
 // renderer runs) and the machine's product name from the firmware tables ("PC" when it
 // cannot be read). Tests set their own answers; reset() goes back to the platform's.
 class SystemInfo {
-public:
+  public:
     static std::string graphicsDeviceName();
     static std::string deviceModel();
 

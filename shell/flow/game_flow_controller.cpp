@@ -27,21 +27,26 @@ void GameFlowController::gameStartAfterLoad() {
 void GameFlowController::finalBootStep() {
     ZDebug::LogGreen("[GameFlowController] finalBootStep");
     doPrecaching();
-    if (ApplicationPauseController* pause = ApplicationPauseController::instance()) pause->appDidCompleteBooting();
+    if (ApplicationPauseController* pause = ApplicationPauseController::instance())
+        pause->appDidCompleteBooting();
     SegmentController::appDidBoot();
     BootLoadingPanel::closeBootUI();
     startMainMenu();
 }
 
-void GameFlowController::doPrecaching() { SingletonRegistry::readEveryInstance(); }
+void GameFlowController::doPrecaching() {
+    SingletonRegistry::readEveryInstance();
+}
 
 void GameFlowController::startMainMenu() {
     if (!EnvironmentController::boolForKey("singleGameMode")) {
         MenuController::showUI("GamePickerPanel");
         return;
     }
-    const std::string folder = EnvironmentController::stringForKey("singleGameModeFolder").value_or("");
-    const std::string list = EnvironmentController::stringForKey("singleGameModeScenes").value_or("");
+    const std::string folder =
+        EnvironmentController::stringForKey("singleGameModeFolder").value_or("");
+    const std::string list =
+        EnvironmentController::stringForKey("singleGameModeScenes").value_or("");
     std::string sceneName;
     if (list.empty()) {
         sceneName = EnvironmentController::stringForKey("productName").value_or("");

@@ -11,7 +11,7 @@ class GameFlowController : public engine::Behaviour {
     ENGINE_COMPONENT(, GameFlowController)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(preBoot), ENGINE_MESSAGE(gameStartAfterLoad))
 
-public:
+  public:
     // Scenes are builders registered by name, not files: the scene-file extension that
     // single-game mode appends to the product name is empty.
     static constexpr std::string_view kSceneFileExtension = "";

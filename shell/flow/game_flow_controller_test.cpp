@@ -1,9 +1,9 @@
 #include "shell/flow/game_flow_controller.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/boot/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class GameFlowControllerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -78,29 +78,38 @@ struct SingleGameCase {
 
 TEST(GameFlowStartMainMenu, SingleGameModeOpensTheFirstScene) {
     const SingleGameCase cases[] = {
-        {"the first of two entries, after the folder", "games/", "alpha,beta", nullptr, "games/alpha"},
-        {"an empty list: the product name without blanks", "games/", "", "Tap Tracker", "games/TapTracker"},
+        {"the first of two entries, after the folder", "games/", "alpha,beta", nullptr,
+         "games/alpha"},
+        {"an empty list: the product name without blanks", "games/", "", "Tap Tracker",
+         "games/TapTracker"},
         {"an absent list and folder", nullptr, nullptr, "Tap Tracker", "TapTracker"},
         {"a leading blank is part of the name", nullptr, " alpha,beta", nullptr, " alpha"},
     };
     for (const SingleGameCase& c : cases) {
         EngineHarness harness;
         EnvironmentController::reset();
-        harness.scenes().registerScene(c.expectedScene, [](engine::Scene& scene) { scene.createObject("Game"); });
+        harness.scenes().registerScene(c.expectedScene,
+                                       [](engine::Scene& scene) { scene.createObject("Game"); });
         PickerTestMenu menu(harness);
         menu.menu->bootstrap();
         auto* flow = harness.createObject("GameFlow")->addComponent<GameFlowController>();
         EnvironmentController::addEnvironmentValueForKey("yes", "singleGameMode");
-        if (c.folder) EnvironmentController::addEnvironmentValueForKey(c.folder, "singleGameModeFolder");
-        if (c.sceneList) EnvironmentController::addEnvironmentValueForKey(c.sceneList, "singleGameModeScenes");
-        if (c.productName) EnvironmentController::addEnvironmentValueForKey(c.productName, "productName");
+        if (c.folder)
+            EnvironmentController::addEnvironmentValueForKey(c.folder, "singleGameModeFolder");
+        if (c.sceneList)
+            EnvironmentController::addEnvironmentValueForKey(c.sceneList, "singleGameModeScenes");
+        if (c.productName)
+            EnvironmentController::addEnvironmentValueForKey(c.productName, "productName");
         engine::ConsoleCapture capture;
 
         flow->startMainMenu();
 
-        EXPECT_TRUE(capture.contains(std::string("[GameFlowController] Picking scene ") + c.expectedScene)) << c.what;
+        EXPECT_TRUE(
+            capture.contains(std::string("[GameFlowController] Picking scene ") + c.expectedScene))
+            << c.what;
         EXPECT_TRUE(harness.runUntil(
-            [&c, &harness] { return harness.scenes().activeScene()->name() == c.expectedScene; }, 5))
+            [&c, &harness] { return harness.scenes().activeScene()->name() == c.expectedScene; },
+            5))
             << c.what;
         EXPECT_FALSE(menu.pickerPanel->isShowing()) << c.what;
     }
@@ -108,7 +117,8 @@ TEST(GameFlowStartMainMenu, SingleGameModeOpensTheFirstScene) {
 
 TEST_F(GameFlowControllerTest, WithoutSingleGameModeThePickerIsShown) {
     flow->preBoot();
-    for (const char* value : std::initializer_list<const char*>{nullptr, "no"}) {  // absent, then "no"
+    for (const char* value :
+         std::initializer_list<const char*>{nullptr, "no"}) {  // absent, then "no"
         if (value) EnvironmentController::addEnvironmentValueForKey(value, "singleGameMode");
         flow->startMainMenu();
         runFrames(1);

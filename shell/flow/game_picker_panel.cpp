@@ -16,13 +16,15 @@ void GamePickerPanel::pickScene(const std::string& sceneName) {
 }
 
 void GamePickerPanel::panelWillMoveIn() {
-    const std::optional<std::string> list = EnvironmentController::stringForKey("gameSceneNameList");
+    const std::optional<std::string> list =
+        EnvironmentController::stringForKey("gameSceneNameList");
     ZDebug::LogBlack(list.value_or("null"));
     if (!list) return;
     std::size_t begin = 0;
     while (true) {
         const std::size_t comma = list->find(',', begin);
-        addButton(list->substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        addButton(
+            list->substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
         if (comma == std::string::npos) break;
         begin = comma + 1;
     }
@@ -31,7 +33,8 @@ void GamePickerPanel::panelWillMoveIn() {
 void GamePickerPanel::addButton(const std::string& sceneName) {
     SceneLoadButton* templateButton = firstButton.get();
     if (templateButton == nullptr) {
-        ZDebug::LogError("[GamePickerPanel] No first button to show scene '" + sceneName + "'", this);
+        ZDebug::LogError("[GamePickerPanel] No first button to show scene '" + sceneName + "'",
+                         this);
         return;
     }
     if (buttons.empty()) {
@@ -42,7 +45,9 @@ void GamePickerPanel::addButton(const std::string& sceneName) {
     engine::Transform* parent = templateButton->transform()->parent();
     SceneLoadButton* copy = engine::instantiate(templateButton, parent);
     if (copy == nullptr) {
-        ZDebug::LogError("[GamePickerPanel] Could not copy the first button for scene '" + sceneName + "'", this);
+        ZDebug::LogError(
+            "[GamePickerPanel] Could not copy the first button for scene '" + sceneName + "'",
+            this);
         return;
     }
     copy->transform()->setLocalPosition(templateButton->transform()->localPosition());
@@ -51,19 +56,24 @@ void GamePickerPanel::addButton(const std::string& sceneName) {
     buttons.emplace_back(copy);
 }
 
-void GamePickerPanel::sceneButtonWasPressed(const engine::Value& sceneName) { pickScene(sceneName.as<std::string>()); }
+void GamePickerPanel::sceneButtonWasPressed(const engine::Value& sceneName) {
+    pickScene(sceneName.as<std::string>());
+}
 
 engine::Routine GamePickerPanel::loadAsyncScene(std::string sceneName) {
     engine::SceneManager* scenes = engine::SceneManager::current();
     if (scenes == nullptr) co_return;
     // An unknown name is logged by the scene manager and answered with no operation.
-    std::shared_ptr<engine::AsyncOperation> load = scenes->loadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
+    std::shared_ptr<engine::AsyncOperation> load =
+        scenes->loadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
     while (load && !load->isDone()) co_await engine::nextFrame();
     engine::Scene* scene = scenes->getSceneByName(sceneName);
     if (scene != nullptr && scene->isLoaded()) {
         scenes->setActiveScene(scene);
     } else {
-        ZDebug::LogError("[GamePickerPanel] loadAsyncScene() failed to find the following scene to activate it: '" +
-                         sceneName + "'");
+        ZDebug::LogError(
+            "[GamePickerPanel] loadAsyncScene() failed to find the following scene to activate it: "
+            "'" +
+            sceneName + "'");
     }
 }

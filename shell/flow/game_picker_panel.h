@@ -14,9 +14,10 @@
 // active scene, whose own scene boot starts the game.
 class GamePickerPanel : public engine::Behaviour {
     ENGINE_COMPONENT(, GamePickerPanel)
-    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(panelWillMoveIn), ENGINE_MESSAGE(sceneButtonWasPressed))
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(panelWillMoveIn),
+                    ENGINE_MESSAGE(sceneButtonWasPressed))
 
-public:
+  public:
     // Scene data: the button that stands in the panel, also the template of the others.
     engine::Ref<SceneLoadButton> firstButton;
     // The buttons made so far, in list order.

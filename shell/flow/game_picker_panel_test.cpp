@@ -1,10 +1,10 @@
 #include "shell/flow/game_picker_panel.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
@@ -15,12 +15,13 @@
 namespace {
 
 class GamePickerPanelTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
         for (const char* name : {"alpha", "beta", "gamma"}) {
-            scenes().registerScene(name, [](engine::Scene& scene) { scene.createObject("GameRoot"); });
+            scenes().registerScene(name,
+                                   [](engine::Scene& scene) { scene.createObject("GameRoot"); });
         }
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -78,7 +79,8 @@ TEST_F(GamePickerPanelTest, AnEmptyListGivesOneButtonThatFindsNoScene) {
 
     menu->press(0);
     runFrames(3);
-    EXPECT_EQ(log->count("[GamePickerPanel] loadAsyncScene() failed to find the following scene to activate it: ''"),
+    EXPECT_EQ(log->count("[GamePickerPanel] loadAsyncScene() failed to find the following scene to "
+                         "activate it: ''"),
               1);
     EXPECT_EQ(scenes().activeScene()->name(), "TestScene");
 }

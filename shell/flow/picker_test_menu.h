@@ -39,8 +39,10 @@ struct PickerTestMenu {
         buttonObject->transform()->setLocalPosition(engine::Vector3(10.0f, 20.0f, 0.0f));
         auto* button = buttonObject->addComponent<engine::Button>();
         auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
-        sceneButton->nameLabel = harness.createObject("Label", buttonObject)->addComponent<engine::Text>();
-        button->onClick().addListener(engine::Ref<engine::Component>(sceneButton), "buttonWasPressed");
+        sceneButton->nameLabel =
+            harness.createObject("Label", buttonObject)->addComponent<engine::Text>();
+        button->onClick().addListener(engine::Ref<engine::Component>(sceneButton),
+                                      "buttonWasPressed");
         picker->firstButton = sceneButton;
     }
 

@@ -12,7 +12,7 @@ class SceneLoadButton : public engine::Behaviour {
     ENGINE_COMPONENT(, SceneLoadButton)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(buttonWasPressed))
 
-public:
+  public:
     // Scene data: the label; its text is the scene name the button sends.
     engine::Ref<engine::Text> nameLabel;
 

@@ -49,7 +49,9 @@ namespace {
 // The configuration text, in the assets folder.
 constexpr std::string_view kConfigurationFile = "configuration.txt";
 
-GameObject* child(GameObject* parent, std::string name) { return GameObject::create(std::move(name), parent->transform()); }
+GameObject* child(GameObject* parent, std::string name) {
+    return GameObject::create(std::move(name), parent->transform());
+}
 
 // A root canvas that fills the screen, laid out for a portrait phone.
 GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
@@ -90,7 +92,8 @@ void buildBootScene(Scene& scene, const BootScenes::Options& options) {
     setup->buildTimeConfigTemplate = config;
 
     auto* loader = scene.createObject("BootSceneLoader")->addComponent<BootSceneLoader>();
-    loader->scenesToBoot = {std::string(BootScenes::kFramework), std::string(BootScenes::kLoadingScreen)};
+    loader->scenesToBoot = {std::string(BootScenes::kFramework),
+                            std::string(BootScenes::kLoadingScreen)};
     loader->defaultActiveScene = std::string(BootScenes::kFramework);
     loader->buildTimeSetup = setup;
 }
@@ -112,7 +115,8 @@ void buildFrameworkScene(Scene& scene) {
     reachability->addComponent<InternetReachability>();
 
     GameObject* configuration = scene.createObject("Configuration");
-    configuration->addComponent<ConfigurationController>()->localConfig = engine::TextAsset::load(kConfigurationFile);
+    configuration->addComponent<ConfigurationController>()->localConfig =
+        engine::TextAsset::load(kConfigurationFile);
     configuration->addComponent<ConfigurationControllerBooter>();
 
     auto* flow = scene.createObject("GameFlow")->addComponent<GameFlowController>();
@@ -185,7 +189,8 @@ void buildDemoScene(Scene& scene) {
 }  // namespace
 
 void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& options) {
-    scenes.registerScene(std::string(kBoot), [options](Scene& scene) { buildBootScene(scene, options); });
+    scenes.registerScene(std::string(kBoot),
+                         [options](Scene& scene) { buildBootScene(scene, options); });
     scenes.registerScene(std::string(kFramework), buildFrameworkScene);
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
     scenes.registerScene(std::string(kDemo), buildDemoScene);

@@ -1,5 +1,7 @@
 #include "shell/scenes/boot_scenes.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -8,9 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/console.h"
+#include "engine/core/preferences.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
 #include "framework/core/boot/boot_controller.h"
@@ -19,6 +20,7 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_picker_panel.h"
@@ -33,7 +35,7 @@ namespace {
 // they arrive, so that they stand in the recorded log among the boot lines. The internet
 // check and network time ask servers of the test on 127.0.0.1.
 class BootScenesTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         service = std::make_shared<engine::FakeAnalyticsService>();
@@ -49,9 +51,9 @@ protected:
 
     void boot(std::vector<std::string> flags) {
         http.setRoute("/", testsupport::HttpTestServer::Response{});
-        for (std::string token : {std::string("-InternetCheckURL"), http.url("/"), std::string("-CloudTimeNTPServer1"),
-                                  std::string("127.0.0.1"), std::string("-CloudTimeNTPPort"),
-                                  std::to_string(sntp.port())}) {
+        for (std::string token : {std::string("-InternetCheckURL"), http.url("/"),
+                                  std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
+                                  std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
         }
         BootScenes::registerScenes(scenes(), BootScenes::Options{std::move(flags)});
@@ -60,9 +62,8 @@ protected:
         scenes().dontDestroyOnLoad(observer);
         for (const char* name : {"BootstrapDidCompleteNotification", "AnalyticsCanBootNotification",
                                  "SceneBootDidCompleteNotification", "SceneScriptDidRun"}) {
-            NotificationServer::instance().addObserver(observer, name, [name] {
-                engine::Console::info(std::string("observed ") + name);
-            });
+            NotificationServer::instance().addObserver(
+                observer, name, [name] { engine::Console::info(std::string("observed ") + name); });
         }
     }
 
@@ -86,13 +87,15 @@ protected:
 };
 
 TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
-    boot({"-verboselogging", "yes", "-singleGameMode", "yes", "-singleGameModeScenes", "scenebootdemo"});
+    boot({"-verboselogging", "yes", "-singleGameMode", "yes", "-singleGameModeScenes",
+          "scenebootdemo"});
     ASSERT_TRUE(runPaced([this] { return playtimeBegan(); }));
 
     // L: the frame of the last boot scene load; R: the frame in which the internet check
     // answered (it waits for the server, so it is no fixed number of frames). Every step,
     // in order, in its frame.
-    const std::int64_t L = log->frameOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: []");
+    const std::int64_t L =
+        log->frameOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: []");
     const std::int64_t R = log->frameOf("[InternetReachability] Network available");
     ASSERT_GT(L, 0);
     ASSERT_GT(R, L);
@@ -106,30 +109,30 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"scenesWaitingToBeBooted: [\"BootLoadingScreen\"]", L},
         {"scenesWaitingToBeBooted: []", L},
         {"[GameFlowController] Pre boot", L},
-        // Pre-configuration: remote settings, then the saved state (ready a frame later).
+        // Pre-configuration: remote settings, the saved state (ready a frame later), segments.
         {"[BOOT] Starting the boot chain", L + 1},
         {"[REMOTE SETTINGS] booting up", L + 1},
-        {"[BOOT] PreConfig finished", L + 5},
-        {"[CONFIGBOOTER] running config boot script...", L + 5},
-        {"[BOOT] Config finished", L + 10},
+        {"[BOOT] PreConfig finished", L + 6},
+        {"[CONFIGBOOTER] running config boot script...", L + 6},
+        {"[BOOT] Config finished", L + 11},
         // Post-configuration: network time, then the internet check.
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 11},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 12},
         {"[InternetReachability] Network available", R},
         // Completion passes: network time starts its first check.
-        {"[CloudTime] checkCloudTime", R + 5},
-        {"observed BootstrapDidCompleteNotification", R + 8},
-        {"[BOOT] finalize", R + 8},
-        {"[GameFlowController] gameStartAfterLoad", R + 8},
-        {"[GameFlowController] finalBootStep", R + 9},
-        {"[ApplicationPauseController] Application is resuming focus", R + 9},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 9},
+        {"[CloudTime] checkCloudTime", R + 6},
+        {"observed BootstrapDidCompleteNotification", R + 9},
+        {"[BOOT] finalize", R + 9},
+        {"[GameFlowController] gameStartAfterLoad", R + 9},
+        {"[GameFlowController] finalBootStep", R + 10},
+        {"[ApplicationPauseController] Application is resuming focus", R + 10},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 10},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 11},
-        {"observed SceneScriptDidRun", R + 13},
-        {"observed AnalyticsCanBootNotification", R + 13},
-        {"[SCENEBOOT] boot finished", R + 16},
-        {"observed SceneBootDidCompleteNotification", R + 16},
-        {"LET THE GAMES BEGIN!", R + 16},
+        {"[SCENEBOOT] Starting the boot chain", R + 12},
+        {"observed SceneScriptDidRun", R + 14},
+        {"observed AnalyticsCanBootNotification", R + 14},
+        {"[SCENEBOOT] boot finished", R + 17},
+        {"observed SceneBootDidCompleteNotification", R + 17},
+        {"LET THE GAMES BEGIN!", R + 17},
     };
     int previous = -1;
     for (const Step& step : road) {
@@ -141,6 +144,9 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
     EXPECT_EQ(log->count(engine::LogType::Error), 0);
 
     EXPECT_TRUE(BootController::bootstrapIsComplete());
+    // The boot was counted for the player's segments and on the device.
+    EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "0,1,0,0,0");
+    EXPECT_EQ(engine::Preferences::getInt("bootCountOnDevice"), 1);
     EXPECT_EQ(engine::SceneManager::current()->activeScene()->name(), BootScenes::kDemo);
     EXPECT_EQ(MenuController::mainGroup(), "AdTestPanel");
     EXPECT_TRUE(MenuController::panelIsShowing("adtestpanel"));
@@ -153,7 +159,8 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
     ASSERT_EQ(service->events().size(), 1u);
     EXPECT_EQ(service->events()[0].name, "GAMEPLAY_MAILING_LIST_CLICK");
     // The loading screen plays its exit and goes.
-    EXPECT_TRUE(runUntil([] { return engine::findObjectOfType<BootLoadingPanel>() == nullptr; }, 60));
+    EXPECT_TRUE(
+        runUntil([] { return engine::findObjectOfType<BootLoadingPanel>() == nullptr; }, 60));
 }
 
 TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {
@@ -179,7 +186,8 @@ TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {
 
 TEST_F(BootScenesTest, WithoutVerboseLoggingBootIsSilentButComplete) {
     boot({});
-    ASSERT_TRUE(runPaced([this] { return log->count("observed BootstrapDidCompleteNotification") > 0; }));
+    ASSERT_TRUE(
+        runPaced([this] { return log->count("observed BootstrapDidCompleteNotification") > 0; }));
     runFrames(2);
     EXPECT_EQ(log->count("[BOOT]"), 0);
     EXPECT_EQ(log->count("[GameFlowController]"), 0);

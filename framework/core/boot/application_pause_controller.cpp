@@ -8,14 +8,16 @@ void ApplicationPauseController::registerForPauses(IPauseable* item) {
     ApplicationPauseController* controller = instance();
     if (controller == nullptr || item == nullptr) return;
     const auto* object = dynamic_cast<const engine::Object*>(item);
-    controller->thingsToPause.push_back({item, object != nullptr ? object->handle() : engine::ObjectHandle{}});
+    controller->thingsToPause.push_back(
+        {item, object != nullptr ? object->handle() : engine::ObjectHandle{}});
 }
 
 void ApplicationPauseController::deregisterForPauses(IPauseable* item) {
     ApplicationPauseController* controller = instance();
     if (controller == nullptr) return;
     auto& list = controller->thingsToPause;
-    auto it = std::find_if(list.begin(), list.end(), [item](const Registration& r) { return r.item == item; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [item](const Registration& r) { return r.item == item; });
     if (it != list.end()) list.erase(it);
 }
 
@@ -41,7 +43,9 @@ void ApplicationPauseController::onApplicationPause(bool paused) {
     }
 }
 
-void ApplicationPauseController::onApplicationQuit() { prepareToGoAway(); }
+void ApplicationPauseController::onApplicationQuit() {
+    prepareToGoAway();
+}
 
 void ApplicationPauseController::prepareToGoAway() {
     if (!appDidBoot) return;

@@ -14,7 +14,7 @@
 class ApplicationPauseController : public SingletonBehaviour<ApplicationPauseController> {
     ENGINE_COMPONENT(, ApplicationPauseController)
 
-public:
+  public:
     ApplicationPauseController() { thingsToPause.reserve(8); }
     // A copy starts with no listeners of its own.
     ApplicationPauseController(const ApplicationPauseController& other)
@@ -35,11 +35,11 @@ public:
 
     void appDidCompleteBooting();
 
-protected:
+  protected:
     void onApplicationPause(bool paused) override;
     void onApplicationQuit() override;
 
-private:
+  private:
     void prepareToGoAway();
     void refreshFromAway();
     // The live listeners, a copy, so that a listener may (de)register while told.

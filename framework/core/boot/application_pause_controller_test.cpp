@@ -1,10 +1,10 @@
 #include "framework/core/boot/application_pause_controller.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/behaviour.h"
 #include "framework/core/boot/frame_log_recorder.h"
@@ -18,13 +18,13 @@ std::vector<std::string> heard;
 class PauseListener : public engine::Behaviour, public IPauseable {
     ENGINE_COMPONENT(, PauseListener)
 
-public:
+  public:
     void prepareForPause() override { heard.push_back(name() + ".pause"); }
     void appDidReturnFromPause() override { heard.push_back(name() + ".return"); }
 };
 
 class ApplicationPauseControllerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         heard.clear();
@@ -72,8 +72,8 @@ TEST_F(ApplicationPauseControllerTest, AfterBootEveryEventReachesTheListenersInO
     engine().deliverEvents();
     engine().queueQuit();
     engine().deliverEvents();
-    EXPECT_EQ(heard, (std::vector<std::string>{"First.pause", "Second.pause", "First.return", "Second.return",
-                                               "First.pause", "Second.pause"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"First.pause", "Second.pause", "First.return",
+                                               "Second.return", "First.pause", "Second.pause"}));
     EXPECT_EQ(log->count("[ApplicationPauseController] Application is entering background"), 2);
 }
 

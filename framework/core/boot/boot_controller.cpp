@@ -5,7 +5,8 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
 
-std::vector<IBootable*> BootController::bootablesFromList(const std::vector<engine::Ref<engine::GameObject>>& objects) {
+std::vector<IBootable*> BootController::bootablesFromList(
+    const std::vector<engine::Ref<engine::GameObject>>& objects) {
     std::vector<IBootable*> items;
     items.reserve(objects.size());
     for (const engine::Ref<engine::GameObject>& ref : objects) {

@@ -19,7 +19,7 @@
 class BootController : public engine::Behaviour {
     ENGINE_COMPONENT(, BootController)
 
-public:
+  public:
     // Scene data.
     engine::Event preBootEvent;
     std::vector<engine::Ref<engine::GameObject>> preConfigBootChain;
@@ -40,9 +40,10 @@ public:
 
     // For each listed object in order, its first component that implements IBootable;
     // objects without one (or gone) are left out.
-    static std::vector<IBootable*> bootablesFromList(const std::vector<engine::Ref<engine::GameObject>>& objects);
+    static std::vector<IBootable*> bootablesFromList(
+        const std::vector<engine::Ref<engine::GameObject>>& objects);
 
-private:
+  private:
     void startBootChain();
     void preConfigFinished();
     void configFinished();

@@ -1,12 +1,12 @@
 #include "framework/core/boot/boot_controller.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/text_asset.h"
 #include "framework/core/boot/frame_log_recorder.h"
@@ -24,7 +24,7 @@ namespace {
 using Call = ScriptedBootItem::Call;
 
 class BootControllerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -35,9 +35,10 @@ protected:
         controller->preBootEvent.addListener([this] { calls.push_back({"preBoot", frame()}); });
         controller->gameStartEvent.addListener([this] { calls.push_back({"gameStart", frame()}); });
         auto* observer = createObject("Observer");
-        NotificationServer::instance().addObserver(observer, "BootstrapDidCompleteNotification", [this] {
-            calls.push_back({"BootstrapDidCompleteNotification", frame()});
-        });
+        NotificationServer::instance().addObserver(
+            observer, "BootstrapDidCompleteNotification", [this] {
+                calls.push_back({"BootstrapDidCompleteNotification", frame()});
+            });
     }
     void TearDown() override {
         ZDebug::SetLogLevel(ZDebug::LogLevel::None);
@@ -57,7 +58,8 @@ protected:
     // The configuration step with a "bootstrap" script that fits in one batch.
     engine::GameObject* configuration(const std::string& script) {
         auto* object = createObject("Configuration");
-        object->addComponent<ConfigurationController>()->localConfig = engine::TextAsset("config", script);
+        object->addComponent<ConfigurationController>()->localConfig =
+            engine::TextAsset("config", script);
         object->addComponent<ConfigurationControllerBooter>();
         return object;
     }
@@ -70,24 +72,27 @@ protected:
 };
 
 TEST_F(BootControllerTest, EmptyChainsAroundTheConfigurationStepRunFrameByFrame) {
-    if (skipUnlessFreshProcess()) GTEST_SKIP() << "boot completes once per process; run each test on its own";
+    if (skipUnlessFreshProcess())
+        GTEST_SKIP() << "boot completes once per process; run each test on its own";
     controller->configBooter = configuration("::bootstrap\nsetEnv\tconfigured\tyes\n");
     CommandDispatch::dispatcher().registerFunction("leftover", [](Command&) {});
     controller->preBootEvent.addListener([this] {
-        calls.push_back({CommandDispatch::dispatcher().hasFunction("leftover") ? "registry kept" : "registry empty",
+        calls.push_back({CommandDispatch::dispatcher().hasFunction("leftover") ? "registry kept"
+                                                                               : "registry empty",
                          frame()});
     });
 
     const std::int64_t L = frame();
     controller->bootLoadDidComplete();
-    ASSERT_TRUE(runUntil([this] { return BootController::bootstrapIsComplete(); }, 30));
+    ASSERT_TRUE(runUntil([] { return BootController::bootstrapIsComplete(); }, 30));
     runFrames(1);
 
     EXPECT_EQ(log->frameOf("[BOOT] Starting the boot chain"), L + 1);
     EXPECT_EQ(log->frameOf("[BOOT] PreConfig finished"), L + 2);
     EXPECT_EQ(log->frameOf("[BOOT] Config finished"), L + 7);
     // Pre bootstrap pass, post bootstrap pass, then the pre and post completion passes.
-    EXPECT_EQ(log->framesOf("[BOOT] chain is empty"), (std::vector<std::int64_t>{L + 1, L + 7, L + 8, L + 9}));
+    EXPECT_EQ(log->framesOf("[BOOT] chain is empty"),
+              (std::vector<std::int64_t>{L + 1, L + 7, L + 8, L + 9}));
     EXPECT_EQ(log->frameOf("[BOOT] finalize"), L + 10);
     EXPECT_EQ(calls, (std::vector<Call>{{"preBoot", L},
                                         {"registry empty", L},
@@ -100,13 +105,14 @@ TEST_F(BootControllerTest, EmptyChainsAroundTheConfigurationStepRunFrameByFrame)
 }
 
 TEST_F(BootControllerTest, PassesRunInOrderOneItemPerFrame) {
-    if (skipUnlessFreshProcess()) GTEST_SKIP() << "boot completes once per process; run each test on its own";
+    if (skipUnlessFreshProcess())
+        GTEST_SKIP() << "boot completes once per process; run each test on its own";
     controller->preConfigBootChain = {item("A", 0, true), item("B", 2)};
     controller->postConfigBootChain = {item("C", 0, true)};
 
     const std::int64_t L = frame();
     controller->bootLoadDidComplete();
-    ASSERT_TRUE(runUntil([this] { return BootController::bootstrapIsComplete(); }, 40));
+    ASSERT_TRUE(runUntil([] { return BootController::bootstrapIsComplete(); }, 40));
 
     EXPECT_EQ(calls, (std::vector<Call>{{"preBoot", L},
                                         {"A.bootstrap", L + 1},
@@ -134,7 +140,8 @@ TEST_F(BootControllerTest, ActsOnlyOnTheFirstCall) {
 }
 
 TEST_F(BootControllerTest, AnItemThatNeverCompletesStopsBootForGood) {
-    if (skipUnlessFreshProcess()) GTEST_SKIP() << "boot completes once per process; run each test on its own";
+    if (skipUnlessFreshProcess())
+        GTEST_SKIP() << "boot completes once per process; run each test on its own";
     controller->preConfigBootChain = {item("Stuck", -1), item("After", 0)};
     controller->bootLoadDidComplete();
     runFrames(60);

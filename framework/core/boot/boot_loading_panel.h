@@ -12,7 +12,7 @@ class BootLoadingPanel : public engine::Behaviour {
     ENGINE_COMPONENT(, BootLoadingPanel)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(finishLoad))
 
-public:
+  public:
     // Scene data: the intro (optional), the exit, and the object removed after the exit.
     engine::Ref<SimpleAnimator> bootAnimation;
     engine::Ref<SimpleAnimator> closeAnimation;
@@ -23,9 +23,9 @@ public:
     // Runs the exit of this panel.
     void finishLoad();
 
-protected:
+  protected:
     void awake() override;
 
-private:
+  private:
     void exit();
 };

@@ -8,7 +8,7 @@
 namespace {
 
 class BootLoadingPanelTest : public EngineFixture {
-protected:
+  protected:
     // A loading screen whose fields are set before it wakes.
     BootLoadingPanel* makeScreen(bool withIntro, bool withClose) {
         screen = createObject("LoadingScreen");

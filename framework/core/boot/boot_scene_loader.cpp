@@ -41,10 +41,11 @@ void BootSceneLoader::startLoading() {
     listener_ = scenes->addSceneLoadedListener([self](engine::Scene& scene, engine::LoadSceneMode) {
         if (BootSceneLoader* loader = self.get()) loader->sceneDidLoad(scene);
     });
-    // A copy: finishing inside the loop destroys this loader.
+    // A copy: finishing inside the loop destroys this loader (asked through the handle,
+    // since the memory may be gone by then).
     const std::vector<std::string> names = scenesToBoot;
     for (const std::string& name : names) {
-        if (isDestroyed()) return;
+        if (!self) return;
         engine::Scene* loaded = scenes->getSceneByName(name);
         if (loaded != nullptr && loaded->isLoaded()) {
             sceneDidLoad(*loaded);
@@ -55,7 +56,8 @@ void BootSceneLoader::startLoading() {
 }
 
 void BootSceneLoader::sceneDidLoad(const engine::Scene& scene) {
-    auto it = std::find(scenesWaitingToBeBooted.begin(), scenesWaitingToBeBooted.end(), scene.name());
+    auto it =
+        std::find(scenesWaitingToBeBooted.begin(), scenesWaitingToBeBooted.end(), scene.name());
     if (it != scenesWaitingToBeBooted.end()) scenesWaitingToBeBooted.erase(it);
 
     std::string waiting = "[";
@@ -70,7 +72,8 @@ void BootSceneLoader::sceneDidLoad(const engine::Scene& scene) {
     BootController* controller = engine::findObjectOfType<BootController>();
     engine::SceneManager* scenes = engine::SceneManager::current();
     if (scenes != nullptr) {
-        if (engine::Scene* active = scenes->getSceneByName(defaultActiveScene)) scenes->setActiveScene(active);
+        if (engine::Scene* active = scenes->getSceneByName(defaultActiveScene))
+            scenes->setActiveScene(active);
     }
     if (controller != nullptr) {
         controller->bootLoadDidComplete();
@@ -82,8 +85,11 @@ void BootSceneLoader::sceneDidLoad(const engine::Scene& scene) {
 
 void BootSceneLoader::unsubscribe() {
     if (listener_ == 0) return;
-    if (engine::SceneManager* scenes = engine::SceneManager::current()) scenes->removeSceneLoadedListener(listener_);
+    if (engine::SceneManager* scenes = engine::SceneManager::current())
+        scenes->removeSceneLoadedListener(listener_);
     listener_ = 0;
 }
 
-void BootSceneLoader::onDestroy() { unsubscribe(); }
+void BootSceneLoader::onDestroy() {
+    unsubscribe();
+}

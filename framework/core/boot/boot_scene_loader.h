@@ -16,7 +16,7 @@
 class BootSceneLoader : public engine::Behaviour {
     ENGINE_COMPONENT(, BootSceneLoader)
 
-public:
+  public:
     BootSceneLoader() = default;
     // A copy holds the scene data, not the original's subscription or progress.
     BootSceneLoader(const BootSceneLoader& other);
@@ -31,12 +31,12 @@ public:
     std::string defaultActiveScene;
     bool bootstrapped = false;
 
-protected:
+  protected:
     void awake() override { startIfNeeded(); }
     void onEnable() override { startIfNeeded(); }
     void onDestroy() override;
 
-private:
+  private:
     void startIfNeeded();
     void startLoading();
     void sceneDidLoad(const engine::Scene& scene);

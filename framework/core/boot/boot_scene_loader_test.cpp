@@ -1,10 +1,10 @@
 #include "framework/core/boot/boot_scene_loader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/preferences.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class BootSceneLoaderTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -28,7 +28,8 @@ protected:
             auto* controller = scene.createObject("BootController")->addComponent<BootController>();
             controller->preBootEvent.addListener([this] { preBootFrames.push_back(frame()); });
         });
-        scenes().registerScene("Screen", [](engine::Scene& scene) { scene.createObject("LoadingScreen"); });
+        scenes().registerScene("Screen",
+                               [](engine::Scene& scene) { scene.createObject("LoadingScreen"); });
         scenes().registerScene("Later", [](engine::Scene&) {});
         auto* settings = createObject("BuildSettings");
         auto* config = settings->addComponent<BuildTimeConfig>();
@@ -42,16 +43,18 @@ protected:
         EngineFixture::TearDown();
     }
 
-    // A loader that starts when this returns (its fields are set before it wakes).
-    BootSceneLoader* startLoader(std::vector<std::string> scenesToBoot, std::string defaultScene = "Main") {
+    // A loader started with these fields (they are set before it wakes).
+    engine::Ref<BootSceneLoader> startLoader(std::vector<std::string> scenesToBoot,
+                                             std::string defaultScene = "Main") {
         auto* object = createObject("BootSceneLoader");
         object->setActive(false);
         auto* loader = object->addComponent<BootSceneLoader>();
         loader->scenesToBoot = std::move(scenesToBoot);
         loader->defaultActiveScene = std::move(defaultScene);
         loader->buildTimeSetup = setup;
+        engine::Ref<BootSceneLoader> ref(loader);  // the loader may be gone once it started
         object->setActive(true);
-        return loader;
+        return ref;
     }
 
     BuildTimeSetup* setup = nullptr;
@@ -69,7 +72,8 @@ TEST_F(BootSceneLoaderTest, HandsOverWhenTheLastSceneHasLoaded) {
 
     runFrames(1);
 
-    const int first = log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: [\"Screen\"]");
+    const int first =
+        log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: [\"Screen\"]");
     const int last = log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: []");
     ASSERT_GE(first, 0);
     ASSERT_GT(last, first);
@@ -87,7 +91,8 @@ TEST_F(BootSceneLoaderTest, HandsOverWhenTheLastSceneHasLoaded) {
 
 TEST_F(BootSceneLoaderTest, AnAlreadyLoadedSceneCountsAtOnce) {
     startLoader({"TestScene", "Main"});
-    EXPECT_GE(log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: [\"Main\"]"), 0);
+    EXPECT_GE(log->indexOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: [\"Main\"]"),
+              0);
     EXPECT_TRUE(preBootFrames.empty());
     runFrames(1);
     EXPECT_EQ(preBootFrames.size(), 1u);

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isFlag(std::string_view token) { return !token.empty() && token.front() == '-'; }
+bool isFlag(std::string_view token) {
+    return !token.empty() && token.front() == '-';
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ std::vector<std::string> BuildTimeConfig::allFlags() const {
     return flags;
 }
 
-std::string BuildTimeConfig::argStringInArgsWithFlag(const std::vector<std::string>& args, std::string_view flag,
+std::string BuildTimeConfig::argStringInArgsWithFlag(const std::vector<std::string>& args,
+                                                     std::string_view flag,
                                                      std::string_view defaultValue) {
     auto it = std::find(args.begin(), args.end(), flag);
     std::string value;
@@ -37,11 +40,13 @@ std::string BuildTimeConfig::argStringInArgsWithFlag(const std::vector<std::stri
     return value;
 }
 
-std::string BuildTimeConfig::runTimeArgForFlag(std::string_view flag, std::string_view defaultValue) {
+std::string BuildTimeConfig::runTimeArgForFlag(std::string_view flag,
+                                               std::string_view defaultValue) {
     return argStringInArgsWithFlag(engine::Application::commandLineArgs(), flag, defaultValue);
 }
 
-std::string BuildTimeConfig::argStringForFlag(std::string_view flag, std::string_view defaultValue) const {
+std::string BuildTimeConfig::argStringForFlag(std::string_view flag,
+                                              std::string_view defaultValue) const {
     return argStringInArgsWithFlag(commandLineArgs, flag, defaultValue);
 }
 

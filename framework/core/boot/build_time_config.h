@@ -13,7 +13,7 @@
 class BuildTimeConfig : public engine::Component {
     ENGINE_COMPONENT(, BuildTimeConfig)
 
-public:
+  public:
     // Scene data: the flag tokens in order.
     std::vector<std::string> commandLineArgs;
     // Scene data: the game scene names.
@@ -31,7 +31,8 @@ public:
     bool argBoolForFlag(std::string_view flag, bool defaultValue) const;
 
     // The value rule over a given list of tokens.
-    static std::string argStringInArgsWithFlag(const std::vector<std::string>& args, std::string_view flag,
+    static std::string argStringInArgsWithFlag(const std::vector<std::string>& args,
+                                               std::string_view flag,
                                                std::string_view defaultValue = {});
     // The value rule over the process's command line.
     static std::string runTimeArgForFlag(std::string_view flag, std::string_view defaultValue = {});

@@ -1,10 +1,10 @@
 #include "framework/core/boot/build_time_config.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/application.h"
 
@@ -23,14 +23,17 @@ class BuildTimeConfigValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(BuildTimeConfigValue, FollowsTheValueRule) {
     const ValueCase& c = GetParam();
-    EXPECT_EQ(BuildTimeConfig::argStringInArgsWithFlag(c.tokens, c.flag, "DEFAULT"), c.expected) << c.what;
+    EXPECT_EQ(BuildTimeConfig::argStringInArgsWithFlag(c.tokens, c.flag, "DEFAULT"), c.expected)
+        << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildTimeConfigValue,
     ::testing::Values(
         ValueCase{"words up to the next flag, joined by one space",
-                  {"-productName", "Tap", "Tracker", "-other", "x"}, "-productName", "Tap Tracker"},
+                  {"-productName", "Tap", "Tracker", "-other", "x"},
+                  "-productName",
+                  "Tap Tracker"},
         ValueCase{"a flag followed by a flag has no value", {"-a", "-b", "2"}, "-a", "DEFAULT"},
         ValueCase{"double quotes are removed", {"-name", "\"Big", "Game\""}, "-name", "Big Game"},
         ValueCase{"a token of quotes alone is empty", {"-name", "\"\""}, "-name", "DEFAULT"},
@@ -44,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         bool upper = true;
         for (const char* c = info.param.what; *c != '\0'; ++c) {
             if (std::isalnum(static_cast<unsigned char>(*c))) {
-                name.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c);
+                name.push_back(
+                    upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c);
                 upper = false;
             } else {
                 upper = true;
@@ -61,8 +65,8 @@ TEST(BuildTimeConfig, AllFlagsAreTheDashTokensInOrder) {
 
 TEST(BuildTimeConfig, TypedReadersFallBackToTheDefault) {
     BuildTimeConfig config;
-    config.commandLineArgs = {"-count", "1,200", "-bad", "abc", "-ratio", "2.5", "-yes", "Yes", "-no", "true",
-                              "-empty", "-spaced", " 7 "};
+    config.commandLineArgs = {"-count", "1,200", "-bad", "abc",    "-ratio",  "2.5", "-yes",
+                              "Yes",    "-no",   "true", "-empty", "-spaced", " 7 "};
     EXPECT_EQ(config.argIntForFlag("-count", -1), 1200);  // any number style
     EXPECT_EQ(config.argIntForFlag("-bad", -1), -1);
     EXPECT_EQ(config.argIntForFlag("-empty", -1), -1);
@@ -77,7 +81,8 @@ TEST(BuildTimeConfig, TypedReadersFallBackToTheDefault) {
 }
 
 TEST(BuildTimeConfig, RunTimeArgumentsComeFromTheProcessCommandLine) {
-    engine::Application::setCommandLineArgs({"arcade", "--frames", "3", "-instance", "2", "-runTest"});
+    engine::Application::setCommandLineArgs(
+        {"arcade", "--frames", "3", "-instance", "2", "-runTest"});
     EXPECT_EQ(BuildTimeConfig::runTimeArgForFlag("-instance"), "2");
     EXPECT_EQ(BuildTimeConfig::runTimeArgForFlag("-runTest", "none"), "none");
     engine::Application::reset();

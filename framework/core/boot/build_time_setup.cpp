@@ -33,7 +33,8 @@ void BuildTimeSetup::bootstrap(Completion completion) {
                 }
                 EnvironmentController::addEnvironmentValueForKey(value, key);
             }
-            engine::Preferences::setInt("bootCounter", engine::Preferences::getInt("bootCounter", 0) + 1);
+            engine::Preferences::setInt("bootCounter",
+                                        engine::Preferences::getInt("bootCounter", 0) + 1);
             std::string sceneList;
             for (std::size_t i = 0; i < config->gameScenes.size(); ++i) {
                 if (i > 0) sceneList.push_back(',');

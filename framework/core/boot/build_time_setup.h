@@ -11,7 +11,7 @@
 class BuildTimeSetup : public BootableBehaviour {
     ENGINE_COMPONENT(, BuildTimeSetup)
 
-public:
+  public:
     // Scene data: the settings to apply.
     engine::Ref<BuildTimeConfig> buildTimeConfigTemplate;
 

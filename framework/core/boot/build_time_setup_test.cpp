@@ -1,8 +1,8 @@
 #include "framework/core/boot/build_time_setup.h"
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "engine/core/preferences.h"
 #include "framework/core/boot/frame_log_recorder.h"
@@ -13,7 +13,7 @@
 namespace {
 
 class BuildTimeSetupTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(BuildTimeSetupTest, StoresEveryFlagWithAValueInLowerCase) {
-    config->commandLineArgs = {"-verboselogging", "Yes",   "-productName", "Tap", "Tracker",
-                               "-emptyFlag",      "-level", "3"};
+    config->commandLineArgs = {"-verboselogging", "Yes",        "-productName", "Tap",
+                               "Tracker",         "-emptyFlag", "-level",       "3"};
     config->gameScenes = {"corvantide", "Tamsprig Arena"};
 
     EXPECT_TRUE(boot());
@@ -53,7 +53,8 @@ TEST_F(BuildTimeSetupTest, StoresEveryFlagWithAValueInLowerCase) {
     EXPECT_EQ(EnvironmentController::stringForKey("productname"), "tap tracker");
     EXPECT_EQ(EnvironmentController::stringForKey("emptyFlag"), std::nullopt);
     EXPECT_EQ(EnvironmentController::intForKey("level"), 3);
-    EXPECT_EQ(EnvironmentController::stringForKey("gameSceneNameList"), "corvantide,Tamsprig Arena");
+    EXPECT_EQ(EnvironmentController::stringForKey("gameSceneNameList"),
+              "corvantide,Tamsprig Arena");
     EXPECT_TRUE(EnvironmentController::boolForKey("BuildTimeSetupDidBoot"));
     EXPECT_EQ(engine::Preferences::getInt("bootCounter"), 1);
     EXPECT_EQ(log->count("[BuildTimeSetup] Setting Verbose Logging."), 1);

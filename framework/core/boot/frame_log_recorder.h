@@ -11,7 +11,7 @@
 #include "engine/core/time.h"
 
 class FrameLogRecorder {
-public:
+  public:
     struct Line {
         std::int64_t frame;
         engine::LogType type;
@@ -20,7 +20,8 @@ public:
 
     FrameLogRecorder() : previous_(engine::Console::sink()) {
         engine::Console::setSink([this](engine::LogType type, std::string_view text) {
-            lines_.push_back({engine::Time::frameCount(), type, engine::Console::stripMarkup(text)});
+            lines_.push_back(
+                {engine::Time::frameCount(), type, engine::Console::stripMarkup(text)});
         });
     }
     ~FrameLogRecorder() { engine::Console::setSink(previous_); }
@@ -61,7 +62,7 @@ public:
         return frames;
     }
 
-private:
+  private:
     std::vector<Line> lines_;
     engine::Console::Sink previous_;
 };

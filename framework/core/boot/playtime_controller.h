@@ -10,7 +10,7 @@ class PlaytimeController : public engine::Behaviour {
     ENGINE_COMPONENT(, PlaytimeController)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(playtimeShouldBegin))
 
-public:
+  public:
     // Scene data: the panel shown first.
     std::string initialGamePanel = "AdTestPanel";
 

@@ -31,7 +31,8 @@ void SceneBooter::beginSceneBoot() {
     ZDebug::LogBlue("[SCENEBOOT] Starting the boot chain");
     chainControl = std::make_unique<BootChainController>();
     chainControl->bootID = "[SCENEBOOT]";
-    chainControl->startBootChain(this, BootController::bootablesFromList(bootChain), [this] { bootstrapPassDidEnd(); });
+    chainControl->startBootChain(this, BootController::bootablesFromList(bootChain),
+                                 [this] { bootstrapPassDidEnd(); });
 }
 
 void SceneBooter::bootstrapPassDidEnd() {

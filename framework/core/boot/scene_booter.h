@@ -18,7 +18,7 @@
 class SceneBooter : public engine::Behaviour {
     ENGINE_COMPONENT(, SceneBooter)
 
-public:
+  public:
     SceneBooter() = default;
     // A copy holds the scene data, not the original's progress.
     SceneBooter(const SceneBooter& other);
@@ -35,10 +35,10 @@ public:
     // Lines a scene script may run inside the scene boot (the "run" line counts as one).
     static constexpr int kScriptBudget = 200;
 
-protected:
+  protected:
     void start() override;
 
-private:
+  private:
     void beginSceneBoot();
     void bootstrapPassDidEnd();
     void lastStep();

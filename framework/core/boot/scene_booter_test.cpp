@@ -1,11 +1,11 @@
 #include "framework/core/boot/scene_booter.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/console.h"
 #include "engine/core/text_asset.h"
@@ -28,12 +28,12 @@ class PlaytimeReceiver : public engine::Behaviour {
     ENGINE_COMPONENT(, PlaytimeReceiver)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(playtimeShouldBegin))
 
-public:
+  public:
     void playtimeShouldBegin() { engine::Console::info("received playtimeShouldBegin"); }
 };
 
 class SceneBooterTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -41,10 +41,10 @@ protected:
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
         observer = createObject("Observer");
-        for (const char* name : {"AnalyticsCanBootNotification", "SceneBootDidCompleteNotification", "ScriptRan"}) {
-            NotificationServer::instance().addObserver(observer, name, [name] {
-                engine::Console::info(std::string("observed ") + name);
-            });
+        for (const char* name :
+             {"AnalyticsCanBootNotification", "SceneBootDidCompleteNotification", "ScriptRan"}) {
+            NotificationServer::instance().addObserver(
+                observer, name, [name] { engine::Console::info(std::string("observed ") + name); });
         }
         gameStart = createObject("GameControl");
         gameStart->addComponent<PlaytimeReceiver>();
@@ -96,7 +96,8 @@ protected:
 };
 
 TEST_F(SceneBooterTest, ASceneOpenDuringBootWaitsForTheApplicationsBoot) {
-    if (BootController::bootstrapIsComplete()) GTEST_SKIP() << "needs a process whose boot has not completed";
+    if (BootController::bootstrapIsComplete())
+        GTEST_SKIP() << "needs a process whose boot has not completed";
     auto* sceneBooter = booter({item("Item", false)}, "");
     runFrames(5);
     EXPECT_TRUE(calls.empty());

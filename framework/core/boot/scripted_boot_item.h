@@ -16,12 +16,14 @@
 class ScriptedBootItem : public BootableBehaviour {
     ENGINE_COMPONENT(, ScriptedBootItem)
 
-public:
+  public:
     struct Call {
         std::string what;
         std::int64_t frame;
         friend bool operator==(const Call&, const Call&) = default;
-        friend std::ostream& operator<<(std::ostream& out, const Call& c) { return out << c.what << "@" << c.frame; }
+        friend std::ostream& operator<<(std::ostream& out, const Call& c) {
+            return out << c.what << "@" << c.frame;
+        }
     };
 
     std::vector<Call>* calls = nullptr;

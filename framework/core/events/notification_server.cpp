@@ -1,43 +1,14 @@
 #include "framework/core/events/notification_server.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "engine/core/application.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/util/string_extensions.h"
 
 namespace {
-
-constexpr unsigned char lowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-// ASCII lower-casing eight bytes at a time: a byte gets 0x20 added exactly when it lies
-// in 'A'..'Z' (bytes with the high bit set are left alone).
-void lowerInto(std::string_view name, char* out) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, name.data() + i, 8);
-        const std::uint64_t low7 = w & (0x7f * ones);
-        const std::uint64_t aboveA = low7 + (0x80 - 'A') * ones;      // high bit set when >= 'A'
-        const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;  // high bit set when > 'Z'
-        const std::uint64_t upper = (aboveA ^ aboveZ) & ~w & (0x80 * ones);
-        w |= upper >> 2;
-        std::memcpy(out + i, &w, 8);
-    }
-    for (; i < name.size(); ++i) out[i] = static_cast<char>(lowerAscii(static_cast<unsigned char>(name[i])));
-}
-
-std::string lowered(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string ownerName(const engine::GameObject* owner) {
     return owner != nullptr ? owner->name() : std::string("Null");
@@ -83,10 +54,10 @@ NotificationServer::List* NotificationServer::find(std::string_view name) {
     std::string heap;
     std::string_view key;
     if (name.size() <= sizeof buffer) {
-        lowerInto(name, buffer);
+        StringExtensions::LowerInvariantInto(name, buffer);
         key = std::string_view(buffer, name.size());
     } else {
-        heap = lowered(name);
+        heap = StringExtensions::ToLowerInvariant(name);
         key = heap;
     }
     auto it = notifications_.find(key);
@@ -126,7 +97,7 @@ void NotificationServer::addObserver(engine::GameObject* owner, std::string_view
     List list;
     list.reserve(16);
     list.push_back(std::move(record));
-    notifications_.emplace(lowered(notificationMessage), std::move(list));
+    notifications_.emplace(StringExtensions::ToLowerInvariant(notificationMessage), std::move(list));
 }
 
 void NotificationServer::addObserver(engine::GameObject* owner, std::string_view notificationMessage,

@@ -1,7 +1,5 @@
 #include "framework/core/storage/persistent_storage.h"
 
-#include <charconv>
-
 #include "engine/core/format.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/storage/save_location_persistent_data.h"
@@ -295,7 +293,7 @@ char* scrambleInto(char* out, std::u16string_view units, std::u16string_view key
 
 const std::string& PersistentStorage::scrambledSaveText() {
     // One walk over the map: the entries as code units, and their checksum.
-    std::u16string& units = loadBuilder_;
+    std::u16string& units = unitBuilder_;
     std::size_t used = 0;
     std::uint32_t sum = 0;
     for (const auto& [key, value] : prefMap_) {
@@ -352,7 +350,7 @@ bool PersistentStorage::saveToFile(const std::string& path) {
 
 bool PersistentStorage::fillPrefMapAndVerify(std::string_view fileBytes) {
     // Read the code units back and unscramble them in one pass.
-    std::u16string& text = loadBuilder_;
+    std::u16string& text = unitBuilder_;
     text.resize(fileBytes.size());
     char16_t* p = text.data();
     {
@@ -436,6 +434,12 @@ bool PersistentStorage::fillPrefMapAndVerify(std::string_view fileBytes) {
         int part = 0;
         std::size_t lineEnd = n;
         while (i < n) {
+            // Only a line feed, a TAB, '!' or '%' can begin a separator.
+            const char16_t c = u[i];
+            if (c > u'%' || (c != u'\n' && c != u'\t' && c != u'!' && c != u'%')) {
+                ++i;
+                continue;
+            }
             if (const std::size_t len = lineBreakAt(i)) {
                 lineEnd = i;
                 i += len;

@@ -102,7 +102,7 @@ class PersistentStorage {
     LoadCompletion loadCompleteCallback_;
     bool currentlySaving_ = false;
     std::string stringBuilder_;   // reused by every save text
-    std::u16string loadBuilder_;  // reused by every load
+    std::u16string unitBuilder_;  // code units, reused by every save and load
     std::u16string version2Sig_;
     bool stateHasChanged_ = false;
     int loadAttemptsLeft_ = 0;

@@ -20,7 +20,8 @@ SegmentController::SegmentController(const SegmentController& other)
 void SegmentController::bootstrap(Completion completion) {
     loadState();
     ApplicationPauseController::registerForPauses(this);
-    NotificationServer::instance().addObserver(gameObject(), kResetSessionStats, [this] { resetSessionStats(); });
+    NotificationServer::instance().addObserver(gameObject(), kResetSessionStats,
+                                               [this] { resetSessionStats(); });
     if (completion) completion();
 }
 
@@ -49,7 +50,8 @@ void SegmentController::appDidBoot() {
     if (controller == nullptr) return;  // the missing singleton was logged
     ++controller->bootCount;
     controller->saveState();
-    engine::Preferences::setInt("bootCountOnDevice", engine::Preferences::getInt("bootCountOnDevice", 0) + 1);
+    engine::Preferences::setInt("bootCountOnDevice",
+                                engine::Preferences::getInt("bootCountOnDevice", 0) + 1);
 }
 
 void SegmentController::resetSessionStats() {

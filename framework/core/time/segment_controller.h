@@ -13,10 +13,12 @@
 // commas), and the boots on this device in the preference "bootCountOnDevice". A boot
 // item that loads the saved form; saved again after every change and when the
 // application leaves for the background.
-class SegmentController : public SingletonBehaviour<SegmentController>, public IPauseable, public IBootable {
+class SegmentController : public SingletonBehaviour<SegmentController>,
+                          public IPauseable,
+                          public IBootable {
     ENGINE_COMPONENT(, SegmentController)
 
-public:
+  public:
     SegmentController() = default;
     // A copy holds the counters, not the original's registrations.
     SegmentController(const SegmentController& other);
@@ -47,10 +49,10 @@ public:
 
     void resetSessionStats();
 
-protected:
+  protected:
     void onDestroy() override;
 
-private:
+  private:
     void loadState();
     void saveState();
 };

@@ -9,7 +9,7 @@
 namespace {
 
 class SegmentControllerTest : public GameStateTest {
-protected:
+  protected:
     SegmentController* bootSegments() {
         auto* segments = createObject("Segments")->addComponent<SegmentController>();
         bool completed = false;

@@ -160,24 +160,30 @@ private:
         return true;
     }
 
-    JsonValue object() {
-        ++pos_;  // "{"
-        if (!enter()) return {};
-        std::vector<JsonMember> members;
+    // Skips the commas before the next item of an object or array; false at its closing
+    // token (consumed) or at the end of the text (a failure).
+    bool nextItem(int closeToken) {
         for (;;) {
             const int token = peek();
             if (token == GenericsJSONParser::TOKEN_COMMA) {
                 ++pos_;
-                continue;
-            }
-            if (token == GenericsJSONParser::TOKEN_NONE) {
+            } else if (token == GenericsJSONParser::TOKEN_NONE) {
                 success = false;
-                return {};
-            }
-            if (token == GenericsJSONParser::TOKEN_CURLY_CLOSE) {
+                return false;
+            } else if (token == closeToken) {
                 ++pos_;
-                break;
+                return false;
+            } else {
+                return true;
             }
+        }
+    }
+
+    JsonValue object() {
+        ++pos_;  // "{"
+        if (!enter()) return {};
+        std::vector<JsonMember> members;
+        while (nextItem(GenericsJSONParser::TOKEN_CURLY_CLOSE)) {
             bool badEscape = false;
             std::string name = string(badEscape);
             if (!success) return {};
@@ -190,6 +196,7 @@ private:
             if (!success) return {};
             members.push_back(JsonMember{std::move(name), std::move(member)});
         }
+        if (!success) return {};
         --depth_;
         return JsonValue(JsonObject(std::move(members)));
     }
@@ -198,23 +205,11 @@ private:
         ++pos_;  // "["
         if (!enter()) return {};
         JsonList result;
-        for (;;) {
-            const int token = peek();
-            if (token == GenericsJSONParser::TOKEN_COMMA) {
-                ++pos_;
-                continue;
-            }
-            if (token == GenericsJSONParser::TOKEN_NONE) {
-                success = false;
-                return {};
-            }
-            if (token == GenericsJSONParser::TOKEN_SQUARED_CLOSE) {
-                ++pos_;
-                break;
-            }
+        while (nextItem(GenericsJSONParser::TOKEN_SQUARED_CLOSE)) {
             result.push_back(value());
             if (!success) return {};
         }
+        if (!success) return {};
         --depth_;
         return JsonValue(std::move(result));
     }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "framework/core/util/string_extensions.h"
+
 namespace {
 
 // Significant digits kept for floating-point conversion; enough for correct rounding of
@@ -199,17 +201,6 @@ Float toFloating(const ScannedNumber& n) {
     return sign * value;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-        char x = a[k], y = b[k];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The invariant texts of not-a-number and the infinities, with surrounding white space.
 template <class Float>
 bool parseSymbol(std::string_view s, Float& out) {
@@ -217,12 +208,12 @@ bool parseSymbol(std::string_view s, Float& out) {
     while (!s.empty() && isWhite(s.back())) s.remove_suffix(1);
     constexpr Float inf = std::numeric_limits<Float>::infinity();
     constexpr Float nan = std::numeric_limits<Float>::quiet_NaN();
-    if (equalsIgnoreCase(s, "Infinity") || equalsIgnoreCase(s, "+Infinity")) {
+    const auto is = [s](std::string_view word) { return StringExtensions::EqualsIgnoreCase(s, word); };
+    if (is("Infinity") || is("+Infinity")) {
         out = inf;
-    } else if (equalsIgnoreCase(s, "-Infinity")) {
+    } else if (is("-Infinity")) {
         out = -inf;
-    } else if (equalsIgnoreCase(s, "NaN") || equalsIgnoreCase(s, "+NaN") ||
-               equalsIgnoreCase(s, "-NaN")) {
+    } else if (is("NaN") || is("+NaN") || is("-NaN")) {
         out = nan;
     } else {
         return false;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/util/string_extensions.h"
+
 // A list whose items can also be found by a text key, compared in lower case (ASCII).
 // The list keeps the order of adding; the map keeps one item per key.
 template <class T>
@@ -64,13 +66,7 @@ public:
     auto end() const { return dataList.end(); }
 
 private:
-    static std::string lower(std::string_view key) {
-        std::string out(key);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
-    }
+    static std::string lower(std::string_view key) { return StringExtensions::ToLowerInvariant(key); }
 
     std::vector<T> dataList;
     std::unordered_map<std::string, T> dataMap;

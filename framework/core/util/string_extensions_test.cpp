@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -38,6 +39,31 @@ TEST(StringExtensionsTest, OrdinalPrefixAndSuffixTests) {
         EXPECT_EQ(StringExtensions::StartsWithFast(c.source, c.value), c.startsWith) << label;
         EXPECT_EQ(StringExtensions::EndsWithFast(c.source, c.value), c.endsWith) << label;
     }
+}
+
+// Lower-casing touches 'A'..'Z' only: the neighbours '@', '[', '`', '{', digits and UTF-8
+// bytes stay, in the eight-byte blocks and in the tail alike.
+TEST(StringExtensionsTest, InvariantLowerCaseTouchesAsciiLettersOnly) {
+    const struct {
+        std::string_view text;
+        std::string_view lower;
+    } cases[] = {
+        {"", ""},
+        {"AZ", "az"},
+        {"@[`{", "@[`{"},
+        {"MainMenu", "mainmenu"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+        {"@AZ[`az{0", "@az[`az{0"},
+        {"\xC3\x84PFEL-\xC3\x9C", "\xC3\x84pfel-\xC3\x9C"},
+        {"\xC1\xDA\xC1\xDA\xC1\xDA\xC1\xDAQ", "\xC1\xDA\xC1\xDA\xC1\xDA\xC1\xDAq"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringExtensions::ToLowerInvariant(c.text), c.lower) << c.text;
+        EXPECT_TRUE(StringExtensions::EqualsIgnoreCase(c.text, c.lower)) << c.text;
+    }
+    EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("Pause", "Pauses"));
+    EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("@", "`"));  // 0x40 and 0x60 differ by case bit only
+    EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("\xC3\xA4", "\xC3\x84"));
 }
 
 }  // namespace

@@ -5,12 +5,7 @@
 #include "engine/core/transform.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/util/math_extensions.h"
-
-namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
+#include "framework/core/util/string_extensions.h"
 
 void SystemHelperTexts::setItemsFromLinesOfText(std::vector<std::string>& theList, std::string_view raw) {
     theList.clear();
@@ -18,9 +13,7 @@ void SystemHelperTexts::setItemsFromLinesOfText(std::vector<std::string>& theLis
         const size_t end = raw.find('\n');
         const std::string_view line = raw.substr(0, end);
         if (!line.empty()) {
-            std::string lowered(line);
-            for (char& c : lowered) c = lowerAscii(c);
-            theList.push_back(std::move(lowered));
+            theList.push_back(StringExtensions::ToLowerInvariant(line));
         }
         if (end == std::string_view::npos) break;
         raw.remove_prefix(end + 1);
@@ -29,11 +22,7 @@ void SystemHelperTexts::setItemsFromLinesOfText(std::vector<std::string>& theLis
 
 bool SystemHelperTexts::stringsMatch(std::optional<std::string_view> a, std::optional<std::string_view> b) {
     if (!a || !b) return !a && !b;
-    if (a->size() != b->size()) return false;
-    for (size_t i = 0; i < a->size(); ++i) {
-        if (lowerAscii((*a)[i]) != lowerAscii((*b)[i])) return false;
-    }
-    return true;
+    return StringExtensions::EqualsIgnoreCase(*a, *b);
 }
 
 std::string SystemHelperTexts::timeToSimpleString(engine::TimeSpan interval) {

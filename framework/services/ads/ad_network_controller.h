@@ -6,7 +6,7 @@
 // for the life of the process. Interstitials are never shown in this system: a request
 // completes at once, so the only end of one is the editor substitute's report.
 class AdNetworkController {
-public:
+  public:
     static constexpr std::string_view adPlacement_doubleCollectable = "doubleCollectableRv";
     static constexpr std::string_view adPlacement_pregameinterstitial = "preGameInterstitial";
     static constexpr std::string_view adPlacement_continue = "continueRv";
@@ -21,6 +21,6 @@ public:
     // "SoundEvent_AdDidComplete" without payload.
     void interstitialDidComplete(bool success);
 
-private:
+  private:
     AdNetworkController() = default;
 };

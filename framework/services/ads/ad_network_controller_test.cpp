@@ -1,8 +1,8 @@
 #include "framework/services/ads/ad_network_controller.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "framework/core/events/notification_server.h"
 #include "testing/engine_fixture.h"
@@ -13,8 +13,9 @@ class AdNetworkControllerTest : public EngineFixture {};
 
 TEST_F(AdNetworkControllerTest, AnEndedInterstitialPostsTheSoundEventWithoutPayload) {
     std::vector<engine::Value> payloads;
-    NotificationServer::instance().addObserver(createObject("Sound"), "SoundEvent_AdDidComplete",
-                                               [&payloads](const engine::Value& v) { payloads.push_back(v); });
+    NotificationServer::instance().addObserver(
+        createObject("Sound"), "SoundEvent_AdDidComplete",
+        [&payloads](const engine::Value& v) { payloads.push_back(v); });
     AdNetworkController::instance().interstitialDidComplete(true);
     AdNetworkController::instance().interstitialDidComplete(false);
     ASSERT_EQ(payloads.size(), 2u);

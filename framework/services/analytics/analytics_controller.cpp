@@ -6,7 +6,8 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 
-AnalyticsController::AnalyticsController() : analyticsDictCache(std::make_shared<engine::AnalyticsEventData>()) {
+AnalyticsController::AnalyticsController()
+    : analyticsDictCache(std::make_shared<engine::AnalyticsEventData>()) {
     providers.reserve(2);
 }
 
@@ -26,20 +27,23 @@ void AnalyticsController::bootstrap(Completion complete) {
         try {
             provider->bootstrap();
         } catch (const std::exception& e) {
-            ZDebug::LogError("[AnalyticsController] Error booting provider '" + std::string(provider->typeName()) +
-                             "': " + e.what());
+            ZDebug::LogError("[AnalyticsController] Error booting provider '" +
+                             std::string(provider->typeName()) + "': " + e.what());
         } catch (...) {
-            ZDebug::LogError("[AnalyticsController] Error booting provider '" + std::string(provider->typeName()) +
-                             "': unknown error");
+            ZDebug::LogError("[AnalyticsController] Error booting provider '" +
+                             std::string(provider->typeName()) + "': unknown error");
         }
     }
     bootstrapCompleted = true;
     if (complete) complete();
 }
 
-bool AnalyticsController::ready() const { return sendAnalytics && bootstrapCompleted && !providers.empty(); }
+bool AnalyticsController::ready() const {
+    return sendAnalytics && bootstrapCompleted && !providers.empty();
+}
 
-void AnalyticsController::logEvent(std::string_view eventName, const engine::AnalyticsEventData& eventData) {
+void AnalyticsController::logEvent(std::string_view eventName,
+                                   const engine::AnalyticsEventData& eventData) {
     if (!ready()) {
         ZDebug::LogError("[AnalyticsController] Unable to log event '" + std::string(eventName) +
                          "' - The analytics controller is not ready yet");
@@ -49,13 +53,17 @@ void AnalyticsController::logEvent(std::string_view eventName, const engine::Ana
         try {
             provider->logEvent(eventName, eventData);
         } catch (const std::exception& e) {
-            ZDebug::LogError("[AnalyticsController] Error logging event '" + std::string(eventName) +
-                             "' for provider '" + std::string(provider->typeName()) + "': " + e.what());
+            ZDebug::LogError("[AnalyticsController] Error logging event '" +
+                             std::string(eventName) + "' for provider '" +
+                             std::string(provider->typeName()) + "': " + e.what());
         } catch (...) {
-            ZDebug::LogError("[AnalyticsController] Error logging event '" + std::string(eventName) +
-                             "' for provider '" + std::string(provider->typeName()) + "': unknown error");
+            ZDebug::LogError("[AnalyticsController] Error logging event '" +
+                             std::string(eventName) + "' for provider '" +
+                             std::string(provider->typeName()) + "': unknown error");
         }
     }
 }
 
-void AnalyticsController::initialiseAnalyticsDict() { analyticsDictCache->clear(); }
+void AnalyticsController::initialiseAnalyticsDict() {
+    analyticsDictCache->clear();
+}

@@ -15,7 +15,7 @@
 class AnalyticsController : public BootableBehaviour {
     ENGINE_COMPONENT(, AnalyticsController)
 
-public:
+  public:
     AnalyticsController();
     // A copy holds no providers: it boots its own.
     AnalyticsController(const AnalyticsController& other);

@@ -1,10 +1,10 @@
 #include "framework/services/analytics/analytics_controller.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
@@ -15,22 +15,24 @@ namespace {
 
 // A provider that records the events it receives, or fails while told to.
 class RecordingProvider : public AnalyticsProvider {
-public:
+  public:
     explicit RecordingProvider(std::vector<std::string>* received, bool throws = false)
         : received_(received), throws_(throws) {}
     void logEvent(std::string_view eventType, const engine::AnalyticsEventData&) override {
         if (throws_) throw std::runtime_error("queue full");
         received_->push_back(std::string(eventType));
     }
-    std::string_view typeName() const override { return throws_ ? "FailingProvider" : "RecordingProvider"; }
+    std::string_view typeName() const override {
+        return throws_ ? "FailingProvider" : "RecordingProvider";
+    }
 
-private:
+  private:
     std::vector<std::string>* received_;
     bool throws_;
 };
 
 class AnalyticsControllerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -51,7 +53,8 @@ protected:
     void configure(bool send, bool enable, bool service) {
         EnvironmentController::addEnvironmentValueForKey(send ? "yes" : "no", "sendAnalytics");
         EnvironmentController::addEnvironmentValueForKey(enable ? "yes" : "no", "enable analytics");
-        EnvironmentController::addEnvironmentValueForKey(service ? "yes" : "no", "enable analytics service");
+        EnvironmentController::addEnvironmentValueForKey(service ? "yes" : "no",
+                                                         "enable analytics service");
     }
 
     void boot() {
@@ -69,8 +72,8 @@ TEST_F(AnalyticsControllerTest, IsReadyOnlyWithBothSwitchesAndAProvider) {
     struct Case {
         bool send, enable, service, ready;
     };
-    for (const Case& c : {Case{true, true, true, true}, Case{true, false, true, false}, Case{false, true, true, false},
-                          Case{true, true, false, false}}) {
+    for (const Case& c : {Case{true, true, true, true}, Case{true, false, true, false},
+                          Case{false, true, true, false}, Case{true, true, false, false}}) {
         configure(c.send, c.enable, c.service);
         boot();
         EXPECT_EQ(controller->ready(), c.ready) << c.send << c.enable << c.service;
@@ -83,7 +86,8 @@ TEST_F(AnalyticsControllerTest, NotReadyEventsAreRefusedWithAnError) {
     configure(true, true, false);
     boot();
     controller->logEvent("GAMEPLAY_GAME_START", {});
-    EXPECT_EQ(log->count("[AnalyticsController] Unable to log event 'GAMEPLAY_GAME_START' - The analytics controller "
+    EXPECT_EQ(log->count("[AnalyticsController] Unable to log event 'GAMEPLAY_GAME_START' - The "
+                         "analytics controller "
                          "is not ready yet"),
               1);
     EXPECT_TRUE(service->events().empty());
@@ -133,7 +137,9 @@ TEST_F(AnalyticsControllerTest, AServiceRefusalIsLogged) {
     boot();
     service->setResult(engine::AnalyticsResult::TooManyRequests);
     controller->logEvent("GAMEPLAY_GAME_START", {});
-    EXPECT_EQ(log->count("'GAMEPLAY_GAME_START' was refused by the analytics service: TooManyRequests"), 1);
+    EXPECT_EQ(
+        log->count("'GAMEPLAY_GAME_START' was refused by the analytics service: TooManyRequests"),
+        1);
 }
 
 TEST_F(AnalyticsControllerTest, AFailingProviderNeverStopsTheOthers) {
@@ -148,9 +154,10 @@ TEST_F(AnalyticsControllerTest, AFailingProviderNeverStopsTheOthers) {
     controller->logEvent("GAMEPLAY_GAME_START", {});
 
     EXPECT_EQ(received, (std::vector<std::string>{"GAMEPLAY_GAME_START"}));
-    EXPECT_EQ(log->count("[AnalyticsController] Error logging event 'GAMEPLAY_GAME_START' for provider "
-                         "'FailingProvider': queue full"),
-              1);
+    EXPECT_EQ(
+        log->count("[AnalyticsController] Error logging event 'GAMEPLAY_GAME_START' for provider "
+                   "'FailingProvider': queue full"),
+        1);
 }
 
 }  // namespace

@@ -13,22 +13,26 @@ void EngineAnalyticsProvider::setUserID(std::string_view userID) {
     engine::AnalyticsService::current()->setUserId(userID);
 }
 
-void EngineAnalyticsProvider::logEvent(std::string_view eventType, const engine::AnalyticsEventData& eventData) {
+void EngineAnalyticsProvider::logEvent(std::string_view eventType,
+                                       const engine::AnalyticsEventData& eventData) {
     const std::string_view prefix = engine::AnalyticsService::kReservedPrefix;
     if (StringExtensions::StartsWithFast(eventType, prefix)) {
-        ZDebug::LogError("[EngineAnalyticsProvider] Event '" + std::string(eventType) + "' not sent: the prefix '" +
-                         std::string(prefix) + "' is reserved by the analytics service (" + kCustomEventHelp + ")");
+        ZDebug::LogError("[EngineAnalyticsProvider] Event '" + std::string(eventType) +
+                         "' not sent: the prefix '" + std::string(prefix) +
+                         "' is reserved by the analytics service (" + kCustomEventHelp + ")");
         return;
     }
     for (const auto& [key, value] : eventData) {
         if (StringExtensions::StartsWithFast(key, prefix)) {
-            ZDebug::LogError("[EngineAnalyticsProvider] Event '" + std::string(eventType) + "' not sent: its key '" +
-                             key + "' begins with the prefix '" + std::string(prefix) +
-                             "', which is reserved by the analytics service (" + kCustomEventHelp + ")");
+            ZDebug::LogError(
+                "[EngineAnalyticsProvider] Event '" + std::string(eventType) +
+                "' not sent: its key '" + key + "' begins with the prefix '" + std::string(prefix) +
+                "', which is reserved by the analytics service (" + kCustomEventHelp + ")");
             return;
         }
     }
-    const engine::AnalyticsResult result = engine::AnalyticsService::current()->customEvent(eventType, eventData);
+    const engine::AnalyticsResult result =
+        engine::AnalyticsService::current()->customEvent(eventType, eventData);
     if (result != engine::AnalyticsResult::Ok) {
         ZDebug::LogError("[EngineAnalyticsProvider] Event '" + std::string(eventType) +
                          "' was refused by the analytics service: " +
@@ -36,4 +40,6 @@ void EngineAnalyticsProvider::logEvent(std::string_view eventType, const engine:
     }
 }
 
-void EngineAnalyticsProvider::flushEvents() { engine::AnalyticsService::current()->flush(); }
+void EngineAnalyticsProvider::flushEvents() {
+    engine::AnalyticsService::current()->flush();
+}

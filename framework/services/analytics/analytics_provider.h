@@ -6,13 +6,14 @@
 
 // One destination of the analytics facade. Every operation does nothing in the base.
 class AnalyticsProvider {
-public:
+  public:
     virtual ~AnalyticsProvider() = default;
 
     virtual void bootstrap() {}
     virtual void setUserID(std::string_view userID) {}
     virtual void setUserProperty(std::string_view propertyName, std::string_view propertyValue) {}
-    virtual void logEvent(std::string_view eventType, const engine::AnalyticsEventData& eventData) {}
+    virtual void logEvent(std::string_view eventType, const engine::AnalyticsEventData& eventData) {
+    }
     virtual void flushEvents() {}
 
     // The provider's type name, for log lines.
@@ -23,7 +24,7 @@ public:
 // service's reserved prefix are refused with an error line; a refusal by the service is
 // logged.
 class EngineAnalyticsProvider : public AnalyticsProvider {
-public:
+  public:
     void setUserID(std::string_view userID) override;
     void logEvent(std::string_view eventType, const engine::AnalyticsEventData& eventData) override;
     void flushEvents() override;

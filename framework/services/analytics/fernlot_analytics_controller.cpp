@@ -19,14 +19,16 @@ FernlotAnalyticsController* FernlotAnalyticsController::instance() {
     sharedInstance = found != nullptr ? found->handle() : engine::ObjectHandle{};
     if (found == nullptr) {
         ZDebug::LogError(
-            "[FernlotAnalyticsController] Could not locate a FernlotAnalyticsController object. You have to have "
+            "[FernlotAnalyticsController] Could not locate a FernlotAnalyticsController object. "
+            "You have to have "
             "exactly one FernlotAnalyticsController in the scene.");
     }
     return found;
 }
 
 void FernlotAnalyticsController::bootstrap(Completion completion) {
-    NotificationServer::instance().addObserver(gameObject(), kAnalyticsCanBoot, [this] { analyticsCanBoot(); });
+    NotificationServer::instance().addObserver(gameObject(), kAnalyticsCanBoot,
+                                               [this] { analyticsCanBoot(); });
     if (completion) completion();
 }
 
@@ -35,7 +37,8 @@ void FernlotAnalyticsController::analyticsCanBoot() {
     AnalyticsController::bootstrap([] {});
 }
 
-bool FernlotAnalyticsController::beginEvent(const EventData& analyticsEventData, std::string_view logText) {
+bool FernlotAnalyticsController::beginEvent(const EventData& analyticsEventData,
+                                            std::string_view logText) {
     if (!ready()) return false;
     analyticsDictCache->clear();
     if (analyticsEventData) analyticsDictCache = analyticsEventData;
@@ -44,7 +47,7 @@ bool FernlotAnalyticsController::beginEvent(const EventData& analyticsEventData,
 }
 
 void FernlotAnalyticsController::logEventMailingListClick(std::string_view buttonLocation,
-                                                         EventData analyticsEventData) {
+                                                          EventData analyticsEventData) {
     if (!beginEvent(analyticsEventData, "Mailing list button click")) return;
     analyticsDictCache->set("button_location", std::string(buttonLocation));
     AnalyticsController::logEvent(Event::MAILING_LIST_CLICK, *analyticsDictCache);

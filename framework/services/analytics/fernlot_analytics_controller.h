@@ -17,7 +17,7 @@
 class FernlotAnalyticsController : public AnalyticsController {
     ENGINE_COMPONENT(, FernlotAnalyticsController)
 
-public:
+  public:
     using EventData = std::shared_ptr<engine::AnalyticsEventData>;
 
     // Event names.
@@ -40,11 +40,15 @@ public:
         static constexpr std::string_view MAILING_LIST_OFFER = "GAMEPLAY_MAILING_LIST_OFFER";
         static constexpr std::string_view MAILING_LIST_CLICK = "GAMEPLAY_MAILING_LIST_CLICK";
         static constexpr std::string_view INTERSTITIAL_MID_GAME = "AD_INTERSTITIAL_MID_GAME";
-        static constexpr std::string_view INTERSTITIAL_MID_GAME_CLICKED = "AD_INTERSTITIAL_MID_GAME_CLICKED";
+        static constexpr std::string_view INTERSTITIAL_MID_GAME_CLICKED =
+            "AD_INTERSTITIAL_MID_GAME_CLICKED";
         static constexpr std::string_view INTERSTITIAL_POST_GAME = "AD_INTERSTITIAL_POST_GAME";
-        static constexpr std::string_view INTERSTITIAL_POST_GAME_CLICKED = "AD_INTERSTITIAL_POST_GAME_CLICKED";
-        static constexpr std::string_view INTERSTITIAL_POST_CHALLENGE = "AD_INTERSTITIAL_POST_CHALLENGE";
-        static constexpr std::string_view INTERSTITIAL_POST_CHALLENGE_CLICKED = "AD_INTERSTITIAL_POST_CHALLENGE_CLICKED";
+        static constexpr std::string_view INTERSTITIAL_POST_GAME_CLICKED =
+            "AD_INTERSTITIAL_POST_GAME_CLICKED";
+        static constexpr std::string_view INTERSTITIAL_POST_CHALLENGE =
+            "AD_INTERSTITIAL_POST_CHALLENGE";
+        static constexpr std::string_view INTERSTITIAL_POST_CHALLENGE_CLICKED =
+            "AD_INTERSTITIAL_POST_CHALLENGE_CLICKED";
         static constexpr std::string_view BANNER_SHOW = "AD_BANNER_SHOW";
         static constexpr std::string_view BANNER_CLICK = "AD_BANNER_CLICK";
         static constexpr std::string_view CONTINUE_OFFER = "AD_CONTINUE_OFFER";
@@ -55,8 +59,10 @@ public:
         static constexpr std::string_view COIN_DOUBLER_CLICK = "AD_COIN_DOUBLER_CLICK";
         static constexpr std::string_view COIN_DOUBLER_START = "AD_COIN_DOUBLER_START";
         static constexpr std::string_view COIN_DOUBLER_COMPLETE = "AD_COIN_DOUBLER_COMPLETE";
-        static constexpr std::string_view MORE_GAMES_INTERSTITIAL_SHOWN = "MORE_GAMES_INTERSTITIAL_SHOWN";
-        static constexpr std::string_view MORE_GAMES_INTERSTITIAL_CLICK = "MORE_GAMES_INTERSTITIAL_CLICK";
+        static constexpr std::string_view MORE_GAMES_INTERSTITIAL_SHOWN =
+            "MORE_GAMES_INTERSTITIAL_SHOWN";
+        static constexpr std::string_view MORE_GAMES_INTERSTITIAL_CLICK =
+            "MORE_GAMES_INTERSTITIAL_CLICK";
         static constexpr std::string_view MORE_GAMES_BANNER_SHOWN = "MORE_GAMES_BANNER_SHOWN";
         static constexpr std::string_view MORE_GAMES_BANNER_CLICK = "MORE_GAMES_BANNER_CLICK";
         static constexpr std::string_view MORE_GAMES_PANEL_OPEN = "MORE_GAMES_PANEL_OPEN";
@@ -77,9 +83,10 @@ public:
         AnalyticsController::logEvent(eventName, eventData);
     }
 
-    void logEventMailingListClick(std::string_view buttonLocation, EventData analyticsEventData = nullptr);
+    void logEventMailingListClick(std::string_view buttonLocation,
+                                  EventData analyticsEventData = nullptr);
 
-private:
+  private:
     void analyticsCanBoot();
     // Steps shared by the event operations: false when not ready; otherwise the working
     // dictionary is cleared (or replaced by the caller's map) and the console line written.

@@ -1,8 +1,8 @@
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
@@ -13,7 +13,7 @@
 namespace {
 
 class FernlotAnalyticsControllerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -85,7 +85,8 @@ TEST_F(FernlotAnalyticsControllerTest, ACallersMapBecomesTheWorkingDictionary) {
     ASSERT_EQ(service->events().size(), 2u);
     const auto& first = service->events()[0];
     EXPECT_EQ(first.source, extra.get());
-    EXPECT_EQ(first.data.find("button_location")->as<std::string>(), "MainMenu");  // the event's own key wins
+    EXPECT_EQ(first.data.find("button_location")->as<std::string>(),
+              "MainMenu");  // the event's own key wins
     EXPECT_EQ(first.data.find("level")->as<std::string>(), "3");
     // The next event without a map reuses the same object, emptied first.
     const auto& second = service->events()[1];
@@ -99,7 +100,8 @@ TEST_F(FernlotAnalyticsControllerTest, TheInstanceIsFoundCachedAndLookedForAgain
     engine::destroyImmediate(catalogue->gameObject());
     log->clear();
     EXPECT_EQ(FernlotAnalyticsController::instance(), nullptr);
-    EXPECT_EQ(log->count("[FernlotAnalyticsController] Could not locate a FernlotAnalyticsController object. You have "
+    EXPECT_EQ(log->count("[FernlotAnalyticsController] Could not locate a "
+                         "FernlotAnalyticsController object. You have "
                          "to have exactly one FernlotAnalyticsController in the scene."),
               1);
     auto* replacement = createObject("Again")->addComponent<FernlotAnalyticsController>();

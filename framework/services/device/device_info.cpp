@@ -12,7 +12,9 @@
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 // The decimal digits of the whole name, in order, read as one integer (0 when there are
 // none or they do not fit).
@@ -34,7 +36,8 @@ DeviceInfo::DeviceInfo() {
     isWeakDevice = isOnWeakDeviceList(engine::SystemInfo::deviceModel());
     quality = qualityForGraphicsDevice(engine::SystemInfo::graphicsDeviceName(), isWeakDevice);
 
-    const std::string market = EnvironmentController::stringForKey("marketplaceforlinking").value_or("");
+    const std::string market =
+        EnvironmentController::stringForKey("marketplaceforlinking").value_or("");
     const engine::RuntimePlatform platform = engine::Application::platform();
     if (engine::Application::isEditor()) {
         isIOS = market == "ios";
@@ -66,7 +69,9 @@ bool DeviceInfo::isOnWeakDeviceList(std::string_view deviceModel) {
     return false;
 }
 
-bool DeviceInfo::isFireTV() { return contains(engine::SystemInfo::deviceModel(), "Amazon AFT"); }
+bool DeviceInfo::isFireTV() {
+    return contains(engine::SystemInfo::deviceModel(), "Amazon AFT");
+}
 
 bool DeviceInfo::isAndroidTV() {
     // The desktop player has no Android activity to ask for the user-interface mode.
@@ -78,7 +83,8 @@ bool DeviceInfo::isAndroidTV() {
     return false;
 }
 
-QualityLevel DeviceInfo::qualityForGraphicsDevice(std::string_view graphicsDeviceName, bool weakDevice) {
+QualityLevel DeviceInfo::qualityForGraphicsDevice(std::string_view graphicsDeviceName,
+                                                  bool weakDevice) {
     std::string name = CommandText::lower(graphicsDeviceName);
     std::erase(name, ' ');
     engine::Console::info("[GRAPHICS] chipset found: " + name);

@@ -10,7 +10,7 @@ enum class QualityLevel { Low = 0, Medium = 1, High = 2 };
 // read the platform directly. This desktop player has no notch and no safe-area insets,
 // is no television and no store build.
 class DeviceInfo {
-public:
+  public:
     // Makes a record from what the platform reports now (the shared one is made once).
     DeviceInfo();
 
@@ -41,7 +41,8 @@ public:
 
     // The tier of a graphics device name ("[GRAPHICS] chipset found: " is written to the
     // console); names the table does not grade take High, or Low on a weak device.
-    static QualityLevel qualityForGraphicsDevice(std::string_view graphicsDeviceName, bool weakDevice);
+    static QualityLevel qualityForGraphicsDevice(std::string_view graphicsDeviceName,
+                                                 bool weakDevice);
     // Models known to be too slow for the full effects (exact comparison).
     static bool isOnWeakDeviceList(std::string_view deviceModel);
 };

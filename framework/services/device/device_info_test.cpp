@@ -1,9 +1,9 @@
 #include "framework/services/device/device_info.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/console.h"
 #include "engine/platform/system_info.h"
@@ -26,37 +26,39 @@ TEST_P(DeviceQuality, GradesTheGraphicsChip) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, DeviceQuality,
-    ::testing::Values(ChipCase{"Adreno (TM) 320", false, QualityLevel::Low},
-                      ChipCase{"Adreno (TM) 330", false, QualityLevel::High},
-                      ChipCase{"Adreno (TM) 225", false, QualityLevel::Medium},
-                      ChipCase{"Adreno (TM) 130", false, QualityLevel::Low},
-                      ChipCase{"Adreno", false, QualityLevel::Low},  // no digits read as 0
-                      ChipCase{"Adreno (TM) 640", true, QualityLevel::High},  // the table wins over the list
-                      ChipCase{"Mali-400 MP", false, QualityLevel::Low},
-                      ChipCase{"Mali-450 MP", false, QualityLevel::Medium},
-                      ChipCase{"Mali-T628", false, QualityLevel::High},  // past the table: the default
-                      ChipCase{"Mali-T628", true, QualityLevel::Low},
-                      ChipCase{"NVIDIA Tegra 2", false, QualityLevel::Medium},
-                      ChipCase{"NVIDIA Tegra 3", false, QualityLevel::High},
-                      ChipCase{"Vivente GC1000", false, QualityLevel::Low},
-                      ChipCase{"Vivente GC4000", false, QualityLevel::Medium},
-                      ChipCase{"PowerVR SGX 540", false, QualityLevel::Low},  // spaces go first
-                      ChipCase{"PowerVR VXD370", false, QualityLevel::Low},
-                      ChipCase{"PowerVR SGX 544MP2", false, QualityLevel::Medium},
-                      ChipCase{"PowerVR SGX 544MP3", false, QualityLevel::Medium},
-                      ChipCase{"PowerVR Rogue G6430", false, QualityLevel::High},
-                      ChipCase{"Null Device", false, QualityLevel::High},
-                      ChipCase{"Mali-99999999999999999999", false, QualityLevel::Low}),  // too long: 0
+    ::testing::Values(
+        ChipCase{"Adreno (TM) 320", false, QualityLevel::Low},
+        ChipCase{"Adreno (TM) 330", false, QualityLevel::High},
+        ChipCase{"Adreno (TM) 225", false, QualityLevel::Medium},
+        ChipCase{"Adreno (TM) 130", false, QualityLevel::Low},
+        ChipCase{"Adreno", false, QualityLevel::Low},           // no digits read as 0
+        ChipCase{"Adreno (TM) 640", true, QualityLevel::High},  // the table wins over the list
+        ChipCase{"Mali-400 MP", false, QualityLevel::Low},
+        ChipCase{"Mali-450 MP", false, QualityLevel::Medium},
+        ChipCase{"Mali-T628", false, QualityLevel::High},  // past the table: the default
+        ChipCase{"Mali-T628", true, QualityLevel::Low},
+        ChipCase{"NVIDIA Tegra 2", false, QualityLevel::Medium},
+        ChipCase{"NVIDIA Tegra 3", false, QualityLevel::High},
+        ChipCase{"Vivente GC1000", false, QualityLevel::Low},
+        ChipCase{"Vivente GC4000", false, QualityLevel::Medium},
+        ChipCase{"PowerVR SGX 540", false, QualityLevel::Low},  // spaces go first
+        ChipCase{"PowerVR VXD370", false, QualityLevel::Low},
+        ChipCase{"PowerVR SGX 544MP2", false, QualityLevel::Medium},
+        ChipCase{"PowerVR SGX 544MP3", false, QualityLevel::Medium},
+        ChipCase{"PowerVR Rogue G6430", false, QualityLevel::High},
+        ChipCase{"Null Device", false, QualityLevel::High},
+        ChipCase{"Mali-99999999999999999999", false, QualityLevel::Low}),  // too long: 0
     [](const ::testing::TestParamInfo<ChipCase>& info) {
         std::string name;
         for (const char* c = info.param.chip; *c != '\0'; ++c) {
             if (std::isalnum(static_cast<unsigned char>(*c))) name.push_back(*c);
         }
-        return name + (info.param.weakDevice ? "OnAWeakDevice" : "") + "_" + std::to_string(info.index);
+        return name + (info.param.weakDevice ? "OnAWeakDevice" : "") + "_" +
+               std::to_string(info.index);
     });
 
 class DeviceInfoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnvironmentController::reset(); }
     void TearDown() override { engine::SystemInfo::reset(); }
 };
@@ -82,7 +84,8 @@ TEST_F(DeviceInfoTest, WritesTheChipsetLineToTheConsole) {
 TEST_F(DeviceInfoTest, TheSharedRecordIsMadeOnce) {
     engine::SystemInfo::setGraphicsDeviceName("Adreno (TM) 320");
     const QualityLevel first = DeviceInfo::deviceQuality();
-    engine::SystemInfo::setGraphicsDeviceName(first == QualityLevel::Low ? "Adreno (TM) 330" : "Adreno (TM) 320");
+    engine::SystemInfo::setGraphicsDeviceName(first == QualityLevel::Low ? "Adreno (TM) 330"
+                                                                         : "Adreno (TM) 320");
     EXPECT_EQ(DeviceInfo::deviceQuality(), first);
     EXPECT_EQ(&DeviceInfo::sharedDeviceInfo(), &DeviceInfo::sharedDeviceInfo());
 }
@@ -103,14 +106,16 @@ TEST_F(DeviceInfoTest, TelevisionsAreToldByTheirModel) {
         bool fireTV;
         bool androidTV;
     };
-    for (const Case& c : {Case{"Amazon AFTS", true, false}, Case{"Amazon AFTM", true, false},
-                          Case{"Xiaomi Android TV Box", false, true}, Case{"Google ADT-1", false, true},
-                          Case{"Google ADT-2", false, false}, Case{"PC", false, false}}) {
+    for (const Case& c :
+         {Case{"Amazon AFTS", true, false}, Case{"Amazon AFTM", true, false},
+          Case{"Xiaomi Android TV Box", false, true}, Case{"Google ADT-1", false, true},
+          Case{"Google ADT-2", false, false}, Case{"PC", false, false}}) {
         engine::SystemInfo::setDeviceModel(c.model);
         engine::ConsoleCapture capture;
         EXPECT_EQ(DeviceInfo::isFireTV(), c.fireTV) << c.model;
         EXPECT_EQ(DeviceInfo::isAndroidTV(), c.androidTV) << c.model;
-        EXPECT_EQ(capture.contains("This is an AndroidTV device (FALLBACK)"), c.androidTV) << c.model;
+        EXPECT_EQ(capture.contains("This is an AndroidTV device (FALLBACK)"), c.androidTV)
+            << c.model;
     }
 }
 
