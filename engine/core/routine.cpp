@@ -357,11 +357,24 @@ void RoutineScheduler::step() {
     stepping_ = true;
     const std::int64_t frame = currentFrame();
     const std::size_t n = active_.size();  // routines started during the step wait
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
         RoutineRecord* r = active_[i];
-        if (r->ended || r->running || r->lastStepFrame >= frame) continue;
-        if (r->wait == RoutineRecord::Wait::Frames ? frame >= r->untilFrame : due(r, frame)) resume(r);
+        if (!r->ended && !r->running && r->lastStepFrame < frame &&
+            (r->wait == RoutineRecord::Wait::Frames ? frame >= r->untilFrame : due(r, frame))) {
+            resume(r);
+        }
+        // A record that has ended is freed here, while it is still in cache; one that ends
+        // after the walk has passed it waits for compact().
+        if (reusable(r)) {
+            release(r);
+        } else {
+            active_[kept++] = r;
+        }
     }
+    // Routines started during the step follow the kept ones.
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
+                  active_.begin() + static_cast<std::ptrdiff_t>(n));
     stepping_ = false;
     if (dirty_) compact();
 }
@@ -377,20 +390,25 @@ void RoutineScheduler::endOfFrame() {
     endOfFrameSwap_.clear();
 }
 
+bool RoutineScheduler::reusable(const RoutineRecord* r) { return r->ended && !r->running && !r->handle; }
+
+void RoutineScheduler::release(RoutineRecord* r) {
+    r->active = false;
+    if (r->extra_) {
+        r->extra_->waiters.clear();
+        r->extra_->awaited = {};
+        r->extra_->child = {};
+    }
+    free_.push_back(r->index);
+}
+
 void RoutineScheduler::compact() {
     if (stepping_) return;
-    auto end = std::remove_if(active_.begin(), active_.end(), [this](RoutineRecord* r) {
-        if (!r->ended || r->running || r->handle) return false;
-        r->active = false;
-        if (r->extra_) {
-            r->extra_->waiters.clear();
-            r->extra_->awaited = {};
-            r->extra_->child = {};
-        }
-        free_.push_back(r->index);
+    std::erase_if(active_, [this](RoutineRecord* r) {
+        if (!reusable(r)) return false;
+        release(r);
         return true;
     });
-    active_.erase(end, active_.end());
     dirty_ = false;
 }
 

@@ -105,6 +105,9 @@ private:
     void notifyWaiters(RoutineRecord* record, bool resumeNow);
     void detachFromHost(RoutineRecord* record);
     bool due(RoutineRecord* record, std::int64_t frame);
+    // A record whose routine has ended and whose coroutine is gone; release() frees it.
+    static bool reusable(const RoutineRecord* record);
+    void release(RoutineRecord* record);
     void compact();
 
     // Records live in chunks, so that a routine step walks mostly adjacent memory.

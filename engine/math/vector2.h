@@ -147,7 +147,8 @@ inline bool operator!=(const Vector2& a, const Vector2& b) {
 inline Vector2 Vector2::smoothDamp(const Vector2& current, const Vector2& target,
                                    Vector2& currentVelocity, float smoothTime, float maxSpeed,
                                    float deltaTime) {
-    return detail::smoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
+    return detail::smoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed,
+                                    deltaTime);
 }
 
 }  // namespace engine

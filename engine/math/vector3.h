@@ -192,7 +192,8 @@ inline Vector3 Vector3::slerpUnclamped(const Vector3& a, const Vector3& b, float
 inline Vector3 Vector3::smoothDamp(const Vector3& current, const Vector3& target,
                                    Vector3& currentVelocity, float smoothTime, float maxSpeed,
                                    float deltaTime) {
-    return detail::smoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
+    return detail::smoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed,
+                                    deltaTime);
 }
 
 }  // namespace engine

@@ -62,7 +62,8 @@ TEST(StringExtensionsTest, InvariantLowerCaseTouchesAsciiLettersOnly) {
         EXPECT_TRUE(StringExtensions::EqualsIgnoreCase(c.text, c.lower)) << c.text;
     }
     EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("Pause", "Pauses"));
-    EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("@", "`"));  // 0x40 and 0x60 differ by case bit only
+    // '@' and '`' differ only in the bit that lower-casing sets.
+    EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("@", "`"));
     EXPECT_FALSE(StringExtensions::EqualsIgnoreCase("\xC3\xA4", "\xC3\x84"));
 }
 
