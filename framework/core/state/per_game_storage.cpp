@@ -1,4 +1,4 @@
-#include "framework/core/state/game_specific_storage.h"
+#include "framework/core/state/per_game_storage.h"
 
 #include "engine/core/preferences.h"
 #include "framework/core/config/environment_controller.h"
