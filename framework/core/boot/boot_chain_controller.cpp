@@ -24,19 +24,17 @@ void BootChainController::reset(engine::Behaviour* caller, const std::vector<IBo
 
 void BootChainController::startBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items,
                                          Completion completion) {
-    pass_ = Pass::Bootstrap;
-    reset(caller, items, std::move(completion));
-    if (bootChain.empty()) {
-        ZDebug::LogBlue(bootID + " chain is empty");
-        bootChainComplete();
-        return;
-    }
-    callItem();
+    startPass(Pass::Bootstrap, caller, items, std::move(completion));
 }
 
 void BootChainController::completeBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items,
                                             Completion completion) {
-    pass_ = Pass::Completion;
+    startPass(Pass::Completion, caller, items, std::move(completion));
+}
+
+void BootChainController::startPass(Pass pass, engine::Behaviour* caller, const std::vector<IBootable*>& items,
+                                    Completion completion) {
+    pass_ = pass;
     reset(caller, items, std::move(completion));
     if (bootChain.empty()) {
         ZDebug::LogBlue(bootID + " chain is empty");

@@ -55,6 +55,9 @@ private:
     };
 
     void reset(engine::Behaviour* caller, const std::vector<IBootable*>& items, Completion completion);
+    // Shared start of both passes: an empty list ends the pass at once.
+    void startPass(Pass pass, engine::Behaviour* caller, const std::vector<IBootable*>& items,
+                   Completion completion);
     // Calls the item at bootIndex for the current pass (or skips it to the next frame).
     void callItem();
     // The completion handed to the item now being called.
