@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
 #include "testing/engine_fixture.h"
 
 namespace {
@@ -61,8 +62,8 @@ Language arabic() {
 }
 
 // 1,000 text elements of 300 × 80 canvas units at size 24, wrapping; each iteration
-// switches them all from English to the language under test (or back) and reads the lines.
-void relayout(benchmark::State& state, const Language& other) {
+// switches them all from English to the language under test and reads their lines.
+void relayout(benchmark::State& state, const Language& other, bool coldShaping = false) {
     EngineHarness h;
     const Language en = english();
     std::vector<engine::Text*> texts;
@@ -82,15 +83,20 @@ void relayout(benchmark::State& state, const Language& other) {
             lines += texts[i]->lineCount();
         }
     }
-    int which = 0;
-    for (auto _ : state) {
-        const Language& l = *languages[which];
+    auto switchTo = [&](const Language& l) {
         for (int i = 0; i < 1000; ++i) {
             texts[i]->setFont(l.font);
             texts[i]->setText(l.texts[i]);
             lines += texts[i]->lineCount();
         }
-        which ^= 1;
+    };
+    for (auto _ : state) {
+        // Back to English untimed; the change to the other language is what is measured.
+        state.PauseTiming();
+        switchTo(en);
+        if (coldShaping) engine::clearShapedWords();
+        state.ResumeTiming();
+        switchTo(other);
     }
     benchmark::DoNotOptimize(lines);
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -105,5 +111,11 @@ void BM_RelayoutThousandTextsArabic(benchmark::State& state) {
     relayout(state, arabic());
 }
 BENCHMARK(BM_RelayoutThousandTextsArabic)->Unit(benchmark::kMillisecond);
+
+// As above with no word shaped before: every Arabic word goes through HarfBuzz.
+void BM_RelayoutThousandTextsArabicColdShaping(benchmark::State& state) {
+    relayout(state, arabic(), true);
+}
+BENCHMARK(BM_RelayoutThousandTextsArabicColdShaping)->Unit(benchmark::kMillisecond);
 
 }  // namespace

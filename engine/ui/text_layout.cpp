@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/ui/font.h"
 
@@ -42,7 +44,20 @@ struct Run {
     bool paragraphRtl = false;
 };
 
+struct WordGlyph {
+    std::uint32_t index;
+    std::int32_t advance;
+    std::int32_t xOffset;
+    std::int32_t yOffset;
+    int cluster;
+};
+
+constexpr std::size_t kMaxCachedWords = 8192;  // then the cache starts again
+
 struct Scratch {
+    std::unordered_map<std::string, std::vector<WordGlyph>> words;
+    std::string wordKey;
+    std::vector<std::pair<int, int>> segments;
     std::vector<CodePoint> cps;
     std::vector<float> advance;
     std::vector<ShapedGlyph> glyphs;
@@ -287,8 +302,42 @@ void mapDirectly(const Font& font, float size, Scratch& s) {
     s.runs.push_back(Run{0, n, 0, n, false, false});
 }
 
-void shapeRun(const Font& paragraphFont, float size, int paraBegin, int paraEnd, int begin, int end,
-              bool rtl, bool paragraphRtl, Scratch& s) {
+// A word shaped by HarfBuzz in font units, glyphs in visual order, clusters relative to
+// the word's first character. Letters never join across a space, so words shape alone,
+// and the results are kept: interface texts repeat their words.
+const std::vector<WordGlyph>* shapedWord(const Font& font, bool rtl, int begin, int end,
+                                         Scratch& s) {
+    hb_font_t* shaper = font.shaper();
+    if (shaper == nullptr) return nullptr;
+    std::string& key = s.wordKey;
+    key.assign(reinterpret_cast<const char*>(&s.text32[begin]),
+               static_cast<std::size_t>(end - begin) * sizeof(std::uint32_t));
+    const std::uint32_t tag = font.id() * 2 + (rtl ? 1 : 0);
+    key.append(reinterpret_cast<const char*>(&tag), sizeof tag);
+    auto it = s.words.find(key);
+    if (it != s.words.end()) return &it->second;
+    if (s.words.size() >= kMaxCachedWords) s.words.clear();
+
+    if (s.buffer == nullptr) s.buffer = hb_buffer_create();
+    hb_buffer_t* buffer = s.buffer;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_codepoints(buffer, s.text32.data() + begin, end - begin, 0, end - begin);
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(shaper, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    std::vector<WordGlyph> glyphs(count);
+    for (unsigned k = 0; k < count; ++k) {
+        glyphs[k] = WordGlyph{info[k].codepoint, pos[k].x_advance, pos[k].x_offset, pos[k].y_offset,
+                              static_cast<int>(info[k].cluster)};
+    }
+    return &s.words.emplace(key, std::move(glyphs)).first->second;
+}
+
+void shapeRun(const Font& paragraphFont, float size, int begin, int end, bool rtl,
+              bool paragraphRtl, Scratch& s) {
     // The paragraph's font when it has the run's letters, else the interface font.
     const Font* font = &paragraphFont;
     for (int i = begin; i < end; ++i) {
@@ -301,37 +350,34 @@ void shapeRun(const Font& paragraphFont, float size, int paraBegin, int paraEnd,
         }
     }
     Run run{begin, end, static_cast<int>(s.glyphs.size()), 0, rtl, paragraphRtl};
-    hb_font_t* shaper = font->shaper();
-    if (shaper == nullptr) {
-        run.glyphEnd = run.glyphBegin;
-        s.runs.push_back(run);
-        return;
-    }
-    if (s.buffer == nullptr) s.buffer = hb_buffer_create();
-    hb_buffer_t* buffer = s.buffer;
-    hb_buffer_clear_contents(buffer);
-    // The whole paragraph is context, so letters join across the run's edges.
-    hb_buffer_add_codepoints(buffer, s.text32.data() + paraBegin, paraEnd - paraBegin,
-                             static_cast<unsigned>(begin - paraBegin), end - begin);
-    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(shaper, buffer, nullptr, 0);
-    unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     const float scale = font->scale(size);
-    for (unsigned k = 0; k < count; ++k) {
-        ShapedGlyph g;
-        g.font = font;
-        g.index = info[k].codepoint;
-        g.cp = paraBegin + static_cast<int>(info[k].cluster);
-        g.advance = static_cast<float>(pos[k].x_advance) * scale;
-        g.xOffset = static_cast<float>(pos[k].x_offset) * scale;
-        g.yOffset = static_cast<float>(pos[k].y_offset) * scale;
-        char32_t c = s.cps[g.cp].cp;
-        g.draw = !isSpace(c) && !isControl(c);
-        s.advance[g.cp] += g.advance;
-        s.glyphs.push_back(g);
+    // Words (and each space) in logical order; a right-to-left run shows them reversed.
+    s.segments.clear();
+    for (int i = begin; i < end;) {
+        int j = i + 1;
+        if (!isSpace(s.cps[i].cp)) {
+            while (j < end && !isSpace(s.cps[j].cp)) ++j;
+        }
+        s.segments.push_back({i, j});
+        i = j;
+    }
+    if (rtl) std::reverse(s.segments.begin(), s.segments.end());
+    for (const auto& [segBegin, segEnd] : s.segments) {
+        const std::vector<WordGlyph>* word = shapedWord(*font, rtl, segBegin, segEnd, s);
+        if (word == nullptr) continue;
+        for (const WordGlyph& w : *word) {
+            ShapedGlyph g;
+            g.font = font;
+            g.index = w.index;
+            g.cp = segBegin + w.cluster;
+            g.advance = static_cast<float>(w.advance) * scale;
+            g.xOffset = static_cast<float>(w.xOffset) * scale;
+            g.yOffset = static_cast<float>(w.yOffset) * scale;
+            char32_t c = s.cps[g.cp].cp;
+            g.draw = !isSpace(c) && !isControl(c);
+            s.advance[g.cp] += g.advance;
+            s.glyphs.push_back(g);
+        }
     }
     run.glyphEnd = static_cast<int>(s.glyphs.size());
     s.runs.push_back(run);
@@ -377,12 +423,12 @@ void shapeParagraph(const Font& font, float size, int begin, int end, Scratch& s
         if (i == begin) {
             runRtl = rtl;
         } else if (rtl != runRtl) {
-            shapeRun(font, size, begin, end, runBegin, i, runRtl, paragraphRtl, s);
+            shapeRun(font, size, runBegin, i, runRtl, paragraphRtl, s);
             runBegin = i;
             runRtl = rtl;
         }
     }
-    if (end > begin) shapeRun(font, size, begin, end, runBegin, end, runRtl, paragraphRtl, s);
+    if (end > begin) shapeRun(font, size, runBegin, end, runRtl, paragraphRtl, s);
 }
 
 void shapeAll(const Font& font, float size, Scratch& s) {
@@ -552,6 +598,10 @@ void layoutText(std::string_view text, const TextSettings& settings, const Rect&
             for (int r = firstRun; r <= lastRun; ++r) emitRun(s.runs[r]);
         }
     }
+}
+
+void clearShapedWords() {
+    scratch().words.clear();
 }
 
 }  // namespace engine

@@ -68,9 +68,14 @@ struct TextLayout {
 // window. Words wrap at spaces; Chinese and Japanese text may break between any two
 // characters, except before closing punctuation and small kana or after opening brackets;
 // a word wider than the line breaks where it overflows. Scripts that join or reorder
-// (Arabic, Hebrew, the Indic scripts) are shaped with HarfBuzz; a paragraph whose first
+// (Arabic, Hebrew, the Indic scripts) are shaped with HarfBuzz, word by word (the shaped
+// words are kept for the next layout); a paragraph whose first
 // strong letter is right-to-left runs right to left. `out` is reused (its capacity kept).
 void layoutText(std::string_view text, const TextSettings& settings, const Rect& rect,
                 TextLayout& out);
+
+// Forgets the shaped words that layoutText keeps (8,192 at most per thread), so that a
+// benchmark can measure shaping from cold.
+void clearShapedWords();
 
 }  // namespace engine
