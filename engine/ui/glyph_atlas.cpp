@@ -36,10 +36,10 @@ GlyphAtlas::GlyphAtlas() {
 void GlyphAtlas::grow() {
     int newHeight = image_.height == 0 ? 256 : image_.height * 2;
     // Rows are bottom-up, so new rows go at the end of the pixels: nothing moves.
-    image_.rgba.reserve(static_cast<std::size_t>(kWidth) * newHeight * 4);
-    for (std::size_t i = static_cast<std::size_t>(kWidth) * image_.height;
-         i < static_cast<std::size_t>(kWidth) * newHeight; ++i) {
-        image_.rgba.insert(image_.rgba.end(), {255, 255, 255, 0});
+    const std::size_t oldSize = image_.rgba.size();
+    image_.rgba.resize(static_cast<std::size_t>(kWidth) * newHeight * 4, 0);
+    for (std::size_t i = oldSize; i < image_.rgba.size(); i += 4) {
+        image_.rgba[i] = image_.rgba[i + 1] = image_.rgba[i + 2] = 255;
     }
     image_.height = newHeight;
     ++image_.revision;

@@ -42,6 +42,7 @@ struct Run {
     int glyphEnd = 0;
     bool rtl = false;
     bool paragraphRtl = false;
+    bool oneToOne = false;  // glyph i is character i (text that is not shaped)
 };
 
 struct WordGlyph {
@@ -299,7 +300,7 @@ void mapDirectly(const Font& font, float size, Scratch& s) {
         s.advance[i] = g.advance;
     }
     s.runs.clear();
-    s.runs.push_back(Run{0, n, 0, n, false, false});
+    s.runs.push_back(Run{0, n, 0, n, false, false, true});
 }
 
 // A word shaped by HarfBuzz in font units, glyphs in visual order, clusters relative to
@@ -557,7 +558,7 @@ void layoutText(std::string_view text, const TextSettings& settings, const Rect&
         auto emitRun = [&](const Run& run) {
             int gBegin = run.glyphBegin;
             int gEnd = run.glyphEnd;
-            if (!run.rtl && gEnd - gBegin == run.cpEnd - run.cpBegin && run.cpBegin == gBegin) {
+            if (run.oneToOne) {
                 // One glyph a character: the line's glyphs are a slice.
                 gBegin = std::max(gBegin, span.begin);
                 gEnd = std::min(gEnd, contentEnd);

@@ -314,5 +314,37 @@ TEST(FontTest, RequestCharactersFillsTheAtlasOnce) {
     EXPECT_EQ(atlas.image().revision, after);
 }
 
+TEST(FontTest, TheAtlasGrowsWithoutMovingEarlierGlyphs) {
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    const Font* font = Font::get(Font::kJapanese);
+    const Font::Glyph first = font->glyphFor(U'日');
+    const GlyphAtlas::Entry before = *atlas.glyph(*font, first.index, 64);
+    const int height = atlas.image().height;
+    const std::uint64_t generation = atlas.generation();
+    auto pixels = [&](const GlyphAtlas::Entry& e) {
+        std::vector<std::uint8_t> out;
+        for (int y = e.y; y < e.y + e.height; ++y) {
+            for (int x = e.x; x < e.x + e.width; ++x) {
+                out.push_back(
+                    atlas.image()
+                        .rgba[(static_cast<std::size_t>(y) * atlas.image().width + x) * 4 + 3]);
+            }
+        }
+        return out;
+    };
+    const std::vector<std::uint8_t> coverage = pixels(before);
+    // Forty large ideographs need far more than the first 256 rows.
+    font->requestCharacters(
+        "一二三四五六七八九十百千万円年月火水木金土山川田人口目耳手足車門雨天気空海森林竹石", 200);
+    EXPECT_GT(atlas.image().height, height);
+    EXPECT_GT(atlas.generation(), generation);
+    EXPECT_EQ(atlas.image().rgba.size(),
+              static_cast<std::size_t>(atlas.image().width) * atlas.image().height * 4);
+    const GlyphAtlas::Entry after = *atlas.glyph(*font, first.index, 64);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(pixels(after), coverage);
+}
+
 }  // namespace
 }  // namespace engine
