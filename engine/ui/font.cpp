@@ -7,7 +7,6 @@
 #include <hb.h>
 
 #include <unordered_set>
-#include <vector>
 
 #include "engine/core/console.h"
 #include "engine/ui/glyph_atlas.h"

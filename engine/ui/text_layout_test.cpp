@@ -38,7 +38,6 @@ class Measure {
         FT_Done_Face(face_);
         FT_Done_FreeType(library_);
     }
-    float em(float size) const { return size; }
     float unscaled(const std::u32string& text, float size) const {
         float sum = 0.0f;
         for (char32_t c : text) {
