@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libsdl2-dev libbox2d-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev ca-certificates
-  libfmt-dev libcli11-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libfmt-dev libcli11-dev libfreetype-dev libharfbuzz-dev pkg-config libpng-dev
+  fonts-dejavu-core fonts-motoya-l-cedar fonts-kacst-one
 )
 
 missing=()
