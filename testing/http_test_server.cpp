@@ -87,8 +87,7 @@ HttpTestServer::HttpTestServer(const TlsFiles& tls) {
     // OpenSSL writes with plain send(): a client that hangs up must not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
     tls_ = SSL_CTX_new(TLS_server_method());
-    if (!tls_ ||
-        SSL_CTX_use_certificate_chain_file(tls_, tls.certificateFile.c_str()) != 1 ||
+    if (!tls_ || SSL_CTX_use_certificate_chain_file(tls_, tls.certificateFile.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(tls_, tls.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
         std::fprintf(stderr, "HttpTestServer: cannot load the TLS certificate or key\n");
         std::abort();
@@ -226,8 +225,8 @@ void HttpTestServer::serve(int fd) {
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return false;
             char chunk[8192];
-            const ssize_t n = ssl ? SSL_read(ssl, chunk, sizeof chunk)
-                                  : ::recv(fd, chunk, sizeof chunk, 0);
+            const ssize_t n =
+                ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) return false;
             buffer.append(chunk, static_cast<std::size_t>(n));
             return true;
