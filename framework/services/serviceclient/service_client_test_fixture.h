@@ -70,6 +70,8 @@ class ServiceClientTest : public ::testing::Test {
                                     R"(","token_type":"Bearer","expires_in":3600,"extra":1})",
                                 {{"Content-Type", "application/json"}}};
     };
+    // The token endpoint's idea of the universal time.
+    std::int64_t serverNow = kNow;
     std::atomic<int> grants{0};
     std::atomic<int> refusedGrants{0};
     engine::ConsoleCapture console;
@@ -129,7 +131,8 @@ class ServiceClientTest : public ::testing::Test {
         if (text("iss") != kEmail || text("scope") != kScope ||
             text("aud") != server.url("/pub/oauth2/v4/token"))
             return refuse("claims");
-        if (number("iat") > kNow || number("exp") <= kNow || number("exp") - number("iat") > 3600)
+        if (number("iat") > serverNow || number("exp") <= serverNow ||
+            number("exp") - number("iat") > 3600)
             return refuse("expiry");
         return grantReply(++grants);
     }
