@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -78,16 +79,17 @@ TEST_F(GoogleAPIOperationsTest, PublishingTransactionAgainstARecordingServer) {
     const std::string editId = *reply.asObject()->find("id")->asString();
     ASSERT_EQ(editId, "edit 7/a");
 
+    // Each step waits for the one before, as a transaction must.
     C::updateGooglePlayListing("com.example.game", editId, "en-US", R"({"title":"Tüb"})",
                                listed.callback());
+    finish(listed);
     C::deleteGooglePlayImages("com.example.game", editId, "en-US", "phoneScreenshots",
                               deleted.callback());
-    finish(listed);
     finish(deleted);
     C::uploadGooglePlayImage("com.example.game", editId, "en-US", "phoneScreenshots", pngPath,
                              uploaded.callback());
-    C::uploadGooglePlayAPK("com.example.game", editId, apkPath, built.callback());
     finish(uploaded);
+    C::uploadGooglePlayAPK("com.example.game", editId, apkPath, built.callback());
     finish(built);
     C::commitGooglePlayEdit("com.example.game", editId, committed.callback());
     finish(committed);
@@ -243,8 +245,14 @@ TEST_F(GoogleAPISpreadsheetTest, ReadsTabsByIdOrTitleInOrder) {
     const auto recorded = server.requests();
     ASSERT_EQ(recorded.size(), 5u);
     EXPECT_EQ(recorded[1].target, book);
-    EXPECT_EQ(recorded[2].target, book + "/values/Levels%2F2%20%26%20more?majorDimension=ROWS");
-    EXPECT_EQ(recorded[3].target, book + "/values/99?majorDimension=ROWS");
+    // The values requests run side by side and may arrive in any order.
+    std::vector<std::string> targets;
+    for (std::size_t i = 2; i < recorded.size(); ++i) targets.push_back(recorded[i].target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{
+                           book + "/values/99?majorDimension=ROWS",
+                           book + "/values/Levels%2F2%20%26%20more?majorDimension=ROWS",
+                           book + "/values/Main?majorDimension=ROWS"}));
 
     // A document list: defaults read sheet id 0; texts are joined in list order.
     GoogleDocUri defaults;
