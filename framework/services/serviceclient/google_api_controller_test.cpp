@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "engine/core/behaviour.h"
 #include "framework/services/serviceclient/service_client_test_fixture.h"
+#include "testing/engine_fixture.h"
 
 using namespace serviceclienttest;
 
@@ -316,4 +318,30 @@ TEST(GoogleAPIControllerText, Base64AndAddresses) {
 
     EXPECT_EQ(GoogleAPIController::fillPath("a/{0}/b/{1}:commit", {"x/../y z", ".."}),
               "a/x%2F..%2Fy%20z/b/%2E%2E:commit");
+}
+
+namespace {
+class RoutineHost : public engine::Behaviour {
+    ENGINE_COMPONENT(Test, RoutineHost)
+};
+}  // namespace
+
+// The routine form of an exchange handles its reply in a later frame, without the poller.
+TEST_F(GoogleAPIControllerTest, TheRoutineFormHandlesTheReplyAcrossFrames) {
+    EngineHarness harness;
+    auto* host = harness.createObject("host")->addComponent<RoutineHost>();
+    Reply reply;
+    auto request = requestTo(server.url("/pub/thing"), reply);
+    request->caBundle = authority.caCertificateFile();
+    host->startRoutine(GoogleAPIRequest::makeRequestASync(request, nullptr));
+    EXPECT_EQ(reply.calls, 0);
+    EXPECT_TRUE(harness.runUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return reply.calls == 1;
+        },
+        15000));
+    EXPECT_TRUE(reply.success);
+    EXPECT_EQ(reply.data, R"({"kind":"thing"})");
+    EXPECT_EQ(GoogleAPIRequest::exchangesInFlight(), 0u);
 }

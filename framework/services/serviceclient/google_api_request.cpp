@@ -76,8 +76,8 @@ void GoogleAPIRequest::makeRequest(const Ptr& request, Ptr followupRequest) {
 
 engine::Routine GoogleAPIRequest::makeRequestASync(Ptr request, Ptr followupRequest) {
     if (!request) co_return;
-    const engine::WebRequest reply = start(*request);
-    co_await engine::waitUntil([reply] { return reply.isDone(); });
+    engine::WebRequest reply = start(*request);
+    while (!reply.isDone()) co_await engine::nextFrame();
     handleReply(request, reply, followupRequest);
 }
 
