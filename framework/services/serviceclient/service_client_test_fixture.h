@@ -151,9 +151,9 @@ class ServiceClientTest : public ::testing::Test {
         return pumpUntil([] { return GoogleAPIRequest::exchangesInFlight() == 0; });
     }
 
-    bool consoleHas(const std::string& piece) const {
+    bool consoleHas(const std::string& fragment) const {
         for (const auto& line : console.lines())
-            if (line.text.find(piece) != std::string::npos) return true;
+            if (line.text.find(fragment) != std::string::npos) return true;
         return false;
     }
     // No line may show a token, the password or the key bundle.
