@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,10 +57,12 @@ const char* reason(int status) {
     }
 }
 
-bool writeAll(int fd, const std::string& data) {
+bool writeAll(int fd, SSL* ssl, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        const ssize_t n =
+            ssl ? SSL_write(ssl, data.data() + done, static_cast<int>(data.size() - done))
+                : ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -76,6 +80,22 @@ std::string HttpTestServer::Request::header(const std::string& name) const {
 }
 
 HttpTestServer::HttpTestServer() {
+    listen();
+}
+
+HttpTestServer::HttpTestServer(const TlsFiles& tls) {
+    // OpenSSL writes with plain send(): a client that hangs up must not kill the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    tls_ = SSL_CTX_new(TLS_server_method());
+    if (!tls_ || SSL_CTX_use_certificate_chain_file(tls_, tls.certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls_, tls.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        std::fprintf(stderr, "HttpTestServer: cannot load the TLS certificate or key\n");
+        std::abort();
+    }
+    listen();
+}
+
+void HttpTestServer::listen() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) {
         std::perror("HttpTestServer socket");
@@ -103,7 +123,7 @@ HttpTestServer::~HttpTestServer() {
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) +
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) +
            (path.starts_with("/") ? path : "/" + path);
 }
 
@@ -144,6 +164,8 @@ void HttpTestServer::stop() {
     for (auto& t : threads) t.join();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
+    if (tls_) SSL_CTX_free(tls_);
+    tls_ = nullptr;
 }
 
 bool HttpTestServer::sleepUnlessStopping(std::chrono::milliseconds delay) {
@@ -175,16 +197,36 @@ HttpTestServer::Response HttpTestServer::answer(const Request& request) {
 }
 
 void HttpTestServer::serve(int fd) {
+    SSL* ssl = nullptr;
+    if (tls_) {
+        ssl = SSL_new(tls_);
+        if (!ssl || SSL_set_fd(ssl, fd) != 1 || SSL_accept(ssl) != 1) {
+            // A handshake the client refused (or broke off): nothing to serve.
+            if (ssl) SSL_free(ssl);
+            std::lock_guard lock(mutex_);
+            openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
+            ::close(fd);
+            return;
+        }
+    }
     std::string buffer;
     auto readMore = [&]() -> bool {
         while (!stopping_) {
+            if (ssl && SSL_pending(ssl) > 0) {
+                char chunk[8192];
+                const int n = SSL_read(ssl, chunk, sizeof chunk);
+                if (n <= 0) return false;
+                buffer.append(chunk, static_cast<std::size_t>(n));
+                return true;
+            }
             pollfd p{fd, POLLIN, 0};
             const int r = ::poll(&p, 1, 50);
             if (r == 0) continue;
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return false;
             char chunk[8192];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            const ssize_t n =
+                ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) return false;
             buffer.append(chunk, static_cast<std::size_t>(n));
             return true;
@@ -260,9 +302,13 @@ void HttpTestServer::serve(int fd) {
         out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         out += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
         if (request.method != "HEAD") out += response.body;
-        if (!writeAll(fd, out) || closeAfter) break;
+        if (!writeAll(fd, ssl, out) || closeAfter) break;
     }
 
+    if (ssl) {
+        SSL_shutdown(ssl);
+        SSL_free(ssl);
+    }
     std::lock_guard lock(mutex_);
     openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
     ::close(fd);

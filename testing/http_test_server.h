@@ -13,13 +13,22 @@
 #include <utility>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace testsupport {
 
 // A small threaded HTTP/1.1 server on 127.0.0.1 at a free port, for tests. Routes are
 // matched by exact path (the query is ignored for matching, kept in the record); a path
-// without a route answers 404. Every request is recorded.
+// without a route answers 404. Every request is recorded. Given a certificate and its key
+// (PEM files, see TestCertificateAuthority) it speaks HTTPS instead; a client that refuses
+// the certificate ends the handshake and no request is recorded.
 class HttpTestServer {
   public:
+    struct TlsFiles {
+        std::string certificateFile;
+        std::string keyFile;
+    };
+
     struct Request {
         std::string method;
         std::string target;  // path and query as sent
@@ -44,12 +53,13 @@ class HttpTestServer {
     using Handler = std::function<Response(const Request&)>;
 
     HttpTestServer();  // starts listening at once
+    explicit HttpTestServer(const TlsFiles& tls);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     std::uint16_t port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by the path.
+    // "http://127.0.0.1:<port>" (https for a TLS server) followed by the path.
     std::string url(const std::string& path = "/") const;
 
     void setRoute(const std::string& path, Response response);
@@ -63,11 +73,13 @@ class HttpTestServer {
     void stop();
 
   private:
+    void listen();
     void acceptLoop();
     void serve(int fd);
     Response answer(const Request& request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
 
+    ssl_ctx_st* tls_ = nullptr;
     int listenFd_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};

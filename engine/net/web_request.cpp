@@ -18,6 +18,7 @@ struct WebRequest::State {
     std::string body;
     std::string contentType;
     Fields headers;
+    std::string caBundle;
     double timeoutSeconds = 0;
     std::atomic<bool> sent{false};
     std::atomic<bool> abortRequested{false};
@@ -189,6 +190,10 @@ class Worker {
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!state->caBundle.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, state->caBundle.c_str());
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        }
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
@@ -365,8 +370,8 @@ WebRequest WebRequest::put(std::string url, std::string body, std::string conten
     return make(HttpMethod::Put, std::move(url), std::move(body), std::move(contentType));
 }
 
-WebRequest WebRequest::del(std::string url) {
-    return make(HttpMethod::Delete, std::move(url), {}, {});
+WebRequest WebRequest::del(std::string url, std::string body, std::string contentType) {
+    return make(HttpMethod::Delete, std::move(url), std::move(body), std::move(contentType));
 }
 
 void WebRequest::setRequestHeader(std::string name, std::string value) {
@@ -383,6 +388,11 @@ void WebRequest::setRequestHeader(std::string name, std::string value) {
 void WebRequest::setTimeout(double seconds) {
     if (!state_ || state_->sent) return;
     state_->timeoutSeconds = seconds > 0 ? seconds : 0;
+}
+
+void WebRequest::setCaBundle(std::string path) {
+    if (!state_ || state_->sent) return;
+    state_->caBundle = std::move(path);
 }
 
 void WebRequest::send() {

@@ -16,7 +16,8 @@ enum class HttpMethod { Get = 0, Post = 1, Put = 2, Delete = 3 };
 // main thread: no accessor ever waits for the network. A WebRequest is a cheap handle;
 // copies share one request. Dropping every handle of a running request does not cancel it:
 // the worker finishes it and throws the answer away.
-// TLS peer and host verification are always on (the system's CA bundle).
+// TLS peer and host verification are always on (the system's CA store, or the CA bundle
+// file given by setCaBundle).
 class WebRequest {
   public:
     enum class Result {
@@ -35,7 +36,8 @@ class WebRequest {
     // An application/x-www-form-urlencoded body, the fields in the given order.
     static WebRequest postForm(std::string url, const Fields& fields);
     static WebRequest put(std::string url, std::string body, std::string contentType);
-    static WebRequest del(std::string url);
+    // A raw body is optional; contentType empty means none is sent.
+    static WebRequest del(std::string url, std::string body = {}, std::string contentType = {});
 
     WebRequest();  // an empty handle: valid() is false, every query answers neutrally
 
@@ -45,6 +47,9 @@ class WebRequest {
     void setRequestHeader(std::string name, std::string value);
     // Before send(): the whole request's time limit in seconds; 0 means none.
     void setTimeout(double seconds);
+    // Before send(): the PEM file of the certificate authorities to trust instead of the
+    // system's store; empty means the system's store.
+    void setCaBundle(std::string path);
     // Starts the request once; later calls do nothing.
     void send();
     // Ends a running request at once with Result::Aborted.
