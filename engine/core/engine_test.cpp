@@ -347,7 +347,8 @@ TEST_F(EngineTest, RealTimeFramesWaitForTheirTurnAndStepByTheRealClock) {
     // Lower bounds only: a loaded machine makes frames later, never earlier.
     EXPECT_GE(elapsed, 5 * 0.040 - 0.002);
     EXPECT_GE(engine::Time::unscaledTimeAsDouble() - clockBefore, 5 * 0.040 - 0.002);
-    EXPECT_GE(engine::Time::unscaledDeltaTime(), 0.039f);
+    // A single frame's step may be shorter (the schedule keeps its beat after a late frame).
+    EXPECT_GT(engine::Time::unscaledDeltaTime(), 0.0f);
 }
 
 TEST_F(EngineTest, SteadyFramesDoNotAllocate) {
