@@ -22,6 +22,8 @@
 
 #include "engine/core/application.h"
 #include "framework/core/storage/persistent_storage.h"
+#include "testing/http_test_server.h"
+#include "testing/sntp_test_server.h"
 
 extern char** environ;
 
@@ -147,7 +149,17 @@ class AppTest : public ::testing::Test {
         return status;
     }
 
+    // Build-time flags that point the internet check and network time at this test's own
+    // servers on 127.0.0.1, so that a boot asks nothing outside the machine.
+    std::vector<std::string> localServices() {
+        http.setRoute("/", testsupport::HttpTestServer::Response{});
+        return {"-InternetCheckURL", http.url("/"),       "-CloudTimeNTPServer1",
+                "127.0.0.1",         "-CloudTimeNTPPort", std::to_string(sntp.port())};
+    }
+
     fs::path root;
+    testsupport::HttpTestServer http;
+    testsupport::SntpTestServer sntp;
 };
 
 int exitCode(int status) {
@@ -219,10 +231,15 @@ TEST_F(AppTest, ADataFolderThatCannotBeUsedIsOneErrorLineBeforeAnythingStarts) {
 // Single-dash tokens are the build-time flags; an unpaced run of N frames boots and ends.
 TEST_F(AppTest, SingleDashTokensReachTheBootAsBuildTimeFlags) {
     std::string out, err;
-    EXPECT_EQ(exitCode(runApp({"--unpaced", "--frames", "120", "-verboselogging", "yes",
-                               "--data-dir", (root / "data").string()},
-                              out, err)),
-              0);
+    std::vector<std::string> args{"--unpaced",
+                                  "--frames",
+                                  "120",
+                                  "-verboselogging",
+                                  "yes",
+                                  "--data-dir",
+                                  (root / "data").string()};
+    for (std::string& flag : localServices()) args.push_back(std::move(flag));
+    EXPECT_EQ(exitCode(runApp(args, out, err)), 0);
     EXPECT_NE(err.find("[BuildTimeSetup] Setting Verbose Logging."), std::string::npos) << err;
     EXPECT_NE(err.find("[App] Ran 120 frames"), std::string::npos) << err;
 }
@@ -231,7 +248,9 @@ TEST_F(AppTest, SingleDashTokensReachTheBootAsBuildTimeFlags) {
 // SIGTERM takes the quit path (the leave path runs, the exit status is 0).
 TEST_F(AppTest, ABareRunIsPacedAndSigtermTakesTheQuitPath) {
     const auto started = Clock::now();
-    Process app(root, ARCADE_EXE, {"--log-level", "all", "--data-dir", (root / "data").string()});
+    std::vector<std::string> args{"--log-level", "all", "--data-dir", (root / "data").string()};
+    for (std::string& flag : localServices()) args.push_back(std::move(flag));
+    Process app(root, ARCADE_EXE, args);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor([&] {
         return app.err().find("[ApplicationPauseController] Application is resuming focus") !=
@@ -245,6 +264,7 @@ TEST_F(AppTest, ABareRunIsPacedAndSigtermTakesTheQuitPath) {
     EXPECT_NE(err.find("[ApplicationPauseController] Application is entering background"),
               std::string::npos)
         << err;
+    EXPECT_NE(err.find("[InternetReachability] Network available"), std::string::npos) << err;
     const auto ran = err.find("[App] Ran ");
     ASSERT_NE(ran, std::string::npos) << err;
     const long frames = std::stol(err.substr(ran + 10));
