@@ -1,13 +1,18 @@
 // The executable: reads the command line, sets up the application's folders and log
 // level, boots the named scene and runs frames.
 
-#include <csignal>
-#include <cstdlib>
-#include <limits>
-#include <string>
-#include <vector>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
@@ -16,13 +21,10 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
 #include "engine/platform/remote_settings.h"
+#include "framework/core/log/zdebug.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-void onStopSignal(int) { stopSignal = 1; }
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -30,21 +32,81 @@ bool hasDisplay() {
     return (x != nullptr && *x != '\0') || (w != nullptr && *w != '\0');
 }
 
+constexpr const char* kUsage =
+    "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
+    "SECONDS]]\n"
+    "              [--headless | --window] [--scene NAME] [--log-level all|warning|error|none]\n"
+    "              [-buildTimeFlag value ...]\n";
+
+// Exit status of a command line that cannot run.
+constexpr int kUsageError = 2;
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "arcade: %s\n%s", message.c_str(), kUsage);
+    return kUsageError;
+}
+
 struct Options {
     std::string dataDir;
     int frames = 0;
+    bool unpaced = false;
+    double step = 1.0 / 60.0;
     bool headless = false;
     bool window = false;
+    bool version = false;
     std::string scene = std::string(BootScenes::kBoot);
-    std::string logLevel = "all";
+    std::string logLevel;
 };
+
+// The data folder must be a folder the application can write in. Checked before anything
+// starts, so that a bad one is one clear line instead of an error from every save.
+bool checkDataFolder(const std::string& path, std::string& problem) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        problem = "the data folder " + path + " is not a folder";
+        return false;
+    }
+    if (!fs::exists(status)) {
+        fs::create_directories(path, ec);
+        if (ec) {
+            problem = "cannot create the data folder " + path + ": " + ec.message();
+            return false;
+        }
+    }
+    // Write access as the saves will use it: a file created, then removed.
+    std::string probe = path + "/.arcade-write-check-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        problem = "cannot write in the data folder " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+ZDebug::LogLevel frameworkLevel(engine::LogLevel level) {
+    switch (level) {
+        case engine::LogLevel::All:
+            return ZDebug::LogLevel::All;
+        case engine::LogLevel::Warning:
+            return ZDebug::LogLevel::WarningAndAbove;
+        case engine::LogLevel::Error:
+            return ZDebug::LogLevel::ErrorOnly;
+        case engine::LogLevel::None:
+            break;
+    }
+    return ZDebug::LogLevel::None;
+}
 
 // Scenes the executable can start with. The boot scene's build settings receive the
 // command line's single-dash build-time flags ("-verboselogging yes").
-void registerScenes(engine::SceneManager& scenes, std::vector<std::string> buildFlags) {
+void registerScenes(engine::SceneManager& scenes, BootScenes::Options options) {
     // A scene with no objects: boots the engine and runs frames.
     scenes.registerScene("Empty", [](engine::Scene&) {});
-    BootScenes::registerScenes(scenes, BootScenes::Options{std::move(buildFlags)});
+    BootScenes::registerScenes(scenes, options);
 }
 
 }  // namespace
@@ -55,35 +117,67 @@ int main(int argc, char** argv) {
     engine::Assets::setFallbackFolder(std::string(ARCADE_SOURCE_DIR) + "/assets");
 
     Options options;
-    CLI::App cli{"Arcade: the game application. Runs headless when there is no display."};
+    CLI::App cli{
+        "Arcade: the game application. Runs headless when there is no display.\n"
+        "Frames are paced in real time (60 a second unless the game sets another rate);\n"
+        "Ctrl-C or SIGTERM quits and saves, a second one ends at once."};
     // Only "--help": single-dash tokens belong to the build-time flags ("-verboselogging yes").
     cli.set_help_flag("--help", "Print this help and exit");
-    // Unknown tokens are the build-time flags the application reads itself later; they
-    // stay in the command line as given.
+    // Unknown single-dash tokens are the build-time flags the application reads itself
+    // later; they stay in the command line as given. Unknown double-dash ones are refused
+    // below.
     cli.allow_extras();
+    cli.add_flag("--version", options.version, "Print the product name and version and exit");
     cli.add_option("--data-dir", options.dataDir, "Folder for preferences and saved state")
         ->type_name("PATH");
     cli.add_option("--frames", options.frames, "Run this many frames, then quit (0: until quit)")
         ->check(CLI::Range(0, std::numeric_limits<int>::max()))
         ->type_name("N");
+    auto* unpaced = cli.add_flag("--unpaced", options.unpaced,
+                                 "Run frames back to back with a fixed step (scripts, tests)");
+    cli.add_option("--step", options.step, "The fixed step of --unpaced in seconds (default 1/60)")
+        ->check(CLI::PositiveNumber)
+        ->needs(unpaced)
+        ->type_name("SECONDS");
     auto* headless = cli.add_flag("--headless", options.headless, "Run without a window");
     cli.add_flag("--window", options.window, "Open a window (needs a display)")->excludes(headless);
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
-    cli.add_option("--log-level", options.logLevel, "Lowest severity printed")
-        ->capture_default_str()
+    cli.add_option("--log-level", options.logLevel,
+                   "Lowest severity printed, engine and framework alike (default: every engine "
+                   "line, the framework's warnings and errors)")
         ->check(CLI::IsMember({"all", "warning", "error", "none"}, CLI::ignore_case))
         ->type_name("LEVEL");
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return refuse(e.what());
+    }
+    for (const std::string& token : cli.remaining()) {
+        if (token.size() > 2 && token.rfind("--", 0) == 0)
+            return refuse("unknown flag " + token.substr(0, token.find('=')));
+    }
+    if (options.version) {
+        std::printf("%s %s\n", engine::Application::productName().c_str(),
+                    engine::Application::version().c_str());
+        return 0;
     }
 
-    engine::LogLevel level = engine::LogLevel::All;
-    engine::Console::parseLevel(options.logLevel, level);
-    engine::Console::setLevel(level);
+    BootScenes::Options sceneOptions{cli.remaining()};
+    if (!options.logLevel.empty()) {
+        engine::LogLevel level = engine::LogLevel::All;
+        engine::Console::parseLevel(options.logLevel, level);
+        engine::Console::setLevel(level);
+        sceneOptions.logLevel = frameworkLevel(level);
+    }
 
     if (!options.dataDir.empty()) engine::Application::setPersistentDataPath(options.dataDir);
+    std::string problem;
+    if (!checkDataFolder(engine::Application::persistentDataPathNoCreate(), problem)) {
+        std::fprintf(stderr, "arcade: %s\n", problem.c_str());
+        return kUsageError;
+    }
 
     if (options.window) {
         if (!hasDisplay()) engine::Console::warning("[App] --window asked for, but there is no display; running headless");
@@ -93,13 +187,15 @@ int main(int argc, char** argv) {
     // Remote settings on the desktop: "remote_settings.json" in the data folder.
     engine::RemoteSettings::install(engine::LocalRemoteSettings::inDataFolder());
 
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    // Ctrl-C and SIGTERM take the quit path, so the state and preferences are saved.
+    engine::Application::installQuitSignalHandlers();
 
     int exitCode = 0;
     {
         engine::Engine engine;
-        registerScenes(engine.sceneManager(), cli.remaining());
+        // Real time by default: steps from the real clock, frames paced.
+        engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
+        registerScenes(engine.sceneManager(), std::move(sceneOptions));
         if (!engine.sceneManager().isRegistered(options.scene)) {
             engine::Console::error("[App] Unknown scene \"" + options.scene + "\"");
             exitCode = 1;
@@ -107,16 +203,7 @@ int main(int argc, char** argv) {
             engine.sceneManager().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
             engine::Console::info("[App] Starting scene \"" + options.scene + "\" (data folder " +
                                   engine::Application::persistentDataPath() + ")");
-            int ran = 0;
-            while (options.frames == 0 || ran < options.frames) {
-                // Ctrl-C and SIGTERM end the run like a quit, so preferences are saved.
-                if (stopSignal) engine::Application::quit();
-                if (engine.quitRequested() || engine::Application::quitRequested()) break;
-                engine.step();
-                ++ran;
-            }
-            engine.queueQuit();
-            engine.deliverEvents();
+            const int ran = engine.run(options.frames);
             engine::Console::info("[App] Ran " + std::to_string(ran) + " frames");
         }
         if (!engine::Preferences::save()) exitCode = 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +108,23 @@ void removeFrom(List& list, Application::ListenerId id) {
     list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; }), list.end());
 }
 
+// Set by the first SIGINT or SIGTERM; read by quitRequested() between frames.
+volatile std::sig_atomic_t quitSignalled = 0;
+
+void onQuitSignal(int) {
+    quitSignalled = 1;
+    // From now on either signal ends the process at once: the frame under way may be long.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGINT, &fallback, nullptr);
+    ::sigaction(SIGTERM, &fallback, nullptr);
+    static const char note[] =
+        "[Application] Quitting after this frame (signal again to end at once)\n";
+    const ssize_t written = ::write(STDERR_FILENO, note, sizeof note - 1);
+    (void)written;
+}
+
 // Starts xdg-open with the URL as its only argument and reaps it in the background.
 void launchOpener(const std::string& url) {
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
@@ -137,10 +155,14 @@ void Application::setCommandLineArgs(int argc, const char* const* argv) {
 }
 
 std::string Application::persistentDataPath() {
-    auto& s = app();
-    std::string path = s.dataOverride ? *s.dataOverride : defaultDataPath();
+    std::string path = persistentDataPathNoCreate();
     ensureFolder(path);
     return path;
+}
+
+std::string Application::persistentDataPathNoCreate() {
+    auto& s = app();
+    return s.dataOverride ? *s.dataOverride : defaultDataPath();
 }
 
 void Application::setPersistentDataPath(std::string path) {
@@ -192,7 +214,21 @@ void Application::setOpenURLRecordOnly(bool recordOnly) { app().recordOnly = rec
 bool Application::openURLRecordOnly() { return app().recordOnly; }
 
 void Application::quit() { app().quitRequested = true; }
-bool Application::quitRequested() { return app().quitRequested; }
+bool Application::quitRequested() {
+    return app().quitRequested || quitSignalled != 0;
+}
+
+void Application::installQuitSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // Each signal blocks the other while the handler runs, so two at once count as two.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 Application::ListenerId Application::addPauseListener(std::function<void(bool)> listener) {
     auto& s = app();
@@ -251,6 +287,9 @@ void Application::dispatchQuit() { dispatchTo(app().quitListeners); }
 bool Application::isPaused() { return app().paused; }
 bool Application::isFocused() { return app().focused; }
 
-void Application::reset() { app() = AppState{}; }
+void Application::reset() {
+    app() = AppState{};
+    quitSignalled = 0;
+}
 
 }  // namespace engine

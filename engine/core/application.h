@@ -41,6 +41,8 @@ public:
     // Per-user data folder: the override when set, else $XDG_DATA_HOME/<product>, else
     // ~/.local/share/<product>. Created on first request; no trailing slash.
     static std::string persistentDataPath();
+    // The same path, without creating the folder (start-up checks it first).
+    static std::string persistentDataPathNoCreate();
     static std::string dataPath() { return persistentDataPath(); }
     static void setPersistentDataPath(std::string path);
     // Documents folder: beside the data folder, named after it with "-documents"
@@ -61,9 +63,15 @@ public:
     static void setOpenURLRecordOnly(bool recordOnly);
     static bool openURLRecordOnly();
 
-    // Asks the frame loop to stop after the current frame.
+    // Asks the frame loop to stop after the current frame; the loop then takes the quit
+    // path (Engine::run), which saves. A window close calls this.
     static void quit();
+    // quit() was called or a quit signal arrived.
     static bool quitRequested();
+    // SIGINT and SIGTERM ask for a quit as quit() does (and say so on stderr); a second one
+    // of either, while that quit is still under way (a long frame, a save), ends the
+    // process at once by the signal's default action.
+    static void installQuitSignalHandlers();
 
     // Lifecycle events, dispatched by the engine between frames.
     static ListenerId addPauseListener(std::function<void(bool paused)> listener);
@@ -76,8 +84,8 @@ public:
     static bool isPaused();
     static bool isFocused();
 
-    // Back to a fresh process state: no listeners, no quit request, no recorded URLs,
-    // folder, name and version defaults.
+    // Back to a fresh process state: no listeners, no quit request (a quit signal
+    // included), no recorded URLs, folder, name and version defaults.
     static void reset();
 };
 

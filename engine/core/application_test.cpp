@@ -1,16 +1,17 @@
 #include "engine/core/application.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "engine/core/console.h"
 
@@ -187,6 +188,40 @@ TEST_F(ApplicationTest, ListenersChangedDuringADispatch) {
     EXPECT_EQ(calls, std::vector<int>{1});
     Application::dispatchQuit();
     EXPECT_EQ(calls, (std::vector<int>{1, 1, 3}));
+}
+
+// A quit signal asks for the quit path; from then on either signal takes its default
+// action, so a second one ends a process whose frame runs long.
+TEST(ApplicationQuitSignals, TheFirstAsksForAQuitTheSecondEndsAtOnce) {
+    Application::reset();
+    struct sigaction saved[2]{};
+    ::sigaction(SIGINT, nullptr, &saved[0]);
+    ::sigaction(SIGTERM, nullptr, &saved[1]);
+    Application::installQuitSignalHandlers();
+    EXPECT_FALSE(Application::quitRequested());
+    std::raise(SIGTERM);
+    EXPECT_TRUE(Application::quitRequested());
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        ::sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    }
+    Application::reset();
+    EXPECT_FALSE(Application::quitRequested());
+    ::sigaction(SIGINT, &saved[0], nullptr);
+    ::sigaction(SIGTERM, &saved[1], nullptr);
+
+    for (auto [first, second] : {std::pair{SIGINT, SIGINT}, std::pair{SIGTERM, SIGINT}}) {
+        EXPECT_EXIT(
+            {
+                Application::installQuitSignalHandlers();
+                std::raise(first);
+                if (!Application::quitRequested()) std::_Exit(3);
+                std::raise(second);
+                std::_Exit(0);  // not reached
+            },
+            ::testing::KilledBySignal(second), "signal again to end at once");
+    }
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
 constexpr double kMaxMeasuredStep = 1.0 / 3.0;
+// Real-time pacing: the frame rate when the game sets none, and the display refresh that
+// vertical sync counts in when no presentation reports its own pacing.
+constexpr double kDefaultFrameRate = 60.0;
+constexpr double kAssumedRefreshRate = 60.0;
 }  // namespace
 
 Engine::Engine() {
@@ -63,12 +67,24 @@ void Engine::step() {
     double dt = rt.fixedStep;
     t.measured = rt.fixedStep <= 0.0;
     if (t.measured) {
-        if (t.targetFrameRate > 0 && t.vSyncCount == 0 && rt.hasLastFrameStart) {
-            const auto due = rt.lastFrameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(1.0 / t.targetFrameRate));
-            std::this_thread::sleep_until(due);
+        using Clock = std::chrono::steady_clock;
+        auto now = Clock::now();
+        const double period = framePeriod();
+        if (period > 0.0 && rt.hasLastFrameStart) {
+            const auto periodTicks =
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+            rt.nextFrameDue += periodTicks;
+            if (rt.nextFrameDue + periodTicks < now) {
+                // More than a frame behind (a long frame, a suspended process): start
+                // afresh instead of running frames back to back to catch up.
+                rt.nextFrameDue = now;
+            } else if (rt.nextFrameDue > now) {
+                std::this_thread::sleep_until(rt.nextFrameDue);
+                now = Clock::now();
+            }
+        } else {
+            rt.nextFrameDue = now;
         }
-        const auto now = std::chrono::steady_clock::now();
         dt = rt.hasLastFrameStart ? std::chrono::duration<double>(now - rt.lastFrameStart).count() : 1.0 / 60.0;
         dt = std::clamp(dt, 0.0, kMaxMeasuredStep);
         rt.lastFrameStart = now;
@@ -122,6 +138,35 @@ void Engine::setFixedUnscaledStep(double seconds) {
 }
 
 double Engine::fixedUnscaledStep() const { return runtime_ ? runtime_->fixedStep : 0.0; }
+
+void Engine::setPresentationPacesFrames(bool paces) {
+    if (runtime_) runtime_->presentationPacesFrames = paces;
+}
+
+bool Engine::presentationPacesFrames() const {
+    return runtime_ && runtime_->presentationPacesFrames;
+}
+
+double Engine::framePeriod() const {
+    if (!runtime_ || runtime_->fixedStep > 0.0) return 0.0;
+    const detail::TimeState& t = detail::timeState();
+    if (t.vSyncCount > 0)
+        return runtime_->presentationPacesFrames ? 0.0 : t.vSyncCount / kAssumedRefreshRate;
+    return 1.0 / (t.targetFrameRate > 0 ? t.targetFrameRate : kDefaultFrameRate);
+}
+
+int Engine::run(int maxFrames) {
+    int ran = 0;
+    while (runtime_ && (maxFrames <= 0 || ran < maxFrames) && !quitRequested()) {
+        step();
+        ++ran;
+    }
+    if (runtime_ && !runtime_->quitDelivered) {
+        queueQuit();
+        deliverEvents();
+    }
+    return ran;
+}
 
 Engine::HookId Engine::addHook(FramePhase phase, std::function<void()> hook) {
     if (!runtime_ || !hook) return 0;

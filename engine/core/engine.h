@@ -42,10 +42,28 @@ public:
     // last); false if it did not hold within maxFrames.
     bool runUntil(const std::function<bool()>& predicate, int maxFrames);
 
-    // Fixed unscaled step for headless runs and tests (default 1/60 s); 0 measures real
-    // time between frames (capped at 1/3 s).
+    // Fixed unscaled step for tests and unpaced runs (default 1/60 s): frames follow each
+    // other back to back. 0 selects real time: each frame's step is measured on the real
+    // clock (capped at 1/3 s) and frames are paced to framePeriod().
     void setFixedUnscaledStep(double seconds);
     double fixedUnscaledStep() const;
+
+    // Real-time pacing. A window backend whose buffer swap waits for the display's vertical
+    // sync (swap interval Time::vSyncCount()) reports it here, so the engine does not sleep
+    // as well. Headless, nothing presents: the engine sleeps between frames.
+    void setPresentationPacesFrames(bool paces);
+    bool presentationPacesFrames() const;
+    // Seconds from the start of one frame to the start of the next in real-time runs:
+    // with vertical sync on, 0 when the presentation paces the frames and otherwise
+    // vSyncCount refreshes of a 60 Hz display; without it 1 / Time::targetFrameRate()
+    // (60 frames a second when none is set). 0 in fixed-step runs.
+    double framePeriod() const;
+
+    // The application's frame loop: steps frames until maxFrames have run (0: no limit)
+    // or a quit is asked for (Application::quit(): a window close, a quit signal, the
+    // game), then takes the quit path: the quit event reaches every component and the
+    // application's listeners. Returns the number of frames run.
+    int run(int maxFrames);
 
     using HookId = std::uint64_t;
     HookId addHook(FramePhase phase, std::function<void()> hook);

@@ -1,13 +1,15 @@
 #include "engine/core/engine.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/core/application.h"
 #include "engine/core/behaviour.h"
@@ -278,6 +280,75 @@ TEST_F(EngineTest, RunUntilStopsWhenThePredicateHolds) {
     EXPECT_EQ(frame(), 7);
     EXPECT_FALSE(runUntil([] { return false; }, 5));
     EXPECT_EQ(frame(), 12);
+}
+
+TEST_F(EngineTest, RunStepsTheFramesAskedForThenTakesTheQuitPath) {
+    createObject("a")->addComponent<Recorder>("a");
+    EXPECT_EQ(engine().run(4), 4);
+    EXPECT_EQ(frame(), 4);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.update"), 4);
+    EXPECT_EQ(journal.back(), "a.quit");
+    EXPECT_TRUE(engine().quitRequested());
+    EXPECT_EQ(engine().run(4), 0);  // no frame after the quit
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.quit"), 1);
+}
+
+TEST_F(EngineTest, RunWithoutALimitEndsAtTheApplicationsQuit) {
+    struct Quitter : engine::Behaviour {
+        ENGINE_COMPONENT(Test, Quitter)
+      public:
+        void update() override {
+            if (engine::Time::frameCount() == 3) engine::Application::quit();
+        }
+    };
+    createObject("q")->addComponent<Quitter>();
+    createObject("a")->addComponent<Recorder>("a");
+    EXPECT_EQ(engine().run(0), 3);
+    EXPECT_EQ(journal.back(), "a.quit");
+}
+
+TEST_F(EngineTest, FramePeriodFollowsTheTargetFrameRateAndVerticalSync) {
+    struct Case {
+        double fixedStep;
+        int targetFrameRate;
+        int vSyncCount;
+        bool presentationPaces;
+        double period;
+    };
+    const Case cases[] = {
+        {1.0 / 60.0, 30, 0, false, 0.0},  // fixed steps run back to back
+        {0.0, -1, 0, false, 1.0 / 60.0},  // real time: 60 frames a second unless set
+        {0.0, 30, 0, false, 1.0 / 30.0},
+        {0.0, 30, 0, true, 1.0 / 30.0},   // without vertical sync presenting does not wait
+        {0.0, 30, 1, false, 1.0 / 60.0},  // vertical sync wins over the frame rate
+        {0.0, 60, 2, false, 1.0 / 30.0},
+        {0.0, 60, 2, true, 0.0},  // the presentation waits for the display
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixedStep << " " << c.targetFrameRate << " "
+                                        << c.vSyncCount << " " << c.presentationPaces);
+        engine().setFixedUnscaledStep(c.fixedStep);
+        engine::Time::setTargetFrameRate(c.targetFrameRate);
+        engine::Time::setVSyncCount(c.vSyncCount);
+        engine().setPresentationPacesFrames(c.presentationPaces);
+        EXPECT_DOUBLE_EQ(engine().framePeriod(), c.period);
+    }
+}
+
+TEST_F(EngineTest, RealTimeFramesWaitForTheirTurnAndStepByTheRealClock) {
+    engine().setFixedUnscaledStep(0.0);
+    engine::Time::setTargetFrameRate(25);  // 40 ms a frame
+    runFrames(1);
+    const double clockBefore = engine::Time::unscaledTimeAsDouble();
+    const auto before = std::chrono::steady_clock::now();
+    runFrames(5);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    // Lower bounds only: a loaded machine makes frames later, never earlier.
+    EXPECT_GE(elapsed, 5 * 0.040 - 0.002);
+    EXPECT_GE(engine::Time::unscaledTimeAsDouble() - clockBefore, 5 * 0.040 - 0.002);
+    // A single frame's step may be shorter (the schedule keeps its beat after a late frame).
+    EXPECT_GT(engine::Time::unscaledDeltaTime(), 0.0f);
 }
 
 TEST_F(EngineTest, SteadyFramesDoNotAllocate) {

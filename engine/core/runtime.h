@@ -201,6 +201,9 @@ public:
     double fixedStep = 1.0 / 60.0;
     std::chrono::steady_clock::time_point lastFrameStart{};
     bool hasLastFrameStart = false;
+    // Real-time runs: when the next frame is due to begin.
+    std::chrono::steady_clock::time_point nextFrameDue{};
+    bool presentationPacesFrames = false;
 
     struct Hook {
         Engine::HookId id;

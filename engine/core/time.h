@@ -43,8 +43,9 @@ public:
     static double fixedTimeAsDouble();
     static bool inFixedTimeStep();
 
-    // Frame pacing of measured runs: frames per second to aim at (-1: as fast as
-    // possible) and display refreshes per frame (0: no vertical sync).
+    // Frame pacing of real-time runs (Engine::framePeriod()): frames per second to aim at
+    // (-1: the default, 60) and display refreshes per frame (0: no vertical sync; 1 to 4
+    // wins over the target frame rate).
     static int targetFrameRate();
     static void setTargetFrameRate(int fps);
     static int vSyncCount();

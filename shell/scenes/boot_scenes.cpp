@@ -25,6 +25,7 @@
 #include "framework/core/config/configuration_controller.h"
 #include "framework/core/config/configuration_controller_booter.h"
 #include "framework/core/config/remote_settings_controller.h"
+#include "framework/core/log/set_zdebug.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/storage/internet_reachability.h"
 #include "framework/core/time/cloud_time.h"
@@ -81,6 +82,9 @@ GameObject* panel(GameObject* parent, std::string name, std::string title) {
 
 void buildBootScene(Scene& scene, const BootScenes::Options& options) {
     GameObject* settings = scene.createObject("BuildSettings");
+    // Warnings and errors reach the console unless the run asks for another level;
+    // "-verboselogging yes" turns everything on later in the boot.
+    settings->addComponent<SetZDebug>(options.logLevel.value_or(ZDebug::LogLevel::WarningAndAbove));
     auto* config = settings->addComponent<BuildTimeConfig>();
     config->commandLineArgs = options.buildFlags;
     // The boot scene's own flags (tuning values).

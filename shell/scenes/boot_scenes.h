@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "framework/core/log/zdebug.h"
 
 namespace engine {
 class SceneManager;
@@ -26,7 +30,12 @@ struct BootScenes {
     // Build-time flag tokens put before the boot scene's own (the first value of a flag
     // wins, so these override the scene's), e.g. the command line's "-verboselogging yes".
     struct Options {
+        Options() = default;
+        Options(std::vector<std::string> flags) : buildFlags(std::move(flags)) {}
+
         std::vector<std::string> buildFlags;
+        // The framework's log level for this run in place of the boot scene's own.
+        std::optional<ZDebug::LogLevel> logLevel;
     };
 
     static void registerScenes(engine::SceneManager& scenes, const Options& options = {});

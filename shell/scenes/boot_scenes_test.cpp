@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -192,6 +195,64 @@ TEST_F(BootScenesTest, WithoutVerboseLoggingBootIsSilentButComplete) {
     EXPECT_EQ(log->count("[BOOT]"), 0);
     EXPECT_EQ(log->count("[GameFlowController]"), 0);
     EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
+    // The boot scene's level: the framework's warnings and errors reach the console.
+    log->clear();
+    ZDebug::Log("an info line");
+    ZDebug::LogBlue("a coloured line");
+    ZDebug::LogWarning("a warning");
+    ZDebug::LogError("an error");
+    ASSERT_EQ(log->lines().size(), 2u);
+    EXPECT_EQ(log->lines()[0].type, engine::LogType::Warning);
+    EXPECT_EQ(log->lines()[1].type, engine::LogType::Error);
+}
+
+TEST_F(BootScenesTest, TheRunsLogLevelReplacesTheBootScenesOwn) {
+    BootScenes::Options options;
+    options.logLevel = ZDebug::LogLevel::ErrorOnly;
+    BootScenes::registerScenes(scenes(), options);
+    scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
+    runFrames(1);
+    ZDebug::LogWarning("a warning");
+    ZDebug::LogError("an error");
+    EXPECT_EQ(log->count("a warning"), 0);
+    EXPECT_EQ(log->count("an error"), 1);
+}
+
+// With the internet check and the time server both failing, the boot completes with one
+// warning for each and no error line.
+TEST_F(BootScenesTest, AnOfflineBootShowsOneWarningForEachUnreachableServiceAndNoError) {
+    // Lines arrive from network-time threads too: this test keeps its own locked log.
+    struct LockedLog {
+        std::mutex mutex;
+        std::vector<std::pair<engine::LogType, std::string>> lines;
+        int count(engine::LogType type, std::string_view fragment) {
+            std::lock_guard lock(mutex);
+            int n = 0;
+            for (const auto& [t, text] : lines)
+                n += t == type && text.find(fragment) != std::string::npos;
+            return n;
+        }
+    };
+    auto lines = std::make_shared<LockedLog>();
+    const engine::Console::Sink previous = engine::Console::sink();
+    engine::Console::setSink([lines](engine::LogType type, std::string_view text) {
+        std::lock_guard lock(lines->mutex);
+        lines->lines.emplace_back(type, std::string(text));
+    });
+    sntp.setReply(testsupport::SntpTestServer::Reply::Short);
+    boot({"-InternetCheckURL", http.url("/nothing-here")});
+    // One time server: an attempt at once and one more two seconds later, then nothing.
+    ASSERT_TRUE(runPaced(
+        [&] { return lines->count(engine::LogType::Info, "[CloudTime] NtpImpl() failed") == 1; },
+        1200));
+    runFrames(120);
+    EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
+    EXPECT_EQ(lines->count(engine::LogType::Warning, "[InternetReachability] Network unreachable"),
+              1);
+    EXPECT_EQ(lines->count(engine::LogType::Warning, "[CloudTime] NtpImpl() failed"), 1);
+    EXPECT_EQ(lines->count(engine::LogType::Error, ""), 0);
+    EXPECT_EQ(lines->count(engine::LogType::Warning, ""), 2);
+    engine::Console::setSink(previous);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/log/zdebug.h"
+#include "framework/core/state/game_state_controller.h"
 
 void ApplicationPauseController::registerForPauses(IPauseable* item) {
     ApplicationPauseController* controller = instance();
@@ -50,11 +51,22 @@ void ApplicationPauseController::onApplicationQuit() {
 void ApplicationPauseController::prepareToGoAway() {
     if (!appDidBoot) return;
     ZDebug::LogLtBlue("[ApplicationPauseController] Application is entering background");
+    timeControllerPrepareForPause();
     for (IPauseable* item : liveItems()) item->prepareForPause();
+    // Last, so that what the clocks and the items stored on the way out is in the save.
+    if (GameStateController* state = GameStateController::instance()) state->saveState(true);
 }
 
 void ApplicationPauseController::refreshFromAway() {
     if (!appDidBoot) return;
     ZDebug::LogLtBlue("[ApplicationPauseController] Application is resuming focus");
+    timeControllerDidReturnFromPause();
     for (IPauseable* item : liveItems()) item->appDidReturnFromPause();
 }
+
+// The time controller is told first on both ways: on leaving its clocks save their time
+// stamps, on coming back they read them and account for the time spent away. It is not a
+// scene component yet; its two calls join here when it is.
+void ApplicationPauseController::timeControllerPrepareForPause() {}
+
+void ApplicationPauseController::timeControllerDidReturnFromPause() {}

@@ -6,9 +6,10 @@
 #include "framework/core/boot/i_pauseable.h"
 #include "framework/core/util/singleton_behaviour.h"
 
-// Hears the platform's pause, resume and quit events and tells the registered
-// IPauseable listeners, in registration order: going to the background or quitting runs
-// the leave path (prepareForPause), coming back the resume path (appDidReturnFromPause).
+// Hears the platform's pause, resume and quit events. Going to the background or quitting
+// runs the leave path: the time controller, then the registered IPauseable listeners in
+// registration order (prepareForPause), then the player's state is saved. Coming back runs
+// the resume path: the time controller, then the listeners (appDidReturnFromPause).
 // Every event is ignored until the shell reports that booting is complete; that report
 // runs the resume path once.
 class ApplicationPauseController : public SingletonBehaviour<ApplicationPauseController> {
@@ -42,6 +43,8 @@ class ApplicationPauseController : public SingletonBehaviour<ApplicationPauseCon
   private:
     void prepareToGoAway();
     void refreshFromAway();
+    void timeControllerPrepareForPause();
+    void timeControllerDidReturnFromPause();
     // The live listeners, a copy, so that a listener may (de)register while told.
     std::vector<IPauseable*> liveItems() const;
 };

@@ -14,7 +14,8 @@ void InternetReachability::bootstrap(Completion completion) {
         },
         [shared] {
             internetIsAvailable = false;
-            ZDebug::LogGreen("[InternetReachability] Network unreachable");
+            // A warning, so that an offline start says so once at the default level.
+            ZDebug::LogWarning("[InternetReachability] Network unreachable");
             if (*shared) (*shared)();
         });
 }

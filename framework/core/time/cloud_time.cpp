@@ -22,6 +22,9 @@ struct ClassState {
     engine::DateTime serverDate;
     std::optional<std::int64_t> ntpTimeOffset = 0;
     engine::ObjectHandle sharedInstance;
+    // An unreachable server is one warning: set by the first failed attempt, cleared by a
+    // success.
+    bool failureWarned = false;
 };
 
 ClassState& classState() {
@@ -66,6 +69,7 @@ void CloudTime::resetClassState() {
     s.serverDate = engine::DateTime();
     s.ntpTimeOffset = 0;
     s.sharedInstance = {};
+    s.failureWarned = false;
 }
 
 // --- readers
@@ -219,7 +223,8 @@ void CloudTime::lastResort() {
     auto endpoint = EnvironmentController::stringForKey("CloudTimeHTTPFallbackEndpoint");
     if (!endpoint) return;
     auto failed = [this](const std::string& reason) {
-        ZDebug::LogError("[CloudTime] CloudTimeHTTPFallbackEndpoint failed. Oh well. " + reason);
+        // A warning: an offline device is no fault of the application.
+        ZDebug::LogWarning("[CloudTime] CloudTimeHTTPFallbackEndpoint failed. Oh well. " + reason);
         checkTimeDidFail();
     };
     if (endpoint->empty()) {
@@ -264,6 +269,7 @@ void CloudTime::succeed(Shared& shared, const engine::DateTime& networkDateTime)
         shared.isCurrentlyChecking = false;
         s.timeIsReady = true;
         s.ntpTimeOffset = offset;
+        s.failureWarned = false;
         recorded = s.serverDate;
     }
     engine::Console::info("[CloudTime] Success: " + longDateAndTime(recorded));
@@ -333,8 +339,18 @@ void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int po
         succeed(*shared, *networkTime);
         return;
     }
-    engine::Console::error("[CloudTime] NtpImpl() failed: " + host + ":" + std::to_string(port) +
-                           ": " + error);
+    // Straight to the console, whatever the framework's log level: a warning the first time
+    // since the last success, an info line for each attempt after it.
+    bool warned;
+    {
+        ClassState& s = classState();
+        std::lock_guard lock(s.locker);
+        warned = s.failureWarned;
+        s.failureWarned = true;
+    }
+    engine::Console::log(
+        warned ? engine::LogType::Info : engine::LogType::Warning,
+        "[CloudTime] NtpImpl() failed: " + host + ":" + std::to_string(port) + ": " + error);
     fail(*shared);
 }
 

@@ -237,8 +237,11 @@ TEST_F(CloudTimeTest, BadRepliesAreRefusedAndCountAsFailedAttempts) {
         EXPECT_EQ(CloudTime::serverDate(), DateTime());
         EXPECT_FALSE(cloud->isCurrentlyChecking());
     }
-    EXPECT_EQ(capture.count(engine::LogType::Error), 8u);
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[CloudTime] NtpImpl() failed: "));
+    // Each case's first failure is one warning, its second an info line; nothing is red.
+    EXPECT_EQ(capture.count(engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.count(engine::LogType::Warning), 4u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning, "[CloudTime] NtpImpl() failed: "));
+    EXPECT_TRUE(capture.contains(engine::LogType::Info, "[CloudTime] NtpImpl() failed: "));
 }
 
 // Three hosts failing within each tick: attempts at 0, 2, 4 and 6 s, the fallback at 8 s.

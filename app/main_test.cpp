@@ -1,0 +1,317 @@
+// The executable as a user meets it: its refusals, its version, a bad data folder, a bare
+// paced run ended by SIGTERM, and the quit path's save (through a small helper program
+// that boots the player's state the way the boot scenes do).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "framework/core/storage/persistent_storage.h"
+#include "testing/http_test_server.h"
+#include "testing/sntp_test_server.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Generous: the machine may be loaded; every wait ends as soon as its event happens.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t lineCount(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+// A child process whose standard output and error go to files in a folder of its own.
+class Process {
+  public:
+    Process(const fs::path& folder, const std::string& program, std::vector<std::string> args)
+        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
+        std::vector<std::string> all{program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // No display: the runs are headless whatever the test's environment.
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+                env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Process() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+    std::string out() const { return readFile(out_); }
+    std::string err() const { return readFile(err_); }
+    void signal(int sig) const { ::kill(pid_, sig); }
+
+    // Waits until the predicate holds or the process has ended; true if it holds.
+    bool waitFor(const std::function<bool()>& predicate) {
+        const auto until = Clock::now() + kPatience;
+        while (Clock::now() < until) {
+            if (predicate()) return true;
+            if (hasExited()) return predicate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool hasExited() {
+        if (exited_) return true;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+    // The wait status once it has ended (bounded by the patience; killed after it).
+    int wait() {
+        waitFor([] { return false; });
+        if (!exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status_, 0);
+            exited_ = true;
+            ADD_FAILURE() << "the process did not end";
+        }
+        return status_;
+    }
+
+  private:
+    fs::path out_, err_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+};
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "arcade-app-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+
+    // Runs the application to its end.
+    int runApp(std::vector<std::string> args, std::string& out, std::string& err) {
+        Process app(root, ARCADE_EXE, std::move(args));
+        EXPECT_TRUE(app.started());
+        const int status = app.wait();
+        out = app.out();
+        err = app.err();
+        return status;
+    }
+
+    // Build-time flags that point the internet check and network time at this test's own
+    // servers on 127.0.0.1, so that a boot asks nothing outside the machine.
+    std::vector<std::string> localServices() {
+        http.setRoute("/", testsupport::HttpTestServer::Response{});
+        return {"-InternetCheckURL", http.url("/"),       "-CloudTimeNTPServer1",
+                "127.0.0.1",         "-CloudTimeNTPPort", std::to_string(sntp.port())};
+    }
+
+    fs::path root;
+    testsupport::HttpTestServer http;
+    testsupport::SntpTestServer sntp;
+};
+
+int exitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(AppTest, CommandLinesThatCannotRunAreRefusedWithTheUsageLine) {
+    const fs::path data = root / "data";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "arcade: unknown flag --bogus"},
+        {{"--frmaes", "5"}, "arcade: unknown flag --frmaes"},
+        {{"--frames=3", "--bogus=1"}, "arcade: unknown flag --bogus"},
+        {{"-verboselogging", "yes", "--Frames", "3"}, "arcade: unknown flag --Frames"},
+        {{"--step", "0.5"}, "--step requires --unpaced"},
+        {{"--unpaced", "--step", "0"}, "--step"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--log-level", "loud"}, "--log-level"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", data.string()});
+        SCOPED_TRACE(c.args.front());
+        std::string out, err;
+        EXPECT_EQ(exitCode(runApp(args, out, err)), 2);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("usage: arcade"), std::string::npos) << err;
+        EXPECT_TRUE(out.empty()) << out;
+        EXPECT_FALSE(fs::exists(data)) << "nothing starts";
+    }
+}
+
+TEST_F(AppTest, VersionPrintsTheProductNameAndVersion) {
+    std::string out, err;
+    EXPECT_EQ(exitCode(runApp({"--version", "--data-dir", (root / "data").string()}, out, err)), 0);
+    EXPECT_EQ(out, std::string("Arcade ") + ARCADE_VERSION + "\n");
+    EXPECT_TRUE(err.empty()) << err;
+}
+
+TEST_F(AppTest, ADataFolderThatCannotBeUsedIsOneErrorLineBeforeAnythingStarts) {
+    const fs::path file = root / "a-file";
+    std::ofstream(file) << "not a folder";
+    std::vector<std::pair<fs::path, std::string>> cases{
+        {file, "is not a folder"},
+        {file / "below", "cannot create the data folder"},
+    };
+    const fs::path locked = root / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // The superuser writes anywhere, so the read-only folder only counts for others.
+    if (::geteuid() != 0) cases.emplace_back(locked, "cannot write in the data folder");
+    for (const auto& [folder, message] : cases) {
+        SCOPED_TRACE(folder.string());
+        std::string out, err;
+        EXPECT_EQ(exitCode(runApp({"--unpaced", "--frames", "3", "--data-dir", folder.string()},
+                                  out, err)),
+                  2);
+        EXPECT_EQ(lineCount(err), 1u) << err;
+        EXPECT_EQ(err.rfind("arcade: ", 0), 0u) << err;
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+        EXPECT_NE(err.find(folder.string()), std::string::npos) << err;
+        EXPECT_TRUE(out.empty()) << out;
+    }
+}
+
+// Single-dash tokens are the build-time flags; an unpaced run of N frames boots and ends.
+TEST_F(AppTest, SingleDashTokensReachTheBootAsBuildTimeFlags) {
+    std::string out, err;
+    std::vector<std::string> args{"--unpaced",
+                                  "--frames",
+                                  "120",
+                                  "-verboselogging",
+                                  "yes",
+                                  "--data-dir",
+                                  (root / "data").string()};
+    for (std::string& flag : localServices()) args.push_back(std::move(flag));
+    EXPECT_EQ(exitCode(runApp(args, out, err)), 0);
+    EXPECT_NE(err.find("[BuildTimeSetup] Setting Verbose Logging."), std::string::npos) << err;
+    EXPECT_NE(err.find("[App] Ran 120 frames"), std::string::npos) << err;
+}
+
+// Run bare, the application paces its frames in real time and waits at the game picker;
+// SIGTERM takes the quit path (the leave path runs, the exit status is 0).
+TEST_F(AppTest, ABareRunIsPacedAndSigtermTakesTheQuitPath) {
+    const auto started = Clock::now();
+    std::vector<std::string> args{"--log-level", "all", "--data-dir", (root / "data").string()};
+    for (std::string& flag : localServices()) args.push_back(std::move(flag));
+    Process app(root, ARCADE_EXE, args);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.err().find("[ApplicationPauseController] Application is resuming focus") !=
+               std::string::npos;
+    })) << app.err();
+    app.signal(SIGTERM);
+    const int status = app.wait();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    EXPECT_EQ(exitCode(status), 0);
+    const std::string err = app.err();
+    EXPECT_NE(err.find("[ApplicationPauseController] Application is entering background"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("[InternetReachability] Network available"), std::string::npos) << err;
+    const auto ran = err.find("[App] Ran ");
+    ASSERT_NE(ran, std::string::npos) << err;
+    const long frames = std::stol(err.substr(ran + 10));
+    // Paced at 60 frames a second: never more frames than the wall time allows.
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, static_cast<long>(seconds * 60.0) + 2) << seconds << " s";
+}
+
+// A key changed just before SIGTERM, far inside the autosave's interval, is in the next
+// load: the quit path saved it.
+TEST_F(AppTest, AKeyChangedJustBeforeSigtermIsInTheNextLoad) {
+    const fs::path data = root / "data";
+    for (const std::string value : {"first run", "second run"}) {
+        Process child(root, QUIT_SIGNAL_CHILD, {data.string(), value});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitFor([&] { return child.out() == "changed\n"; })) << child.err();
+        child.signal(SIGTERM);
+        const int status = child.wait();
+        EXPECT_EQ(exitCode(status), 0) << child.err();
+
+        engine::Application::setPersistentDataPath(data.string());
+        auto store = PersistentStorage::storageFromSaveFile();
+        bool verified = false;
+        store->loadFromDisk([&](bool ok) { verified = ok; });
+        EXPECT_TRUE(verified);
+        EXPECT_EQ(store->stringForKey("quitkey", ""), value);
+    }
+}
+
+// After a first signal has asked for a clean quit, a second one ends a frame that runs
+// long at once.
+TEST_F(AppTest, ASecondSignalEndsALongFrameAtOnce) {
+    for (auto [first, second] : {std::pair{SIGTERM, SIGTERM}, std::pair{SIGINT, SIGTERM}}) {
+        SCOPED_TRACE(first);
+        Process child(root, QUIT_SIGNAL_CHILD, {(root / "data").string(), "x", "--hang"});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitFor([&] { return child.out() == "changed\nhanging\n"; }));
+        child.signal(first);
+        ASSERT_TRUE(child.waitFor([&] {
+            return child.err().find("signal again to end at once") != std::string::npos;
+        })) << child.err();
+        EXPECT_FALSE(child.hasExited()) << "the frame is still running";
+        child.signal(second);
+        const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), second);
+    }
+}
+
+}  // namespace
