@@ -9,6 +9,7 @@ packages=(
   libglm-dev libsdl2-dev libbox2d-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev ca-certificates
   libfmt-dev libcli11-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libepoxy-dev xvfb xauth libgl1-mesa-dri
 )
 
 missing=()
