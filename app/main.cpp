@@ -16,6 +16,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
 #include "engine/platform/remote_settings.h"
+#include "presentation.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Options {
     int frames = 0;
     bool headless = false;
     bool window = false;
+    Presentation::Options presentation;
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel = "all";
 };
@@ -67,7 +69,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, std::numeric_limits<int>::max()))
         ->type_name("N");
     auto* headless = cli.add_flag("--headless", options.headless, "Run without a window");
-    cli.add_flag("--window", options.window, "Open a window (needs a display)")->excludes(headless);
+    cli.add_flag("--window", options.window, "Open a window (the default with a display)")->excludes(headless);
+    cli.add_option("--width", options.presentation.width, "Window width in pixels")
+        ->check(CLI::Range(64, 8192))->capture_default_str();
+    cli.add_option("--height", options.presentation.height, "Window height in pixels")
+        ->check(CLI::Range(64, 8192))->capture_default_str();
+    cli.add_option("--screenshot", options.presentation.screenshot,
+                   "Write the last frame to this PNG file (needs --frames and a window)")
+        ->type_name("FILE");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
     cli.add_option("--log-level", options.logLevel, "Lowest severity printed")
         ->capture_default_str()
@@ -85,9 +94,13 @@ int main(int argc, char** argv) {
 
     if (!options.dataDir.empty()) engine::Application::setPersistentDataPath(options.dataDir);
 
-    if (options.window) {
-        if (!hasDisplay()) engine::Console::warning("[App] --window asked for, but there is no display; running headless");
-        else engine::Console::warning("[App] This build has no window renderer yet; running headless");
+    if (options.window && !hasDisplay()) {
+        engine::Console::warning("[App] --window asked for, but there is no display; running headless");
+    }
+    options.presentation.window = !options.headless && hasDisplay();
+    if (!options.presentation.screenshot.empty() && options.frames == 0) {
+        engine::Console::error("[App] --screenshot needs --frames N: the last of N frames is written");
+        return 2;
     }
 
     // Remote settings on the desktop: "remote_settings.json" in the data folder.
@@ -99,6 +112,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::Engine engine;
+        Presentation presentation(options.presentation);
         registerScenes(engine.sceneManager(), cli.remaining());
         if (!engine.sceneManager().isRegistered(options.scene)) {
             engine::Console::error("[App] Unknown scene \"" + options.scene + "\"");
@@ -112,6 +126,7 @@ int main(int argc, char** argv) {
                 // Ctrl-C and SIGTERM end the run like a quit, so preferences are saved.
                 if (stopSignal) engine::Application::quit();
                 if (engine.quitRequested() || engine::Application::quitRequested()) break;
+                presentation.beforeFrame(engine, ran + 1 == options.frames);
                 engine.step();
                 ++ran;
             }
@@ -120,6 +135,7 @@ int main(int argc, char** argv) {
             engine::Console::info("[App] Ran " + std::to_string(ran) + " frames");
         }
         if (!engine::Preferences::save()) exitCode = 1;
+        if (!presentation.finish()) exitCode = 1;
         engine.shutdown();
     }
     return exitCode;
