@@ -92,11 +92,20 @@ void RenderSystem::render() {
 
     cameras_.clear();
     Camera::allCameras(cameras_);
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-    // Cameras into textures first, so that the screen's cameras may show their pictures.
-    std::stable_partition(cameras_.begin(), cameras_.end(),
-                          [](const Camera* c) { return c->targetTexture() != nullptr; });
+    // Cameras into textures first, so that the screen's cameras may show their pictures;
+    // then by depth, in enabling order for equal depths. An insertion sort: the list is
+    // short, and std::stable_sort would allocate a buffer every frame.
+    auto before = [](const Camera* a, const Camera* b) {
+        const bool aTexture = a->targetTexture() != nullptr;
+        const bool bTexture = b->targetTexture() != nullptr;
+        if (aTexture != bTexture) return aTexture;
+        return a->depth() < b->depth();
+    };
+    for (std::size_t i = 1; i < cameras_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(cameras_[j], cameras_[j - 1]); --j) {
+            std::swap(cameras_[j], cameras_[j - 1]);
+        }
+    }
     bool screenCleared = false;
     for (Camera* camera : cameras_) {
         drawCamera(*camera);
