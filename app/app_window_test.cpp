@@ -88,11 +88,11 @@ class AppWindowTest : public ::testing::Test {
 TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     const std::string shot = (folder_ / "shot.png").string();
     // The boot waits for the internet check and network time: local answers keep it short.
-    const int code = run({ARCADE_EXE, "--window", "--frames", "150", "--width",
-                          std::to_string(kWidth), "--height", std::to_string(kHeight),
-                          "--screenshot", shot, "--data-dir", (folder_ / "data").string(),
-                          "-InternetCheckURL", "file:///etc/hostname", "-CloudTimeNTPServer1",
-                          "127.0.0.1", "-CloudTimeNTPPort", "9"});
+    const int code =
+        run({ARCADE_EXE, "--window", "--frames", "150", "--width", std::to_string(kWidth),
+             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
+             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9"});
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
     // Written through a temporary file that is gone afterwards.

@@ -24,11 +24,13 @@ Presentation::Presentation(const Options& options) : options_(options) {
         if (!window_) engine::Console::warning("[App] No window could be opened; running headless");
     }
     if (!renderer_) {
-        renderer_ = std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderBackend>());
+        renderer_ =
+            std::make_unique<engine::RenderSystem>(std::make_unique<engine::NullRenderBackend>());
     }
     if (!options_.screenshot.empty() && !window_) {
-        engine::Console::warning("[App] --screenshot needs a window (run with --window, under "
-                                 "xvfb-run where there is no screen): headless, nothing is written");
+        engine::Console::warning(
+            "[App] --screenshot needs a window (run with --window, under "
+            "xvfb-run where there is no screen): headless, nothing is written");
     }
 }
 

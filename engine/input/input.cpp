@@ -118,8 +118,8 @@ State& current() {
             case K::FingerMove:
             case K::FingerCancel: {
                 if (!s.multiTouch) break;
-                const auto kind = e.kind == K::FingerDown ? PointerEvent::Kind::Down
-                                  : e.kind == K::FingerUp ? PointerEvent::Kind::Up
+                const auto kind = e.kind == K::FingerDown   ? PointerEvent::Kind::Down
+                                  : e.kind == K::FingerUp   ? PointerEvent::Kind::Up
                                   : e.kind == K::FingerMove ? PointerEvent::Kind::Move
                                                             : PointerEvent::Kind::Cancel;
                 const bool known = touchOf(s, e.finger) != nullptr;
@@ -198,12 +198,20 @@ InputEvent InputEvent::typed(std::string text) {
     return e;
 }
 
-void Input::queueEvent(InputEvent event) { state().queued.push_back(std::move(event)); }
+void Input::queueEvent(InputEvent event) {
+    state().queued.push_back(std::move(event));
+}
 
-bool Input::multiTouchEnabled() { return state().multiTouch; }
-void Input::setMultiTouchEnabled(bool enabled) { state().multiTouch = enabled; }
+bool Input::multiTouchEnabled() {
+    return state().multiTouch;
+}
+void Input::setMultiTouchEnabled(bool enabled) {
+    state().multiTouch = enabled;
+}
 
-int Input::touchCount() { return static_cast<int>(current().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(current().touches.size());
+}
 
 Touch Input::getTouch(int index) {
     const State& s = current();
@@ -222,13 +230,25 @@ bool buttonIn(const std::array<bool, kMouseButtons>& flags, int button) {
 }
 }  // namespace
 
-bool Input::getMouseButton(int button) { return buttonIn(current().held, button); }
-bool Input::getMouseButtonDown(int button) { return buttonIn(current().down, button); }
-bool Input::getMouseButtonUp(int button) { return buttonIn(current().up, button); }
+bool Input::getMouseButton(int button) {
+    return buttonIn(current().held, button);
+}
+bool Input::getMouseButtonDown(int button) {
+    return buttonIn(current().down, button);
+}
+bool Input::getMouseButtonUp(int button) {
+    return buttonIn(current().up, button);
+}
 
-bool Input::getKey(KeyCode key) { return current().keysHeld.count(static_cast<int>(key)) > 0; }
-bool Input::getKeyDown(KeyCode key) { return current().keysDown.count(static_cast<int>(key)) > 0; }
-bool Input::getKeyUp(KeyCode key) { return current().keysUp.count(static_cast<int>(key)) > 0; }
+bool Input::getKey(KeyCode key) {
+    return current().keysHeld.count(static_cast<int>(key)) > 0;
+}
+bool Input::getKeyDown(KeyCode key) {
+    return current().keysDown.count(static_cast<int>(key)) > 0;
+}
+bool Input::getKeyUp(KeyCode key) {
+    return current().keysUp.count(static_cast<int>(key)) > 0;
+}
 bool Input::anyKey() {
     const State& s = current();
     return !s.keysHeld.empty() || s.held[0] || s.held[1] || s.held[2];
@@ -237,9 +257,13 @@ bool Input::anyKeyDown() {
     const State& s = current();
     return !s.keysDown.empty() || s.down[0] || s.down[1] || s.down[2];
 }
-const std::string& Input::inputString() { return current().text; }
+const std::string& Input::inputString() {
+    return current().text;
+}
 
-const std::vector<PointerEvent>& Input::pointerEvents() { return current().pointers; }
+const std::vector<PointerEvent>& Input::pointerEvents() {
+    return current().pointers;
+}
 
 void Input::reset() {
     State& s = state();

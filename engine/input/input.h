@@ -46,7 +46,7 @@ enum class KeyCode : int {
 // screen pixels from the bottom-left corner.
 struct InputEvent {
     enum class Kind {
-        MouseDown,   // `button`: 0 left, 1 right, 2 middle
+        MouseDown,  // `button`: 0 left, 1 right, 2 middle
         MouseUp,
         MouseMove,
         FingerDown,  // `finger`: the finger's id
@@ -55,7 +55,7 @@ struct InputEvent {
         FingerCancel,
         KeyDown,
         KeyUp,
-        Text,        // `text`: UTF-8 typed text
+        Text,  // `text`: UTF-8 typed text
     };
     Kind kind = Kind::MouseMove;
     Vector2 position;

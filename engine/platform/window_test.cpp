@@ -31,12 +31,14 @@ SDL_Event key(Uint32 type, SDL_Keycode code, Uint8 repeat = 0) {
 // bottom, window units scaled to drawable pixels.
 TEST(WindowTranslate, SdlEventsBecomeInputEvents) {
     InputEvent out;
-    ASSERT_TRUE(Window::translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 30), 200, 2.0f, out));
+    ASSERT_TRUE(
+        Window::translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 30), 200, 2.0f, out));
     EXPECT_EQ(out.kind, InputEvent::Kind::MouseDown);
     EXPECT_EQ(out.button, 0);
     EXPECT_EQ(out.position, Vector2(20, 140));
 
-    ASSERT_TRUE(Window::translate(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0), 100, 1.0f, out));
+    ASSERT_TRUE(
+        Window::translate(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 0, 0), 100, 1.0f, out));
     EXPECT_EQ(out.kind, InputEvent::Kind::MouseUp);
     EXPECT_EQ(out.button, 1);
     EXPECT_EQ(out.position, Vector2(0, 100));
@@ -44,7 +46,8 @@ TEST(WindowTranslate, SdlEventsBecomeInputEvents) {
     SDL_Event touchMouse = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
     touchMouse.button.which = SDL_TOUCH_MOUSEID;  // stands for a finger: not the mouse
     EXPECT_FALSE(Window::translate(touchMouse, 100, 1.0f, out));
-    EXPECT_FALSE(Window::translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 1), 100, 1.0f, out));
+    EXPECT_FALSE(
+        Window::translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 1), 100, 1.0f, out));
 
     ASSERT_TRUE(Window::translate(key(SDL_KEYDOWN, SDLK_a), 100, 1.0f, out));
     EXPECT_EQ(out.kind, InputEvent::Kind::KeyDown);

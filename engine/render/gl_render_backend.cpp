@@ -218,7 +218,8 @@ struct GlRenderBackend::State {
             meshScratch[i].color = i < mesh.colors().size() ? mesh.colors()[i] : Color::white;
             meshScratch[i].uv = i < mesh.uv().size() ? mesh.uv()[i] : Vector2();
         }
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshScratch.size() * sizeof(DynamicVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(meshScratch.size() * sizeof(DynamicVertex)),
                      meshScratch.data(), GL_STATIC_DRAW);
         indexScratch.clear();
         g.parts.clear();
@@ -250,7 +251,8 @@ struct GlRenderBackend::State {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         boundTexture = static_cast<GLuint>(-1);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture.width(), texture.height());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture.width(),
+                              texture.height());
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -416,13 +418,16 @@ void GlRenderBackend::drawDynamic(const DynamicVertex* vertices, std::size_t ver
     glBindBuffer(GL_ARRAY_BUFFER, s.dynamicVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DynamicVertex)),
                  vertices, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(std::uint32_t)),
-                 indices, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indexCount * sizeof(std::uint32_t)), indices,
+                 GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
 }
 
-void GlRenderBackend::endFrame() { glBindVertexArray(0); }
+void GlRenderBackend::endFrame() {
+    glBindVertexArray(0);
+}
 
 void GlRenderBackend::present() {
     if (state_->present) state_->present();
@@ -457,7 +462,8 @@ void GlRenderBackend::forget(const void* resource) {
         glDeleteBuffers(1, &it->second.ebo);
         s.meshes.erase(it);
     }
-    if (auto it = s.targets.find(static_cast<const RenderTexture*>(resource)); it != s.targets.end()) {
+    if (auto it = s.targets.find(static_cast<const RenderTexture*>(resource));
+        it != s.targets.end()) {
         glDeleteFramebuffers(1, &it->second.fbo);
         glDeleteTextures(1, &it->second.color);
         glDeleteRenderbuffers(1, &it->second.depth);

@@ -31,7 +31,8 @@ class GlRenderTest : public EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         window_ = Window::open("gl test", kSize, kSize);
-        if (!window_) GTEST_SKIP() << "no display or no OpenGL 3.3 (CTest runs this under xvfb-run)";
+        if (!window_)
+            GTEST_SKIP() << "no display or no OpenGL 3.3 (CTest runs this under xvfb-run)";
         auto backend = GlRenderBackend::create(nullptr);
         ASSERT_NE(backend, nullptr);
         system_ = std::make_unique<RenderSystem>(std::move(backend));
@@ -148,7 +149,7 @@ TEST_F(GlRenderTest, ViewportRectAndCullingMaskLimitWhatACameraDraws) {
     under->setTargetTexture(target_);
     runFrames(1);
 
-    EXPECT_TRUE(near(pixel(16, 32), Color32(0, 0, 0, 255)));   // left: only cleared
+    EXPECT_TRUE(near(pixel(16, 32), Color32(0, 0, 0, 255)));    // left: only cleared
     EXPECT_TRUE(near(pixel(48, 32), Color32(255, 0, 0, 255)));  // right: red, not white
 }
 
@@ -172,8 +173,8 @@ TEST(PngTest, WritesAtomicallyAndReadsBackBottomUp) {
     EngineHarness harness;
     const std::string path = Application::persistentDataPath() + "/picture.png";
     // 2 x 2: bottom row red, green; top row blue, white.
-    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255,
-                                            0, 0, 255, 255, 255, 255, 255, 128};
+    const std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255,
+                                            0,   0, 255, 255, 255, 255, 255, 128};
     ASSERT_TRUE(Png::writeAtomically(path, 2, 2, rgba));
     int w = 0;
     int h = 0;
@@ -184,7 +185,8 @@ TEST(PngTest, WritesAtomicallyAndReadsBackBottomUp) {
     EXPECT_EQ(back, rgba);
 
     ConsoleCapture log;
-    EXPECT_FALSE(Png::writeAtomically(Application::persistentDataPath() + "/no/such/folder/x.png", 2, 2, rgba));
+    EXPECT_FALSE(Png::writeAtomically(Application::persistentDataPath() + "/no/such/folder/x.png",
+                                      2, 2, rgba));
     EXPECT_FALSE(Png::writeAtomically(path, 3, 2, rgba));  // pixels do not match the size
     EXPECT_EQ(log.count(LogType::Error), 2u);
     // The earlier picture is untouched.

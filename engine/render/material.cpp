@@ -50,8 +50,11 @@ Material::Material(const Shader* shader)
     : shader_(shader != nullptr ? shader : &builtInShaders()[0]), id_(nextMaterialId()) {}
 
 Material::Material(const Material& other)
-    : name(other.name), shader_(other.shader_), renderQueue_(other.renderQueue_),
-      properties_(other.properties_), id_(nextMaterialId()) {}
+    : name(other.name),
+      shader_(other.shader_),
+      renderQueue_(other.renderQueue_),
+      properties_(other.properties_),
+      id_(nextMaterialId()) {}
 
 std::shared_ptr<Material> Material::create(std::string_view shaderName) {
     auto material = std::make_shared<Material>(Shader::find(shaderName));
@@ -88,7 +91,9 @@ bool Material::hasProperty(int id) const {
     return false;
 }
 
-void Material::setColor(int id, const Color& value) { slot(id, Kind::Color)->value = value.toVector4(); }
+void Material::setColor(int id, const Color& value) {
+    slot(id, Kind::Color)->value = value.toVector4();
+}
 
 Color Material::getColor(int id) const {
     const Property* p = find(id, Kind::Color);
@@ -96,14 +101,18 @@ Color Material::getColor(int id) const {
     return Color(p->value);
 }
 
-void Material::setFloat(int id, float value) { slot(id, Kind::Float)->value = Vector4(value, 0, 0, 0); }
+void Material::setFloat(int id, float value) {
+    slot(id, Kind::Float)->value = Vector4(value, 0, 0, 0);
+}
 
 float Material::getFloat(int id) const {
     const Property* p = find(id, Kind::Float);
     return p == nullptr ? 0.0f : p->value.x;
 }
 
-void Material::setVector(int id, const Vector4& value) { slot(id, Kind::Vector)->value = value; }
+void Material::setVector(int id, const Vector4& value) {
+    slot(id, Kind::Vector)->value = value;
+}
 
 Vector4 Material::getVector(int id) const {
     const Property* p = find(id, Kind::Vector);

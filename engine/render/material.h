@@ -44,7 +44,10 @@ class Shader {
     int index() const { return index_; }
 
     Shader(std::string name, int index, bool vertexColor, bool texture, bool blend)
-        : name_(std::move(name)), index_(index), vertexColor_(vertexColor), texture_(texture),
+        : name_(std::move(name)),
+          index_(index),
+          vertexColor_(vertexColor),
+          texture_(texture),
           blend_(blend) {}
 
   private:
@@ -76,15 +79,21 @@ class Material {
 
     // Properties by name or id. Getters answer the neutral value (white for "_Color",
     // clear colour, 0, null) when the property was never set.
-    void setColor(std::string_view name, const Color& value) { setColor(Shader::propertyToID(name), value); }
+    void setColor(std::string_view name, const Color& value) {
+        setColor(Shader::propertyToID(name), value);
+    }
     void setColor(int id, const Color& value);
     Color getColor(std::string_view name) const { return getColor(Shader::propertyToID(name)); }
     Color getColor(int id) const;
-    void setFloat(std::string_view name, float value) { setFloat(Shader::propertyToID(name), value); }
+    void setFloat(std::string_view name, float value) {
+        setFloat(Shader::propertyToID(name), value);
+    }
     void setFloat(int id, float value);
     float getFloat(std::string_view name) const { return getFloat(Shader::propertyToID(name)); }
     float getFloat(int id) const;
-    void setVector(std::string_view name, const Vector4& value) { setVector(Shader::propertyToID(name), value); }
+    void setVector(std::string_view name, const Vector4& value) {
+        setVector(Shader::propertyToID(name), value);
+    }
     void setVector(int id, const Vector4& value);
     Vector4 getVector(std::string_view name) const { return getVector(Shader::propertyToID(name)); }
     Vector4 getVector(int id) const;
@@ -101,7 +110,9 @@ class Material {
     Color color() const { return getColor(kColor); }
     void setColor(const Color& value) { setColor(kColor, value); }
     const std::shared_ptr<Texture2D>& mainTexture() const { return getTexture(kMainTex); }
-    void setMainTexture(std::shared_ptr<Texture2D> value) { setTexture(kMainTex, std::move(value)); }
+    void setMainTexture(std::shared_ptr<Texture2D> value) {
+        setTexture(kMainTex, std::move(value));
+    }
 
     // Distinct for every material made in the run: the sort key of batches.
     std::uint64_t id() const { return id_; }

@@ -57,13 +57,13 @@ const std::vector<std::uint32_t>& Mesh::triangles(int subMesh) const {
 
 bool Mesh::setTriangles(std::vector<std::uint32_t> triangles, int subMesh) {
     if (subMesh < 0 || subMesh >= subMeshCount()) {
-        Console::warning(fmt::format("[Mesh] Refused triangles for sub-mesh {} of {}", subMesh,
-                                     subMeshCount()));
+        Console::warning(
+            fmt::format("[Mesh] Refused triangles for sub-mesh {} of {}", subMesh, subMeshCount()));
         return false;
     }
     if (triangles.size() % 3 != 0) {
-        Console::warning(
-            fmt::format("[Mesh] Refused {} triangle indices: not a multiple of 3", triangles.size()));
+        Console::warning(fmt::format("[Mesh] Refused {} triangle indices: not a multiple of 3",
+                                     triangles.size()));
         return false;
     }
     for (std::uint32_t index : triangles) {

@@ -35,7 +35,9 @@ class Mesh {
     void setSubMeshCount(int count);
     // The triangles of sub-mesh 0.
     const std::vector<std::uint32_t>& triangles() const { return triangles(0); }
-    void setTriangles(std::vector<std::uint32_t> triangles) { setTriangles(std::move(triangles), 0); }
+    void setTriangles(std::vector<std::uint32_t> triangles) {
+        setTriangles(std::move(triangles), 0);
+    }
     const std::vector<std::uint32_t>& triangles(int subMesh) const;
     // Three indices a triangle; false (with a warning) for a bad index or count.
     bool setTriangles(std::vector<std::uint32_t> triangles, int subMesh);

@@ -56,8 +56,8 @@ class RenderBackend {
     // null) or by the material's main texture; user-interface draws ask for no depth test.
     virtual void drawDynamic(const DynamicVertex* vertices, std::size_t vertexCount,
                              const std::uint32_t* indices, std::size_t indexCount,
-                             const Image2D* texture, const Material& material,
-                             const Matrix4x4& mvp, bool depthTest) = 0;
+                             const Image2D* texture, const Material& material, const Matrix4x4& mvp,
+                             bool depthTest) = 0;
     // End of the frame's drawing (before presenting).
     virtual void endFrame() = 0;
     // Shows the frame (swaps the window's buffers).
@@ -87,8 +87,9 @@ class NullRenderBackend final : public RenderBackend {
     void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&) override {
         ++stats_.drawCalls;
     }
-    void drawDynamic(const DynamicVertex*, std::size_t, const std::uint32_t*, std::size_t indexCount,
-                     const Image2D*, const Material&, const Matrix4x4&, bool) override {
+    void drawDynamic(const DynamicVertex*, std::size_t, const std::uint32_t*,
+                     std::size_t indexCount, const Image2D*, const Material&, const Matrix4x4&,
+                     bool) override {
         if (indexCount > 0) ++stats_.drawCalls;
     }
     void endFrame() override {}

@@ -45,7 +45,9 @@ struct Frustum {
     }
 };
 
-float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vector3 cross(const Vector3& a, const Vector3& b) {
     return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
@@ -75,9 +77,13 @@ RenderSystem::~RenderSystem() {
     currentSystem = nullptr;
 }
 
-RenderSystem* RenderSystem::current() { return currentSystem; }
+RenderSystem* RenderSystem::current() {
+    return currentSystem;
+}
 
-void RenderSystem::setCanvasDrawer(CanvasDrawer* drawer) { canvasDrawer = drawer; }
+void RenderSystem::setCanvasDrawer(CanvasDrawer* drawer) {
+    canvasDrawer = drawer;
+}
 
 void RenderSystem::requestScreenshot(std::string path) {
     screenshotPath_ = std::move(path);
@@ -225,8 +231,8 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
         const auto& points = line->positions();
         const std::size_t n = points.size();
         if (n < 2) return;
-        const Matrix4x4 toWorld = line->useWorldSpace ? Matrix4x4::identity
-                                                      : line->transform()->localToWorldMatrix();
+        const Matrix4x4 toWorld =
+            line->useWorldSpace ? Matrix4x4::identity : line->transform()->localToWorldMatrix();
         const std::size_t count = line->loop ? n + 1 : n;
         auto point = [&](std::size_t i) { return toWorld.multiplyPoint3x4(points[i % n]); };
         float total = 0.0f;
@@ -252,7 +258,8 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
             scratchVertices_.push_back(DynamicVertex{p + side * half, Vector2(t, 1.0f), color});
             if (i > 0) {
                 const auto base = static_cast<std::uint32_t>(2 * (i - 1));
-                for (std::uint32_t k : {0u, 1u, 3u, 0u, 3u, 2u}) scratchIndices_.push_back(base + k);
+                for (std::uint32_t k : {0u, 1u, 3u, 0u, 3u, 2u})
+                    scratchIndices_.push_back(base + k);
             }
         }
     } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer)) {
@@ -266,7 +273,8 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
         for (const Vector2& c : corners) {
             const Vector3 local(c.x * size.x, c.y * size.y, 0.0f);
             const Vector2 uv(c.x < 0 ? u0 : 1.0f - u0, c.y < 0 ? v0 : 1.0f - v0);
-            scratchVertices_.push_back(DynamicVertex{toWorld.multiplyPoint3x4(local), uv, sprite->color});
+            scratchVertices_.push_back(
+                DynamicVertex{toWorld.multiplyPoint3x4(local), uv, sprite->color});
         }
         for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) scratchIndices_.push_back(k);
     } else {

@@ -35,8 +35,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace engine {
 namespace {
@@ -68,13 +72,13 @@ class RecordingBackend final : public RenderBackend {
     }
     void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
                   const Matrix4x4&) override {
-        draws.push_back(Draw{"mesh", material.color(), material.id(), nullptr,
-                             mesh.triangles(subMesh).size()});
+        draws.push_back(
+            Draw{"mesh", material.color(), material.id(), nullptr, mesh.triangles(subMesh).size()});
         ++stats_.drawCalls;
     }
-    void drawDynamic(const DynamicVertex*, std::size_t, const std::uint32_t*, std::size_t indexCount,
-                     const Image2D* texture, const Material& material, const Matrix4x4&,
-                     bool depthTest) override {
+    void drawDynamic(const DynamicVertex*, std::size_t, const std::uint32_t*,
+                     std::size_t indexCount, const Image2D* texture, const Material& material,
+                     const Matrix4x4&, bool depthTest) override {
         draws.push_back(Draw{"dynamic", material.color(), material.id(), nullptr, indexCount,
                              texture, depthTest});
         ++stats_.drawCalls;
@@ -169,9 +173,9 @@ TEST_F(RenderSystemTest, CamerasDrawInDepthOrderWithTheirMasksAndTargets) {
             sequence.push_back(d.what);
         }
     }
-    EXPECT_EQ(sequence, (std::vector<std::string>{"texture", "clear", "layer0", "layer3", "screen",
-                                                  "clear", "layer0", "screen", "depth", "layer3",
-                                                  "screen"}));
+    EXPECT_EQ(sequence,
+              (std::vector<std::string>{"texture", "clear", "layer0", "layer3", "screen", "clear",
+                                        "layer0", "screen", "depth", "layer3", "screen"}));
     EXPECT_EQ(backend_->only("clear")[0].color, Color::green);
     EXPECT_EQ(backend_->only("clear")[1].color, Color::blue);
     EXPECT_EQ(system_->lastFrameStats().cameras, 3);
@@ -270,10 +274,12 @@ TEST_F(RenderSystemTest, SubMeshesDrawWithTheirMaterialsAndLinesAndSpritesAsDyna
 TEST_F(RenderSystemTest, ASteadySceneAllocatesNothingPerFrame) {
     camera("Main", 0, Color::black);
     auto shared = Material::create("Unlit/Color");
-    for (int i = 0; i < 50; ++i) meshAt("M" + std::to_string(i), Vector3(i * 0.1f, 0, i * 0.1f), shared);
+    for (int i = 0; i < 50; ++i)
+        meshAt("M" + std::to_string(i), Vector3(i * 0.1f, 0, i * 0.1f), shared);
     auto* line = createObject("Line")->addComponent<LineRenderer>();
     line->setPositions({{-1, 0, 0}, {1, 0, 0}});
-    createObject("Sprite")->addComponent<SpriteRenderer>()->setSprite(std::make_shared<Texture2D>(2, 2));
+    createObject("Sprite")->addComponent<SpriteRenderer>()->setSprite(
+        std::make_shared<Texture2D>(2, 2));
     runFrames(2);  // warm: scratch lists at their size
     allocations = 0;
     counting = true;

@@ -59,9 +59,9 @@ void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materia
 
 Material* Renderer::material() {
     if (!ownsCopy_) {
-        std::shared_ptr<Material> copy =
-            materials_.empty() || !materials_[0] ? Material::create(defaultShader())
-                                                 : std::make_shared<Material>(*materials_[0]);
+        std::shared_ptr<Material> copy = materials_.empty() || !materials_[0]
+                                             ? Material::create(defaultShader())
+                                             : std::make_shared<Material>(*materials_[0]);
         copy->name += " (Instance)";
         if (materials_.empty()) {
             materials_.push_back(std::move(copy));
@@ -73,7 +73,9 @@ Material* Renderer::material() {
     return materials_[0].get();
 }
 
-const std::vector<Renderer*>& Renderer::enabledRenderers() { return renderers(); }
+const std::vector<Renderer*>& Renderer::enabledRenderers() {
+    return renderers();
+}
 
 void Renderer::onEnable() {
     if (listIndex_ != kNotListed) return;
@@ -98,7 +100,8 @@ Bounds MeshRenderer::bounds() const {
 }
 
 void LineRenderer::setPosition(int index, const Vector3& position) {
-    if (index >= 0 && index < positionCount()) positions_[static_cast<std::size_t>(index)] = position;
+    if (index >= 0 && index < positionCount())
+        positions_[static_cast<std::size_t>(index)] = position;
 }
 
 Bounds LineRenderer::bounds() const {

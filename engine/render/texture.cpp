@@ -25,7 +25,9 @@ std::map<std::string, std::shared_ptr<Texture2D>>& spriteTable() {
 }
 }  // namespace
 
-Texture2D::Texture2D() { image_.revision = nextRevision(); }
+Texture2D::Texture2D() {
+    image_.revision = nextRevision();
+}
 
 Texture2D::Texture2D(int width, int height) : Texture2D() {
     image_.width = std::max(width, 0);
@@ -47,7 +49,9 @@ bool Texture2D::setPixels(int width, int height, std::vector<std::uint8_t> rgba)
     return true;
 }
 
-void Texture2D::apply() { ++image_.revision; }
+void Texture2D::apply() {
+    ++image_.revision;
+}
 
 void Sprites::add(const std::string& name, std::shared_ptr<Texture2D> texture) {
     if (texture) {
@@ -63,7 +67,9 @@ std::shared_ptr<Texture2D> Sprites::find(const std::string& name) {
     return it == table.end() ? nullptr : it->second;
 }
 
-void Sprites::clear() { spriteTable().clear(); }
+void Sprites::clear() {
+    spriteTable().clear();
+}
 
 RenderTexture::RenderTexture(int width, int height) : width_(1), height_(1) {
     setSize(width, height);

@@ -25,7 +25,8 @@ void CanvasRenderer::drawCanvases(RenderSystem& system, const Camera* camera,
         bool draws = false;
         if (camera == nullptr) {
             draws = mode == RenderMode::ScreenSpaceOverlay ||
-                    (mode == RenderMode::ScreenSpaceCamera && (own == nullptr || !own->isActiveAndEnabled()));
+                    (mode == RenderMode::ScreenSpaceCamera &&
+                     (own == nullptr || !own->isActiveAndEnabled()));
         } else if (mode == RenderMode::ScreenSpaceCamera) {
             draws = own == camera;
         } else if (mode == RenderMode::WorldSpace) {
@@ -54,7 +55,8 @@ void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
             graphic->populateMesh(rect->rect(), tint, mesh_);
             if (mesh_.indices.empty()) continue;
             bool valid = mesh_.indices.size() % 3 == 0;
-            for (std::uint32_t index : mesh_.indices) valid = valid && index < mesh_.vertices.size();
+            for (std::uint32_t index : mesh_.indices)
+                valid = valid && index < mesh_.vertices.size();
             if (!valid) {
                 Console::warning("[CanvasRenderer] " + object.name() +
                                      ": refused a mesh with bad triangle indices",

@@ -34,12 +34,15 @@ class UiRecorder final : public RenderBackend {
     void setTarget(const RenderTexture*, int, int, int, int) override {}
     void clear(bool, const Color&, bool) override {}
     void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&) override {}
-    void drawDynamic(const DynamicVertex* v, std::size_t n, const std::uint32_t*, std::size_t indexCount,
-                     const Image2D* texture, const Material&, const Matrix4x4&, bool depth) override {
+    void drawDynamic(const DynamicVertex* v, std::size_t n, const std::uint32_t*,
+                     std::size_t indexCount, const Image2D* texture, const Material&,
+                     const Matrix4x4&, bool depth) override {
         draws.push_back(Draw{std::vector<DynamicVertex>(v, v + n), indexCount, texture, depth});
     }
     void endFrame() override {}
-    bool readPixels(const RenderTexture*, int, int, std::vector<std::uint8_t>&) override { return false; }
+    bool readPixels(const RenderTexture*, int, int, std::vector<std::uint8_t>&) override {
+        return false;
+    }
 };
 
 class CanvasRendererTest : public EngineFixture {

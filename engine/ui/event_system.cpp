@@ -26,7 +26,8 @@ bool hits(const Canvas& root, const RectTransform& rect, const Vector2& point) {
     if (mode == RenderMode::WorldSpace && camera == nullptr) camera = Camera::main();
     if (mode == RenderMode::ScreenSpaceOverlay || camera == nullptr) {
         // Overlay world space is screen space: test in the element's own space.
-        const Vector3 local = rect.transform()->inverseTransformPoint(Vector3(point.x, point.y, 0.0f));
+        const Vector3 local =
+            rect.transform()->inverseTransformPoint(Vector3(point.x, point.y, 0.0f));
         return rect.rect().contains(Vector2(local.x, local.y));
     }
     const auto corners = rect.worldCorners();

@@ -124,7 +124,8 @@ TEST_F(EventSystemTest, TheTopMostTargetTakesThePointerAndGroupsCanLetItThrough)
     over->gameObject()->getComponent<CanvasGroup>()->setBlocksRaycasts(true);
     over->gameObject()->getComponent<Image>()->setRaycastTarget(false);
     EXPECT_EQ(EventSystem::raycast(Vector2(160, 100)), nullptr);
-    EXPECT_EQ(EventSystem::raycast(Vector2(60, 100)), canvas_->transform()->find("Under")->gameObject());
+    EXPECT_EQ(EventSystem::raycast(Vector2(60, 100)),
+              canvas_->transform()->find("Under")->gameObject());
 
     // A canvas above with a higher sorting order covers both.
     GameObject* top = createObject("TopCanvas");

@@ -11,8 +11,9 @@ void Image::populateMesh(const Rect& rect, const Color& tint, Mesh2D& out) const
         if (std::shared_ptr<Texture2D> texture = Sprites::find(sprite_)) {
             picture = &texture->image();
         } else if (!warnedMissing_) {
-            Console::warning("[Image] " + name() + ": no sprite \"" + sprite_ +
-                             "\"; showing the plain colour", this);
+            Console::warning(
+                "[Image] " + name() + ": no sprite \"" + sprite_ + "\"; showing the plain colour",
+                this);
             warnedMissing_ = true;
         }
     }
