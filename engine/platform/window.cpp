@@ -164,6 +164,8 @@ Window::~Window() {
     SDL_GL_DeleteContext(impl_->context);
     SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last subsystem gone: SDL frees what it holds for the process (its D-Bus link).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 int Window::drawableWidth() const {

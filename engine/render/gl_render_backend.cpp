@@ -447,6 +447,9 @@ bool GlRenderBackend::readPixels(const RenderTexture* target, int width, int hei
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
     }
+    while (glGetError() != GL_NO_ERROR) {
+        // Earlier errors are not this read's.
+    }
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

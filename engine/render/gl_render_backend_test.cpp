@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/application.h"
@@ -30,6 +31,10 @@ class GlRenderTest : public EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
+        }
         window_ = Window::open("gl test", kSize, kSize);
         if (!window_)
             GTEST_SKIP() << "no display or no OpenGL 3.3 (CTest runs this under xvfb-run)";
