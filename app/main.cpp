@@ -22,6 +22,7 @@
 #include "engine/core/text_asset.h"
 #include "engine/platform/remote_settings.h"
 #include "framework/core/log/zdebug.h"
+#include "presentation.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -35,7 +36,8 @@ bool hasDisplay() {
 constexpr const char* kUsage =
     "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
     "SECONDS]]\n"
-    "              [--headless | --window] [--scene NAME] [--log-level all|warning|error|none]\n"
+    "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
+    "              [--scene NAME] [--log-level all|warning|error|none]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -54,6 +56,7 @@ struct Options {
     bool headless = false;
     bool window = false;
     bool version = false;
+    Presentation::Options presentation;
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
 };
@@ -140,7 +143,14 @@ int main(int argc, char** argv) {
         ->needs(unpaced)
         ->type_name("SECONDS");
     auto* headless = cli.add_flag("--headless", options.headless, "Run without a window");
-    cli.add_flag("--window", options.window, "Open a window (needs a display)")->excludes(headless);
+    cli.add_flag("--window", options.window, "Open a window (the default with a display)")->excludes(headless);
+    cli.add_option("--width", options.presentation.width, "Window width in pixels")
+        ->check(CLI::Range(64, 8192))->capture_default_str();
+    cli.add_option("--height", options.presentation.height, "Window height in pixels")
+        ->check(CLI::Range(64, 8192))->capture_default_str();
+    cli.add_option("--screenshot", options.presentation.screenshot,
+                   "Write the last frame to this PNG file (needs --frames and a window)")
+        ->type_name("FILE");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
     cli.add_option("--log-level", options.logLevel,
                    "Lowest severity printed, engine and framework alike (default: every engine "
@@ -179,9 +189,13 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
-    if (options.window) {
-        if (!hasDisplay()) engine::Console::warning("[App] --window asked for, but there is no display; running headless");
-        else engine::Console::warning("[App] This build has no window renderer yet; running headless");
+    if (options.window && !hasDisplay()) {
+        engine::Console::warning("[App] --window asked for, but there is no display; running headless");
+    }
+    options.presentation.window = !options.headless && hasDisplay();
+    if (!options.presentation.screenshot.empty() && options.frames == 0) {
+        engine::Console::error("[App] --screenshot needs --frames N: the last of N frames is written");
+        return 2;
     }
 
     // Remote settings on the desktop: "remote_settings.json" in the data folder.
@@ -195,6 +209,7 @@ int main(int argc, char** argv) {
         engine::Engine engine;
         // Real time by default: steps from the real clock, frames paced.
         engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
+        Presentation presentation(options.presentation);
         registerScenes(engine.sceneManager(), std::move(sceneOptions));
         if (!engine.sceneManager().isRegistered(options.scene)) {
             engine::Console::error("[App] Unknown scene \"" + options.scene + "\"");
@@ -203,10 +218,13 @@ int main(int argc, char** argv) {
             engine.sceneManager().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
             engine::Console::info("[App] Starting scene \"" + options.scene + "\" (data folder " +
                                   engine::Application::persistentDataPath() + ")");
-            const int ran = engine.run(options.frames);
+            const int ran = engine.run(options.frames, [&](int, bool last) {
+                presentation.beforeFrame(engine, last);
+            });
             engine::Console::info("[App] Ran " + std::to_string(ran) + " frames");
         }
         if (!engine::Preferences::save()) exitCode = 1;
+        if (!presentation.finish()) exitCode = 1;
         engine.shutdown();
     }
     return exitCode;

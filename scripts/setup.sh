@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev ca-certificates
   libfmt-dev libcli11-dev libfreetype-dev libharfbuzz-dev pkg-config libpng-dev
   fonts-dejavu-core fonts-motoya-l-cedar fonts-kacst-one
+  libepoxy-dev xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

@@ -155,9 +155,10 @@ double Engine::framePeriod() const {
     return 1.0 / (t.targetFrameRate > 0 ? t.targetFrameRate : kDefaultFrameRate);
 }
 
-int Engine::run(int maxFrames) {
+int Engine::run(int maxFrames, const std::function<void(int frame, bool last)>& beforeFrame) {
     int ran = 0;
     while (runtime_ && (maxFrames <= 0 || ran < maxFrames) && !quitRequested()) {
+        if (beforeFrame) beforeFrame(ran, ran + 1 == maxFrames);
         step();
         ++ran;
     }

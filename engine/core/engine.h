@@ -62,8 +62,10 @@ public:
     // The application's frame loop: steps frames until maxFrames have run (0: no limit)
     // or a quit is asked for (Application::quit(): a window close, a quit signal, the
     // game), then takes the quit path: the quit event reaches every component and the
-    // application's listeners. Returns the number of frames run.
-    int run(int maxFrames);
+    // application's listeners. `beforeFrame`, when given, is called before each frame with
+    // the frame's index (0-based) and whether it is the last one (the window's events, a
+    // screenshot request). Returns the number of frames run.
+    int run(int maxFrames, const std::function<void(int frame, bool last)>& beforeFrame = {});
 
     using HookId = std::uint64_t;
     HookId addHook(FramePhase phase, std::function<void()> hook);

@@ -11,6 +11,7 @@
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/screen.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -62,15 +63,42 @@ void Camera::setFieldOfView(float degrees) {
     fieldOfView_ = degrees;
 }
 
+void Camera::allCameras(std::vector<Camera*>& out) {
+    for (const Ref<Camera>& ref : enabledCameras()) {
+        if (Camera* camera = ref.get(); camera != nullptr && camera->isActiveAndEnabled()) {
+            out.push_back(camera);
+        }
+    }
+}
+
+void Camera::setRect(const Rect& rect) {
+    Rect r = Rect::minMaxRect(Mathf::clamp01(rect.xMin()), Mathf::clamp01(rect.yMin()),
+                              Mathf::clamp01(rect.xMax()), Mathf::clamp01(rect.yMax()));
+    if (!(r.width > 0.0f) || !(r.height > 0.0f)) {
+        Console::warning(fmt::format("[Camera] {}: refused empty viewport rect", name()), this);
+        return;
+    }
+    rect_ = r;
+}
+
+Rect Camera::pixelRect() const {
+    const float w = static_cast<float>(targetTexture_ ? targetTexture_->width() : Screen::width());
+    const float h = static_cast<float>(targetTexture_ ? targetTexture_->height() : Screen::height());
+    return Rect(std::round(rect_.x * w), std::round(rect_.y * h),
+                std::max(1.0f, std::round(rect_.width * w)),
+                std::max(1.0f, std::round(rect_.height * h)));
+}
+
 float Camera::aspect() const {
-    return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    Rect r = pixelRect();
+    return r.width / r.height;
 }
 
 int Camera::pixelWidth() const {
-    return Screen::width();
+    return static_cast<int>(pixelRect().width);
 }
 int Camera::pixelHeight() const {
-    return Screen::height();
+    return static_cast<int>(pixelRect().height);
 }
 
 float Camera::halfHeightAt(float depth) const {
@@ -105,13 +133,13 @@ Vector3 Camera::screenToWorldPoint(const Vector3& screen) const {
 }
 
 Vector3 Camera::screenToViewportPoint(const Vector3& screen) const {
-    return Vector3(screen.x / static_cast<float>(Screen::width()),
-                   screen.y / static_cast<float>(Screen::height()), screen.z);
+    Rect r = pixelRect();
+    return Vector3((screen.x - r.x) / r.width, (screen.y - r.y) / r.height, screen.z);
 }
 
 Vector3 Camera::viewportToScreenPoint(const Vector3& viewport) const {
-    return Vector3(viewport.x * static_cast<float>(Screen::width()),
-                   viewport.y * static_cast<float>(Screen::height()), viewport.z);
+    Rect r = pixelRect();
+    return Vector3(r.x + viewport.x * r.width, r.y + viewport.y * r.height, viewport.z);
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {

@@ -10,4 +10,8 @@ bool Button::isInteractable() const {
            CanvasGroup::effectiveInteractable(*gameObject());
 }
 
+void Button::onPointerClick(PointerEventData&) {
+    if (isInteractable()) onClick_.invoke();
+}
+
 }  // namespace engine

@@ -12,7 +12,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_walk.h"
 
 namespace engine {
 
@@ -138,7 +140,21 @@ void Canvas::forceUpdateCanvases() {
     }
 }
 
+namespace detail {
+void rootCanvasesInOrder(std::vector<Canvas*>& out) {
+    out.clear();
+    for (const Ref<Canvas>& ref : enabledCanvases()) {
+        Canvas* c = ref.get();
+        if (c != nullptr && c->isRunning() && c->isRootCanvas()) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder() < b->sortingOrder();
+    });
+}
+}  // namespace detail
+
 void Canvas::onEnable() {
+    CanvasRenderer::install();
     auto& canvases = enabledCanvases();
     if (std::find(canvases.begin(), canvases.end(), this) == canvases.end()) {
         canvases.emplace_back(this);

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
@@ -50,7 +51,12 @@ void GamePickerPanel::addButton(const std::string& sceneName) {
             this);
         return;
     }
-    copy->transform()->setLocalPosition(templateButton->transform()->localPosition());
+    // Each further button stands below the one before, a quarter of its height apart.
+    engine::Vector3 position = templateButton->transform()->localPosition();
+    if (auto* rect = templateButton->getComponent<engine::RectTransform>()) {
+        position.y -= rect->rect().height * 1.25f * static_cast<float>(buttons.size());
+    }
+    copy->transform()->setLocalPosition(position);
     copy->transform()->setLocalScale(templateButton->transform()->localScale());
     copy->setScene(sceneName);
     buttons.emplace_back(copy);

@@ -52,9 +52,12 @@ TEST_F(GamePickerPanelTest, OneButtonPerListedSceneAfterTheTemplate) {
     ASSERT_EQ(labels(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     const auto& buttons = menu->picker->buttons;
     EXPECT_EQ(buttons[0], menu->picker->firstButton);
-    for (const auto& button : buttons) {
-        EXPECT_EQ(button->transform()->parent(), menu->pickerPanel->transform());
-        EXPECT_EQ(button->transform()->localPosition(), engine::Vector3(10.0f, 20.0f, 0.0f));
+    // The copies stand in a column below the template (default height 100), so that each
+    // one can be seen and pressed.
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i]->transform()->parent(), menu->pickerPanel->transform());
+        EXPECT_EQ(buttons[i]->transform()->localPosition(),
+                  engine::Vector3(10.0f, 20.0f - 125.0f * static_cast<float>(i), 0.0f));
     }
     EXPECT_GE(log->indexOf("alpha,beta,gamma"), 0);  // the raw list is logged
 }

@@ -12,6 +12,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/core/boot/application_pause_controller.h"
@@ -66,17 +68,48 @@ GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
     return object;
 }
 
-// A full-screen panel with a title text.
-GameObject* panel(GameObject* parent, std::string name, std::string title) {
+// A centred text filling its parent (tuning values for size and colour).
+engine::Text* label(GameObject* parent, std::string name, std::string text, int size) {
     GameObject* object = child(parent, std::move(name));
     auto* rect = object->addComponent<engine::RectTransform>();
     rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
     rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
     rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
+    auto* t = object->addComponent<engine::Text>();
+    t->setText(std::move(text));
+    t->setFontSize(size);
+    t->setAlignment(engine::TextAnchor::MiddleCenter);
+    return t;
+}
+
+// A full-screen panel on a plain background with a title text along its top.
+GameObject* panel(GameObject* parent, std::string name, std::string title,
+                  const engine::Color& background) {
+    GameObject* object = child(parent, std::move(name));
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
+    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
+    object->addComponent<engine::Image>()->setColor(background);
     object->addComponent<PanelMover>();
-    GameObject* label = child(object, "Title");
-    label->addComponent<engine::RectTransform>();
-    label->addComponent<engine::Text>()->setText(std::move(title));
+    GameObject* bar = child(object, "TitleBar");
+    auto* barRect = bar->addComponent<engine::RectTransform>();
+    barRect->setAnchorMin(engine::Vector2(0.0f, 1.0f));
+    barRect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+    barRect->setPivot(engine::Vector2(0.5f, 1.0f));
+    barRect->setSizeDelta(engine::Vector2(0.0f, 300.0f));  // tuning value
+    label(bar, "Title", std::move(title), 80);
+    return object;
+}
+
+// A full-screen plain background.
+GameObject* panelBackdrop(GameObject* parent, const engine::Color& colour) {
+    GameObject* object = child(parent, "Backdrop");
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
+    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
+    object->addComponent<engine::Image>()->setColor(colour);
     return object;
 }
 
@@ -141,24 +174,29 @@ void buildFrameworkScene(Scene& scene) {
     menu->myRect = ui->getComponent<engine::RectTransform>();
     menu->myScaler = ui->getComponent<engine::CanvasScaler>();
 
-    panel(ui, "MainMenu", "Arcade");
+    scene.createObject("EventSystem")->addComponent<engine::EventSystem>();
 
-    GameObject* picker = panel(ui, "GamePickerPanel", "Choose a game");
+    panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+
+    GameObject* picker =
+        panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
-    buttonRect->setSizeDelta(engine::Vector2(600.0f, 120.0f));  // tuning value
+    buttonRect->setSizeDelta(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
+    buttonObject->addComponent<engine::Image>()->setColor(BootScenes::kButtonColor);
     auto* button = buttonObject->addComponent<engine::Button>();
     auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
-    GameObject* label = child(buttonObject, "Label");
-    label->addComponent<engine::RectTransform>();
-    sceneButton->nameLabel = label->addComponent<engine::Text>();
+    sceneButton->nameLabel = label(buttonObject, "Label", "", 56);
+    sceneButton->nameLabel->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
     button->onClick().addListener(Ref<engine::Component>(sceneButton), "buttonWasPressed");
     pickerPanel->firstButton = sceneButton;
 }
 
 void buildLoadingScreen(Scene& scene) {
     GameObject* screen = rootCanvas(scene, "LoadingScreen", 100);
+    GameObject* backdrop = panelBackdrop(screen, BootScenes::kLoadingBackground);
+    label(backdrop, "Loading", "Loading", 72);
     GameObject* intro = child(screen, "Intro");
     auto* introAnimator = intro->addComponent<SimpleAnimator>();
     introAnimator->duration = 0.5f;  // tuning value
@@ -176,7 +214,7 @@ void buildDemoScene(Scene& scene) {
     ui->addComponent<engine::RectTransform>();
     ui->addComponent<engine::Canvas>();
     ui->addComponent<SubMenuController>();
-    panel(ui, "AdTestPanel", "Scene boot demo");
+    panel(ui, "AdTestPanel", "Scene boot demo", BootScenes::kDemoBackground);
 
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();

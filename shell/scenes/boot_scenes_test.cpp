@@ -15,6 +15,10 @@
 
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
+#include "engine/input/input.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
 #include "framework/core/boot/boot_controller.h"
@@ -185,6 +189,45 @@ TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {
     EXPECT_FALSE(MenuController::panelIsShowing("GamePickerPanel"));
     EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
     EXPECT_EQ(log->count("observed SceneBootDidCompleteNotification"), 1);
+}
+
+// The picker's button pressed as a person would: a mouse press and release on it, through
+// the input path the window's events take, with the renderer drawing every frame.
+TEST_F(BootScenesTest, ClickingThePickerButtonStartsItsGame) {
+    engine::Screen::setSize(540, 960);
+    engine::RenderSystem renderer(std::make_unique<engine::NullRenderBackend>());
+    boot({"-verboselogging", "yes"});
+    ASSERT_TRUE(runPaced([this] { return log->count("[GameFlowController] finalBootStep") > 0; }));
+    // The loading screen covers the picker (and takes the pointer) until it has gone.
+    ASSERT_TRUE(
+        runUntil([] { return engine::findObjectOfType<BootLoadingPanel>() == nullptr; }, 60));
+    auto* picker = engine::findObjectOfType<GamePickerPanel>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->buttons.size(), 1u);
+    // Overlay canvas: world space is screen pixels.
+    const auto corners =
+        picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
+    const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f,
+                                 (corners[0].y + corners[2].y) * 0.5f);
+    EXPECT_NEAR(centre.x, 270.0f, 0.5f);
+    EXPECT_NEAR(centre.y, 480.0f, 0.5f);
+    EXPECT_GT(renderer.lastFrameStats().drawCalls, 0);
+
+    // Pressed on the button, released beside it: no click.
+    engine::Input::queueEvent(engine::InputEvent::mouseDown(centre));
+    engine::Input::queueEvent(engine::InputEvent::mouseMove(engine::Vector2(centre.x, 100.0f)));
+    engine::Input::queueEvent(engine::InputEvent::mouseUp(engine::Vector2(centre.x, 100.0f)));
+    runFrames(5);
+    EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
+    EXPECT_EQ(log->count("Picking scene"), 0);
+
+    engine::Input::queueEvent(engine::InputEvent::mouseDown(centre));
+    runFrames(1);
+    engine::Input::queueEvent(engine::InputEvent::mouseUp(centre));
+    ASSERT_TRUE(runUntil([this] { return playtimeBegan(); }, 60));
+    EXPECT_EQ(engine::SceneManager::current()->activeScene()->name(), BootScenes::kDemo);
+    EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
+    EXPECT_FALSE(MenuController::panelIsShowing("GamePickerPanel"));
 }
 
 TEST_F(BootScenesTest, WithoutVerboseLoggingBootIsSilentButComplete) {

@@ -1,0 +1,154 @@
+// The executable in a window: boots the start-up scenes, writes a screenshot of its last
+// frame, and the picture shows the game picker where the layout puts it. Needs a display
+// (CTest runs it under xvfb-run); skips without one.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/render/png.h"
+#include "engine/ui/text.h"
+#include "shell/scenes/boot_scenes.h"
+#include "testing/engine_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;  // half the 1080 x 1920 reference: canvas scale 0.5
+
+bool hasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d != nullptr && *d != '\0';
+}
+
+int run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // rows bottom-up
+
+    engine::Color32 at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return engine::Color32(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
+    }
+};
+
+bool near(engine::Color32 a, engine::Color b) {
+    const engine::Color32 c(b);
+    return std::abs(a.r - c.r) <= 3 && std::abs(a.g - c.g) <= 3 && std::abs(a.b - c.b) <= 3;
+}
+
+// Whether text draws in this build: a label's mesh has triangles.
+bool textDraws() {
+    EngineHarness harness;
+    engine::GameObject* object = harness.createObject("Probe");
+    auto* text = object->addComponent<engine::Text>();
+    text->setText("scenebootdemo");
+    text->setFontSize(56);
+    engine::Mesh2D mesh;
+    text->populateMesh(engine::Rect(-400, -80, 800, 160), engine::Color::black, mesh);
+    return !mesh.indices.empty();
+}
+
+class AppWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!hasDisplay()) GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("arcade-window-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
+    const std::string shot = (folder_ / "shot.png").string();
+    // The boot waits for the internet check and network time: local answers keep it short.
+    const int code =
+        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width", std::to_string(kWidth),
+             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
+             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9"});
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    // Written through a temporary file that is gone afterwards.
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+
+    Picture p;
+    ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+    ASSERT_EQ(p.width, kWidth);
+    ASSERT_EQ(p.height, kHeight);
+
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < p.height; y += 8) {
+        for (int x = 0; x < p.width; x += 8) {
+            const engine::Color32 c = p.at(x, y);
+            colours.insert(c.r << 16 | c.g << 8 | c.b);
+        }
+    }
+    EXPECT_GE(colours.size(), 2u) << "the frame is blank";
+
+    // The first button: 800 x 160 reference units in the middle of the screen, so
+    // 400 x 80 pixels around (270, 480). Its ends are clear of the centred label.
+    const int cx = kWidth / 2;
+    const int cy = kHeight / 2;
+    const int halfW = static_cast<int>(BootScenes::kButtonWidth * 0.25f);
+    const int halfH = static_cast<int>(BootScenes::kButtonHeight * 0.25f);
+    for (int dx : {-halfW + 10, halfW - 10}) {
+        for (int dy : {-halfH + 10, halfH - 10}) {
+            EXPECT_TRUE(near(p.at(cx + dx, cy + dy), BootScenes::kButtonColor))
+                << "button colour expected at " << cx + dx << ", " << cy + dy;
+        }
+    }
+    // The menu background around it.
+    EXPECT_TRUE(near(p.at(cx, cy + halfH + 20), BootScenes::kMenuBackground));
+    EXPECT_TRUE(near(p.at(cx - halfW - 20, cy), BootScenes::kMenuBackground));
+    EXPECT_TRUE(near(p.at(10, 10), BootScenes::kMenuBackground));
+
+    // Once text draws, the label in the button's middle is not plain button colour.
+    if (textDraws()) {
+        int differing = 0;
+        for (int y = cy - halfH / 2; y <= cy + halfH / 2; ++y) {
+            for (int x = cx - halfW / 2; x <= cx + halfW / 2; ++x) {
+                if (!near(p.at(x, y), BootScenes::kButtonColor)) ++differing;
+            }
+        }
+        EXPECT_GT(differing, 50) << "the button's label does not show";
+    }
+}
+
+TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {
+    const std::string shot = (folder_ / "headless.png").string();
+    const int code = run({ARCADE_EXE, "--headless", "--unpaced", "--frames", "3", "--screenshot", shot,
+                          "--data-dir", (folder_ / "data").string(), "--log-level", "none"});
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The renderer: a frame of the boot scene's panels in a window, and the CPU side of
+// submitting many small mesh renderers (culling, sorting, uniform and buffer updates).
+// The window benchmarks need a display (run under xvfb-run -a); they skip without one.
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "framework/presentation/menu/menu_controller.h"
+#include "shell/scenes/boot_scenes.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+std::unique_ptr<engine::RenderBackend> makeBackend(bool gl, std::unique_ptr<engine::Window>& window,
+                                                   benchmark::State& state, int width, int height) {
+    engine::Screen::setSize(width, height);
+    if (!gl) return std::make_unique<engine::NullRenderBackend>();
+    window = engine::Window::open("bench", width, height);
+    if (!window) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return nullptr;
+    }
+    engine::Window* w = window.get();
+    return engine::GlRenderBackend::create([w] { w->present(); });
+}
+
+// 10,000 small meshes (two triangles each, 100 distinct meshes), four shared materials,
+// about a fifth of them outside the camera's view.
+void BM_SubmitMeshRenderers(benchmark::State& state) {
+    const bool gl = state.range(0) != 0;
+    engine::Console::setLevel(engine::LogLevel::Error);
+    EngineHarness harness;
+    std::unique_ptr<engine::Window> window;
+    auto backend = makeBackend(gl, window, state, 800, 800);
+    if (!backend) return;
+    {
+        engine::RenderSystem system(std::move(backend));
+        engine::GameObject* cameraObject = harness.createObject("Camera");
+        cameraObject->transform()->setPosition(engine::Vector3(0, 0, -10));
+        auto* camera = cameraObject->addComponent<engine::Camera>();
+        camera->setOrthographic(true);
+        camera->setOrthographicSize(60);
+        std::vector<std::shared_ptr<engine::Mesh>> meshes;
+        for (int i = 0; i < 100; ++i) {
+            auto mesh = std::make_shared<engine::Mesh>();
+            const float s = 0.2f + 0.002f * i;
+            mesh->setVertices({{-s, -s, 0}, {-s, s, 0}, {s, s, 0}, {s, -s, 0}});
+            mesh->setTriangles({0, 1, 2, 0, 2, 3});
+            meshes.push_back(mesh);
+        }
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (const char* shader :
+             {"Unlit/Color", "Unlit/VertexColor", "Unlit/Color", "Unlit/Transparent"}) {
+            materials.push_back(engine::Material::create(shader));
+        }
+        for (int i = 0; i < 10000; ++i) {
+            engine::GameObject* o = harness.createObject("M");
+            const float x = static_cast<float>(i % 100) * 1.2f - 45.0f;
+            const float y = static_cast<float>(i / 100) * 1.33f - 66.0f;
+            o->transform()->setPosition(engine::Vector3(x, y, static_cast<float>(i % 7)));
+            auto* r = o->addComponent<engine::MeshRenderer>();
+            r->setMesh(meshes[static_cast<std::size_t>(i % 100)]);
+            r->setSharedMaterial(materials[static_cast<std::size_t>(i % 4)]);
+        }
+        system.render();  // warm: uploads, scratch lists
+        for (auto _ : state) {
+            system.render();
+            if (gl) glFinish();
+        }
+        state.counters["draw_calls"] = system.lastFrameStats().drawCalls;
+        state.counters["culled"] = system.lastFrameStats().culled;
+        state.counters["uniform_updates"] = system.lastFrameStats().uniformUpdates;
+    }
+}
+BENCHMARK(BM_SubmitMeshRenderers)->Arg(0)->Arg(1)->ArgNames({"gl"})->Unit(benchmark::kMillisecond);
+
+// A frame of the boot scene with the game picker showing: the whole engine step, the
+// panels drawn and the window's buffers swapped.
+void BM_BootSceneFrame(benchmark::State& state) {
+    engine::Console::setLevel(engine::LogLevel::None);
+    EngineHarness harness;
+    std::unique_ptr<engine::Window> window;
+    auto backend = makeBackend(true, window, state, 540, 960);
+    if (!backend) return;
+    {
+        engine::RenderSystem system(std::move(backend));
+        BootScenes::registerScenes(
+            harness.scenes(),
+            BootScenes::Options{{"-InternetCheckURL", "file:///etc/hostname",
+                                 "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9"}});
+        harness.scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
+        if (!harness.runUntil([] { return MenuController::panelIsShowing("GamePickerPanel"); },
+                              600)) {
+            state.SkipWithError("the picker did not show");
+            return;
+        }
+        harness.runFrames(60);  // the loading screen has gone
+        for (auto _ : state) {
+            harness.engine().step();
+            glFinish();
+        }
+        state.counters["draw_calls"] = system.lastFrameStats().drawCalls;
+    }
+}
+BENCHMARK(BM_BootSceneFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

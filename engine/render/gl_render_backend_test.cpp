@@ -1,0 +1,206 @@
+// The OpenGL backend drawing real pixels. Needs a display: CTest runs these under
+// xvfb-run (Mesa's software renderer); they skip without one.
+
+#include "engine/render/gl_render_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/png.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "testing/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+constexpr int kSize = 64;
+
+class GlRenderTest : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
+        }
+        window_ = Window::open("gl test", kSize, kSize);
+        if (!window_)
+            GTEST_SKIP() << "no display or no OpenGL 3.3 (CTest runs this under xvfb-run)";
+        auto backend = GlRenderBackend::create(nullptr);
+        ASSERT_NE(backend, nullptr);
+        system_ = std::make_unique<RenderSystem>(std::move(backend));
+        target_ = std::make_shared<RenderTexture>(kSize, kSize);
+        GameObject* o = createObject("Camera");
+        o->transform()->setPosition(Vector3(0, 0, -10));
+        camera_ = o->addComponent<Camera>();
+        camera_->setOrthographic(true);
+        camera_->setOrthographicSize(1.0f);  // the target spans -1 .. 1 both ways
+        camera_->setBackgroundColor(Color::blue);
+        camera_->setTargetTexture(target_);
+    }
+    void TearDown() override {
+        // Meshes and textures free their GPU copies while the context is alive.
+        system_.reset();
+        EngineFixture::TearDown();
+        window_.reset();
+    }
+
+    // A rectangle from (x0, y0) to (x1, y1) in world units.
+    MeshRenderer* rect(const std::string& name, float x0, float y0, float x1, float y1, float z,
+                       std::shared_ptr<Material> material) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->setVertices({{x0, y0, z}, {x0, y1, z}, {x1, y1, z}, {x1, y0, z}});
+        mesh->setUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        mesh->setTriangles({0, 1, 2, 0, 2, 3});
+        auto* r = createObject(name)->addComponent<MeshRenderer>();
+        r->setMesh(mesh);
+        r->setSharedMaterial(std::move(material));
+        return r;
+    }
+
+    Color32 pixel(int x, int y) {
+        std::vector<std::uint8_t> rgba;
+        if (!target_->readPixels(rgba)) return Color32();
+        const std::size_t i = (static_cast<std::size_t>(y) * kSize + x) * 4;
+        return Color32(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
+    }
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderSystem> system_;
+    std::shared_ptr<RenderTexture> target_;
+    Camera* camera_ = nullptr;
+};
+
+bool near(Color32 a, Color32 b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+
+TEST_F(GlRenderTest, BuiltInShadersDrawIntoARenderTexture) {
+    auto red = Material::create("Unlit/Color");
+    red->setColor(Color::red);
+    rect("LeftRed", -1, -1, 0, 1, 0, red);
+
+    // Vertex colours times the material colour.
+    auto vertexColour = Material::create("Unlit/VertexColor");
+    vertexColour->setColor(Color(1, 1, 1, 1));
+    auto* greenTop = rect("RightTopGreen", 0, 0, 1, 1, 0, vertexColour);
+    {
+        auto mesh = std::make_shared<Mesh>(*greenTop->mesh());
+        mesh->setColors(std::vector<Color>(4, Color::green));
+        greenTop->setMesh(mesh);
+    }
+    // A 2 x 1 texture: left half white, right half black, nearest enough at the centres.
+    auto texture = std::make_shared<Texture2D>();
+    ASSERT_TRUE(texture->setPixels(2, 1, {255, 255, 255, 255, 0, 0, 0, 255}));
+    auto textured = Material::create("Unlit/Texture");
+    textured->setMainTexture(texture);
+    textured->setColor(Color(1, 1, 0, 1));
+    rect("RightBottomTexture", 0, -1, 1, 0, 0, textured);
+    runFrames(1);
+
+    EXPECT_TRUE(near(pixel(16, 32), Color32(255, 0, 0, 255)));
+    EXPECT_TRUE(near(pixel(48, 48), Color32(0, 255, 0, 255)));
+    EXPECT_TRUE(near(pixel(34, 16), Color32(255, 255, 0, 255)));  // white texel × yellow
+    EXPECT_TRUE(near(pixel(62, 16), Color32(0, 0, 0, 255)));      // black texel
+}
+
+TEST_F(GlRenderTest, TransparentBlendsOverOpaqueAndDepthKeepsTheNearest) {
+    auto red = Material::create("Unlit/Color");
+    red->setColor(Color::red);
+    auto green = Material::create("Unlit/Color");
+    green->setColor(Color::green);
+    // Green in front of red on the left, drawn in the "wrong" order: depth decides.
+    rect("NearGreen", -1, -1, 0, 1, -1, green);
+    rect("FarRed", -1, -1, 0, 1, 1, red);
+    // Half-transparent white over the whole right half (background blue).
+    auto glass = Material::create("Unlit/Transparent");
+    glass->setColor(Color(1, 1, 1, 0.5f));
+    rect("Glass", 0, -1, 1, 1, 0, glass);
+    runFrames(1);
+
+    EXPECT_TRUE(near(pixel(16, 32), Color32(0, 255, 0, 255)));
+    const Color32 blended = pixel(48, 32);
+    EXPECT_NEAR(blended.r, 128, 3);
+    EXPECT_NEAR(blended.g, 128, 3);
+    EXPECT_EQ(blended.b, 255);
+}
+
+TEST_F(GlRenderTest, ViewportRectAndCullingMaskLimitWhatACameraDraws) {
+    camera_->setRect(Rect(0.5f, 0.0f, 0.5f, 1.0f));  // the right half only
+    auto red = Material::create("Unlit/Color");
+    red->setColor(Color::red);
+    rect("Everywhere", -5, -5, 5, 5, 0, red);
+    auto* hidden = rect("Hidden", -5, -5, 5, 5, -1, Material::create("Unlit/Color"));
+    hidden->gameObject()->setLayer(5);
+    camera_->setCullingMask(~(1 << 5));
+    // Another camera clears the whole target first.
+    GameObject* o = createObject("Under");
+    auto* under = o->addComponent<Camera>();
+    under->setDepth(-1);
+    under->setCullingMask(0);
+    under->setBackgroundColor(Color::black);
+    under->setTargetTexture(target_);
+    runFrames(1);
+
+    EXPECT_TRUE(near(pixel(16, 32), Color32(0, 0, 0, 255)));    // left: only cleared
+    EXPECT_TRUE(near(pixel(48, 32), Color32(255, 0, 0, 255)));  // right: red, not white
+}
+
+TEST_F(GlRenderTest, TheWindowFrameIsReadAndWrittenAsPng) {
+    camera_->setTargetTexture(nullptr);
+    camera_->setBackgroundColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    const std::string path = Application::persistentDataPath() + "/frame.png";
+    system_->requestScreenshot(path);
+    runFrames(1);
+    ASSERT_TRUE(system_->lastScreenshotWritten());
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(Png::read(path, w, h, rgba));
+    EXPECT_EQ(w, Screen::width());
+    EXPECT_EQ(h, Screen::height());
+    EXPECT_TRUE(near(Color32(rgba[0], rgba[1], rgba[2], 255), Color32(0, 255, 0, 255)));
+}
+
+TEST(PngTest, WritesAtomicallyAndReadsBackBottomUp) {
+    EngineHarness harness;
+    const std::string path = Application::persistentDataPath() + "/picture.png";
+    // 2 x 2: bottom row red, green; top row blue, white.
+    const std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255,
+                                            0,   0, 255, 255, 255, 255, 255, 128};
+    ASSERT_TRUE(Png::writeAtomically(path, 2, 2, rgba));
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(Png::read(path, w, h, back));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(back, rgba);
+
+    ConsoleCapture log;
+    EXPECT_FALSE(Png::writeAtomically(Application::persistentDataPath() + "/no/such/folder/x.png",
+                                      2, 2, rgba));
+    EXPECT_FALSE(Png::writeAtomically(path, 3, 2, rgba));  // pixels do not match the size
+    EXPECT_EQ(log.count(LogType::Error), 2u);
+    // The earlier picture is untouched.
+    ASSERT_TRUE(Png::read(path, w, h, back));
+    EXPECT_EQ(back, rgba);
+
+    EXPECT_FALSE(Png::read(Application::persistentDataPath() + "/missing.png", w, h, back));
+    EXPECT_TRUE(back.empty());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,416 @@
+#include "engine/render/render_system.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "testing/engine_fixture.h"
+
+// Counts heap allocations while `counting` is on, for the steady-frame check. (g++ cannot
+// see that the replaced new and delete pair up.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Every form is replaced, so that whatever a library allocates pairs with a free here.
+namespace {
+void* counted(std::size_t size, std::size_t alignment = 0) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    if (size == 0) size = 1;
+    void* p = alignment > alignof(std::max_align_t)
+                  ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                  : std::malloc(size);
+    return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    if (void* p = counted(size, static_cast<std::size_t>(a))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    if (void* p = counted(size, static_cast<std::size_t>(a))) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace engine {
+namespace {
+
+// Records what the render system hands the backend.
+class RecordingBackend final : public RenderBackend {
+  public:
+    struct Draw {
+        std::string what;  // "clear", "mesh", "dynamic", "target"
+        Color color;
+        std::uint64_t material = 0;
+        const void* target = nullptr;
+        std::size_t indices = 0;
+        const Image2D* texture = nullptr;
+        bool depthTest = true;
+    };
+    std::vector<Draw> draws;
+
+    bool drawsPixels() const override { return false; }
+    void beginFrame(int, int) override {
+        draws.clear();
+        stats_ = RenderStats{};
+    }
+    void setTarget(const RenderTexture* target, int, int, int, int) override {
+        draws.push_back(Draw{"target", Color(), 0, target});
+    }
+    void clear(bool clearColor, const Color& color, bool) override {
+        draws.push_back(Draw{clearColor ? "clear" : "depth", color});
+    }
+    void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
+                  const Matrix4x4&) override {
+        draws.push_back(
+            Draw{"mesh", material.color(), material.id(), nullptr, mesh.triangles(subMesh).size()});
+        ++stats_.drawCalls;
+    }
+    void drawDynamic(const DynamicVertex*, std::size_t, const std::uint32_t*,
+                     std::size_t indexCount, const Image2D* texture, const Material& material,
+                     const Matrix4x4&, bool depthTest) override {
+        draws.push_back(Draw{"dynamic", material.color(), material.id(), nullptr, indexCount,
+                             texture, depthTest});
+        ++stats_.drawCalls;
+    }
+    void endFrame() override {}
+    bool readPixels(const RenderTexture*, int, int, std::vector<std::uint8_t>&) override {
+        return false;
+    }
+
+    std::vector<Draw> only(const std::string& what) const {
+        std::vector<Draw> out;
+        for (const Draw& d : draws) {
+            if (d.what == what) out.push_back(d);
+        }
+        return out;
+    }
+};
+
+std::shared_ptr<Mesh> quad(float half = 0.5f) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->setVertices({{-half, -half, 0}, {-half, half, 0}, {half, half, 0}, {half, -half, 0}});
+    mesh->setTriangles({0, 1, 2, 0, 2, 3});
+    return mesh;
+}
+
+class RenderSystemTest : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Screen::setSize(200, 100);
+        auto backend = std::make_unique<RecordingBackend>();
+        backend_ = backend.get();
+        system_ = std::make_unique<RenderSystem>(std::move(backend));
+    }
+    void TearDown() override {
+        system_.reset();
+        EngineFixture::TearDown();
+    }
+
+    // An orthographic camera at z = -10 looking down +z.
+    Camera* camera(const std::string& name, float depth, const Color& background) {
+        GameObject* o = createObject(name);
+        o->transform()->setPosition(Vector3(0, 0, -10));
+        auto* c = o->addComponent<Camera>();
+        c->setOrthographic(true);
+        c->setDepth(depth);
+        c->setBackgroundColor(background);
+        return c;
+    }
+
+    MeshRenderer* meshAt(const std::string& name, const Vector3& position,
+                         std::shared_ptr<Material> material, int layer = 0) {
+        GameObject* o = createObject(name);
+        o->setLayer(layer);
+        o->transform()->setPosition(position);
+        auto* r = o->addComponent<MeshRenderer>();
+        r->setMesh(quad());
+        r->setSharedMaterial(std::move(material));
+        return r;
+    }
+
+    RecordingBackend* backend_ = nullptr;
+    std::unique_ptr<RenderSystem> system_;
+};
+
+TEST_F(RenderSystemTest, CamerasDrawInDepthOrderWithTheirMasksAndTargets) {
+    Camera* front = camera("Front", 5, Color::red);
+    front->setClearFlags(CameraClearFlags::Depth);
+    front->setCullingMask(1 << 3);
+    Camera* back = camera("Back", -1, Color::blue);
+    back->setCullingMask(1 << 0);
+    Camera* toTexture = camera("ToTexture", 10, Color::green);
+    auto texture = std::make_shared<RenderTexture>(32, 32);
+    toTexture->setTargetTexture(texture);
+
+    auto shared = Material::create("Unlit/Color");
+    auto* onDefault = meshAt("Default", Vector3(), shared, 0);
+    auto* onThree = meshAt("Three", Vector3(), shared, 3);
+    onDefault->material()->setColor(Color::yellow);
+    onThree->material()->setColor(Color::cyan);
+    runFrames(1);
+
+    // Texture camera first, then the screen's by depth; each camera clears as it says and
+    // draws only the layers of its mask.
+    std::vector<std::string> sequence;
+    for (const auto& d : backend_->draws) {
+        if (d.what == "target") {
+            sequence.push_back(d.target == texture.get() ? "texture" : "screen");
+        } else if (d.what == "mesh") {
+            sequence.push_back(d.color == Color::yellow ? "layer0" : "layer3");
+        } else {
+            sequence.push_back(d.what);
+        }
+    }
+    EXPECT_EQ(sequence,
+              (std::vector<std::string>{"texture", "clear", "layer0", "layer3", "screen", "clear",
+                                        "layer0", "screen", "depth", "layer3", "screen"}));
+    EXPECT_EQ(backend_->only("clear")[0].color, Color::green);
+    EXPECT_EQ(backend_->only("clear")[1].color, Color::blue);
+    EXPECT_EQ(system_->lastFrameStats().cameras, 3);
+}
+
+TEST_F(RenderSystemTest, WithoutACameraTheScreenIsClearedBlack) {
+    runFrames(1);
+    ASSERT_EQ(backend_->only("clear").size(), 1u);
+    EXPECT_EQ(backend_->only("clear")[0].color, Color::black);
+}
+
+TEST_F(RenderSystemTest, OpaqueSortsByMaterialThenNearFirstTransparentFarFirst) {
+    camera("Main", 0, Color::black);
+    auto a = Material::create("Unlit/Color");
+    a->setColor(Color::red);
+    auto b = Material::create("Unlit/Color");
+    b->setColor(Color::green);
+    auto glass = Material::create("Unlit/Transparent");
+    glass->setColor(Color(1, 1, 1, 0.5f));
+    auto late = Material::create("Unlit/Color");
+    late->setColor(Color::magenta);
+    late->setRenderQueue(RenderQueue::Transparent + 100);
+
+    meshAt("LateOpaque", Vector3(0, 0, 1), late);
+    meshAt("GlassNear", Vector3(0, 0, 1), glass)->setSortingOrder(0);
+    meshAt("GlassFar", Vector3(0, 0, 5), glass);
+    meshAt("BFar", Vector3(0, 0, 8), b);
+    meshAt("ANear", Vector3(0, 0, 2), a);
+    meshAt("AFar", Vector3(0, 0, 6), a);
+    meshAt("BNear", Vector3(0, 0, 3), b);
+    runFrames(1);
+
+    std::vector<std::string> order;
+    for (const auto& d : backend_->only("mesh")) {
+        order.push_back(d.material == a->id()       ? "A"
+                        : d.material == b->id()     ? "B"
+                        : d.material == glass->id() ? "glass"
+                                                    : "late");
+    }
+    // Opaque: one material after the other (fewest state changes), near first within
+    // each; transparent far to near; a raised queue last.
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "A", "B", "B", "glass", "glass", "late"}));
+}
+
+TEST_F(RenderSystemTest, RenderersOutsideTheViewAreCulled) {
+    Camera* main = camera("Main", 0, Color::black);
+    main->setOrthographicSize(5);  // 20 x 10 units at aspect 2
+    auto m = Material::create("Unlit/Color");
+    meshAt("Inside", Vector3(0, 0, 0), m);
+    meshAt("Edge", Vector3(10.4f, 0, 0), m);  // half a unit wide: still overlaps
+    meshAt("Right", Vector3(11, 0, 0), m);
+    meshAt("Behind", Vector3(0, 0, -20), m);
+    meshAt("BeyondFar", Vector3(0, 0, 2000), m);
+    runFrames(1);
+    EXPECT_EQ(backend_->only("mesh").size(), 2u);
+    EXPECT_EQ(system_->lastFrameStats().culled, 3);
+}
+
+TEST_F(RenderSystemTest, SubMeshesDrawWithTheirMaterialsAndLinesAndSpritesAsDynamicGeometry) {
+    camera("Main", 0, Color::black);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->setVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    mesh->setSubMeshCount(2);
+    ASSERT_TRUE(mesh->setTriangles({0, 1, 2}, 0));
+    ASSERT_TRUE(mesh->setTriangles({0, 2, 3, 0, 1, 2}, 1));
+    auto first = Material::create("Unlit/Color");
+    auto second = Material::create("Unlit/VertexColor");
+    auto* r = createObject("Two")->addComponent<MeshRenderer>();
+    r->setMesh(mesh);
+    r->setSharedMaterials({first, second});
+
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    line->loop = true;
+    auto sprite = std::make_shared<Texture2D>(4, 2);
+    auto* spriteRenderer = createObject("Sprite")->addComponent<SpriteRenderer>();
+    spriteRenderer->setSprite(sprite);
+    runFrames(1);
+
+    auto meshes = backend_->only("mesh");
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[0].material, first->id());
+    EXPECT_EQ(meshes[0].indices, 3u);
+    EXPECT_EQ(meshes[1].material, second->id());
+    EXPECT_EQ(meshes[1].indices, 6u);
+    auto dynamic = backend_->only("dynamic");
+    ASSERT_EQ(dynamic.size(), 2u);
+    // A closed loop of three points: three segments of two triangles.
+    EXPECT_EQ(dynamic[0].indices, 18u);
+    EXPECT_EQ(dynamic[0].texture, nullptr);
+    // The sprite: one quad with its picture, transparent.
+    EXPECT_EQ(dynamic[1].indices, 6u);
+    EXPECT_EQ(dynamic[1].texture, &sprite->image());
+}
+
+TEST_F(RenderSystemTest, ASteadySceneAllocatesNothingPerFrame) {
+    camera("Main", 0, Color::black);
+    auto shared = Material::create("Unlit/Color");
+    for (int i = 0; i < 50; ++i)
+        meshAt("M" + std::to_string(i), Vector3(i * 0.1f, 0, i * 0.1f), shared);
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{-1, 0, 0}, {1, 0, 0}});
+    createObject("Sprite")->addComponent<SpriteRenderer>()->setSprite(
+        std::make_shared<Texture2D>(2, 2));
+    runFrames(2);  // warm: scratch lists at their size
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 5; ++i) system_->render();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(system_->lastFrameStats().drawCalls, 52);
+}
+
+TEST_F(RenderSystemTest, AScreenshotWithTheNullBackendSaysSoAndWritesNothing) {
+    const std::string path = Application::persistentDataPath() + "/shot.png";
+    ConsoleCapture log;
+    system_->requestScreenshot(path);
+    runFrames(1);
+    EXPECT_FALSE(system_->lastScreenshotWritten());
+    EXPECT_FALSE(system_->screenshotPending());
+    EXPECT_EQ(log.count(LogType::Warning), 1u);
+    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
+}
+
+TEST(MaterialTest, PropertiesByNameOrIdAndCopies) {
+    EXPECT_EQ(Shader::propertyToID("_Glow"), Shader::propertyToID("_Glow"));
+    EXPECT_NE(Shader::propertyToID("_Glow"), Shader::propertyToID("_Shine"));
+    EXPECT_EQ(Material::kColor, Shader::propertyToID("_Color"));
+
+    auto m = Material::create("Unlit/Texture");
+    EXPECT_EQ(m->color(), Color::white);  // never set: neutral values
+    EXPECT_EQ(m->getFloat("_Glow"), 0.0f);
+    EXPECT_EQ(m->mainTexture(), nullptr);
+    m->setFloat("_Glow", 2.5f);
+    EXPECT_EQ(m->getFloat(Shader::propertyToID("_Glow")), 2.5f);
+    m->setColor(Shader::propertyToID("_Tint"), Color::red);
+    EXPECT_EQ(m->getColor("_Tint"), Color::red);
+    EXPECT_EQ(m->getFloat("_Tint"), 0.0f);  // another kind reads neutral
+    EXPECT_EQ(m->renderQueue(), RenderQueue::Geometry);
+    EXPECT_EQ(Material::create("Unlit/Transparent")->renderQueue(), RenderQueue::Transparent);
+
+    Material copy(*m);
+    copy.setFloat("_Glow", 1.0f);
+    EXPECT_EQ(m->getFloat("_Glow"), 2.5f);
+    EXPECT_NE(copy.id(), m->id());
+
+    ConsoleCapture log;
+    EXPECT_EQ(Shader::find("Standard"), nullptr);
+    EXPECT_EQ(log.count(LogType::Warning), 1u);
+    EXPECT_EQ(Material(nullptr).shader()->name(), "Unlit/Color");
+}
+
+TEST_F(RenderSystemTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
+    auto shared = Material::create("Unlit/Color");
+    auto* a = meshAt("A", Vector3(), shared);
+    auto* b = meshAt("B", Vector3(), shared);
+    a->material()->setColor(Color::red);
+    EXPECT_EQ(shared->color(), Color::white);
+    EXPECT_EQ(b->sharedMaterial(), shared);
+    EXPECT_NE(a->sharedMaterial(), shared);
+    Material* own = a->material();
+    EXPECT_EQ(a->material(), own);  // one copy, made once
+    b->sharedMaterial()->setColor(Color::green);
+    EXPECT_EQ(a->material()->color(), Color::red);
+}
+
+TEST(MeshTest, RefusesTrianglesThatDoNotFit) {
+    EngineHarness harness;
+    Mesh mesh;
+    mesh.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    ConsoleCapture log;
+    EXPECT_FALSE(mesh.setTriangles({0, 1, 3}, 0));  // beyond the vertices
+    EXPECT_FALSE(mesh.setTriangles({0, 1}, 0));     // not whole triangles
+    EXPECT_FALSE(mesh.setTriangles({0, 1, 2}, 1));  // no such sub-mesh
+    EXPECT_EQ(log.count(LogType::Warning), 3u);
+    EXPECT_TRUE(mesh.triangles().empty());
+    const auto before = mesh.revision();
+    EXPECT_TRUE(mesh.setTriangles({0, 1, 2}, 0));
+    EXPECT_GT(mesh.revision(), before);
+    EXPECT_EQ(mesh.boundsCenter(), Vector3(0.5f, 0.5f, 0));
+    EXPECT_EQ(mesh.boundsExtents(), Vector3(0.5f, 0.5f, 0));
+}
+
+}  // namespace
+}  // namespace engine

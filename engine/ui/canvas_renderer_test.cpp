@@ -1,0 +1,153 @@
+#include "engine/ui/canvas_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "testing/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+// Keeps the user-interface draws: their vertices (world space) and pictures.
+class UiRecorder final : public RenderBackend {
+  public:
+    struct Draw {
+        std::vector<DynamicVertex> vertices;
+        std::size_t indices;
+        const Image2D* texture;
+        bool depthTest;
+    };
+    std::vector<Draw> draws;
+    bool drawsPixels() const override { return false; }
+    void beginFrame(int, int) override { draws.clear(); }
+    void setTarget(const RenderTexture*, int, int, int, int) override {}
+    void clear(bool, const Color&, bool) override {}
+    void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&) override {}
+    void drawDynamic(const DynamicVertex* v, std::size_t n, const std::uint32_t*,
+                     std::size_t indexCount, const Image2D* texture, const Material&,
+                     const Matrix4x4&, bool depth) override {
+        draws.push_back(Draw{std::vector<DynamicVertex>(v, v + n), indexCount, texture, depth});
+    }
+    void endFrame() override {}
+    bool readPixels(const RenderTexture*, int, int, std::vector<std::uint8_t>&) override {
+        return false;
+    }
+};
+
+class CanvasRendererTest : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Screen::setSize(400, 200);
+        auto backend = std::make_unique<UiRecorder>();
+        recorder_ = backend.get();
+        system_ = std::make_unique<RenderSystem>(std::move(backend));
+        canvasObject_ = createObject("Canvas");
+        canvasObject_->addComponent<RectTransform>();
+        canvas_ = canvasObject_->addComponent<Canvas>();
+    }
+    void TearDown() override {
+        system_.reset();
+        Sprites::clear();
+        EngineFixture::TearDown();
+    }
+
+    // A 20 x 10 image at a canvas position.
+    Image* image(const std::string& name, GameObject* parent, const Color& color, Vector2 at) {
+        GameObject* o = GameObject::create(name, parent->transform());
+        auto* rt = o->addComponent<RectTransform>();
+        rt->setSizeDelta(Vector2(20, 10));
+        rt->setAnchoredPosition(at);
+        auto* i = o->addComponent<Image>();
+        i->setColor(color);
+        return i;
+    }
+
+    UiRecorder* recorder_ = nullptr;
+    std::unique_ptr<RenderSystem> system_;
+    GameObject* canvasObject_ = nullptr;
+    Canvas* canvas_ = nullptr;
+};
+
+TEST_F(CanvasRendererTest, ElementsDrawInHierarchyOrderWithGroupAlphaAndSharedBatches) {
+    Image* back = image("Back", canvasObject_, Color::red, Vector2(0, 0));
+    Image* front = image("Front", back->gameObject(), Color(0, 1, 0, 0.5f), Vector2(50, 0));
+    back->gameObject()->addComponent<CanvasGroup>()->setAlpha(0.5f);
+    image("Hidden", canvasObject_, Color::blue, Vector2(0, 0))->gameObject()->setActive(false);
+    image("Invisible", canvasObject_, Color(1, 1, 1, 0), Vector2(0, 0));
+    runFrames(1);
+
+    // Two plain quads, one batch, screen-space, no depth test.
+    ASSERT_EQ(recorder_->draws.size(), 1u);
+    const auto& d = recorder_->draws[0];
+    EXPECT_EQ(d.indices, 12u);
+    EXPECT_EQ(d.texture, nullptr);
+    EXPECT_FALSE(d.depthTest);
+    ASSERT_EQ(d.vertices.size(), 8u);
+    EXPECT_EQ(d.vertices[0].color, Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(d.vertices[4].color, Color(0, 1, 0, 0.25f));
+    // The back image around the screen centre (200, 100), 20 x 10 pixels.
+    EXPECT_EQ(d.vertices[0].position, Vector3(190, 95, 0));
+    EXPECT_EQ(d.vertices[2].position, Vector3(210, 105, 0));
+    EXPECT_EQ(d.vertices[4].position, Vector3(240, 95, 0));
+    (void)front;
+}
+
+TEST_F(CanvasRendererTest, APictureChangeStartsANewDrawAndAMissingSpriteDrawsPlain) {
+    auto picture = std::make_shared<Texture2D>(2, 2);
+    Sprites::add("dot", picture);
+    image("Plain", canvasObject_, Color::white, Vector2(0, 0));
+    image("Dot", canvasObject_, Color::white, Vector2(0, 0))->setSprite("dot");
+    image("Dot2", canvasObject_, Color::white, Vector2(0, 0))->setSprite("dot");
+    image("Missing", canvasObject_, Color::white, Vector2(0, 0))->setSprite("nothing");
+    ConsoleCapture log;
+    runFrames(2);
+    ASSERT_EQ(recorder_->draws.size(), 3u);
+    EXPECT_EQ(recorder_->draws[0].texture, nullptr);
+    EXPECT_EQ(recorder_->draws[1].texture, &picture->image());
+    EXPECT_EQ(recorder_->draws[1].indices, 12u);
+    EXPECT_EQ(recorder_->draws[2].texture, nullptr);
+    EXPECT_EQ(log.count(LogType::Warning), 1u);  // once, not every frame
+}
+
+TEST_F(CanvasRendererTest, CanvasesDrawBySortingOrderAndCameraCanvasesWithTheirCamera) {
+    image("Low", canvasObject_, Color::red, Vector2(0, 0));
+    GameObject* top = createObject("Top");
+    top->addComponent<RectTransform>();
+    top->addComponent<Canvas>()->setSortingOrder(5);
+    image("High", top, Color::green, Vector2(0, 0));
+    canvas_->setSortingOrder(10);
+
+    GameObject* cameraObject = createObject("Camera");
+    auto* camera = cameraObject->addComponent<Camera>();
+    camera->setClearFlags(CameraClearFlags::Nothing);
+    GameObject* inCamera = createObject("CameraCanvas");
+    inCamera->addComponent<RectTransform>();
+    auto* c = inCamera->addComponent<Canvas>();
+    c->setRenderMode(RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(camera);
+    c->setSortingOrder(100);
+    image("Far", inCamera, Color::blue, Vector2(0, 0));
+    runFrames(1);
+
+    ASSERT_EQ(recorder_->draws.size(), 3u);
+    // The camera's canvas with the camera, then the overlays by sorting order.
+    EXPECT_EQ(recorder_->draws[0].vertices[0].color, Color::blue);
+    EXPECT_NEAR(recorder_->draws[0].vertices[0].position.z, 100.0f, 1e-3f);  // plane distance
+    EXPECT_EQ(recorder_->draws[1].vertices[0].color, Color::green);
+    EXPECT_EQ(recorder_->draws[2].vertices[0].color, Color::red);
+}
+
+}  // namespace
+}  // namespace engine

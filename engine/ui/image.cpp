@@ -1,0 +1,30 @@
+#include "engine/ui/image.h"
+
+#include "engine/core/console.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+void Image::populateMesh(const Rect& rect, const Color& tint, Mesh2D& out) const {
+    const Image2D* picture = nullptr;
+    if (!sprite_.empty()) {
+        if (std::shared_ptr<Texture2D> texture = Sprites::find(sprite_)) {
+            picture = &texture->image();
+        } else if (!warnedMissing_) {
+            Console::warning(
+                "[Image] " + name() + ": no sprite \"" + sprite_ + "\"; showing the plain colour",
+                this);
+            warnedMissing_ = true;
+        }
+    }
+    // A mesh holds one picture: a textured quad after other triangles starts its own.
+    if (picture != nullptr) out.image = picture;
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.push_back(Vertex2D{Vector2(rect.xMin(), rect.yMin()), Vector2(0, 0), tint});
+    out.vertices.push_back(Vertex2D{Vector2(rect.xMin(), rect.yMax()), Vector2(0, 1), tint});
+    out.vertices.push_back(Vertex2D{Vector2(rect.xMax(), rect.yMax()), Vector2(1, 1), tint});
+    out.vertices.push_back(Vertex2D{Vector2(rect.xMax(), rect.yMin()), Vector2(1, 0), tint});
+    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + k);
+}
+
+}  // namespace engine
