@@ -338,8 +338,11 @@ void ParticleSystem::buildQuads(const Vector3& right, const Vector3& up,
                                 std::vector<std::uint32_t>& indices) const {
     const bool local =
         main_.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject() != nullptr;
+    const Matrix4x4 toWorld = local ? transform()->localToWorldMatrix() : Matrix4x4::identity;
+    vertices.reserve(vertices.size() + particles_.size() * 4);
+    indices.reserve(indices.size() + particles_.size() * 6);
     for (const Particle& p : particles_) {
-        const Vector3 c = local ? transform()->transformPoint(p.position) : p.position;
+        const Vector3 c = local ? toWorld.multiplyPoint3x4(p.position) : p.position;
         const float h = p.startSize * 0.5f;
         const Vector3 r = right * h, u = up * h;
         const Color color = currentColor(p);

@@ -25,8 +25,8 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
-// The 3D layer's settings and queries. It steps once per fixed step, after the 2D
-// world when both exist: ballistic bodies move, then trigger and contact callbacks
+// The 3D layer's settings and queries. It steps once per fixed step (Time::fixedDeltaTime()),
+// after fixedUpdate(): ballistic bodies move, then trigger and contact callbacks
 // (ContactReceiver) are delivered. Queries see colliders where their transforms are now.
 class Physics {
   public:
