@@ -316,6 +316,46 @@ TEST_F(Physics2DTest, CollidersFollowTheirTransform) {
     EXPECT_NEAR(Physics2D::raycast({0, 0}, {1, 0}).distance, 9.5f, 1e-3f);
 }
 
+TEST_F(Physics2DTest, CollidersMoveOverWhenABodyIsAddedOrRemoved) {
+    GameObject* crate = createObject("crate");
+    GameObject* part = createObject("part", crate);
+    part->transform()->setLocalPosition(Vector3(1.0f, 0.0f, 0.0f));
+    part->addComponent<CircleCollider2D>();
+    runFrames(1);
+    EXPECT_EQ(part->getComponent<CircleCollider2D>()->attachedRigidbody(), nullptr);
+    auto* rb = crate->addComponent<Rigidbody2D>();
+    EXPECT_EQ(part->getComponent<CircleCollider2D>()->attachedRigidbody(), rb);
+    runFrames(30);
+    EXPECT_LT(part->transform()->position().y, -1.0f);  // the child collider falls with the body
+    EXPECT_NE(Physics2D::overlapPoint(Vector2(part->transform()->position())), nullptr);
+    destroyImmediate(rb);
+    const float y = part->transform()->position().y;
+    runFrames(10);
+    EXPECT_FLOAT_EQ(part->transform()->position().y, y);  // static again
+    EXPECT_EQ(Physics2D::overlapPoint(Vector2(part->transform()->position())),
+              part->getComponent<Collider2D>());
+}
+
+TEST_F(Physics2DTest, HingeToAConnectedBodyKeepsThePivotsTogether) {
+    Physics2D::setGravity(Vector2::zero);
+    Rigidbody2D* base = ball("base", {0.0f, 0.0f});
+    base->setBodyType(RigidbodyType2D::Kinematic);
+    base->setAngularVelocity(90.0f);
+    GameObject* arm = createObject("arm");
+    arm->transform()->setPosition(Vector3(2.0f, 0.0f, 0.0f));
+    arm->addComponent<BoxCollider2D>()->setSize({2.0f, 0.2f});
+    arm->addComponent<Rigidbody2D>();
+    auto* hinge = arm->addComponent<HingeJoint2D>();
+    hinge->setConnectedBody(base);
+    hinge->setAnchor({-1.0f, 0.0f});
+    runFrames(60);
+    // The arm's pivot stays on the base's point (1, 0), which turned 90 degrees with it.
+    const Vector3 pivot = arm->transform()->transformPoint(Vector3(-1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(pivot.x, 0.0f, 0.05f);
+    EXPECT_NEAR(pivot.y, 1.0f, 0.05f);
+    EXPECT_NEAR(hinge->connectedAnchor().x, 1.0f, 1e-4f);
+}
+
 TEST_F(Physics2DTest, HingeMotorDrivesAtItsSpeedAndStopsAtLimits) {
     Physics2D::setGravity(Vector2::zero);
     GameObject* flipper = createObject("flipper");
