@@ -1,0 +1,788 @@
+#include "engine/physics2d/world2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/console.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/physics2d/hinge_joint2d.h"
+#include "engine/physics2d/rigidbody2d.h"
+
+namespace engine::detail {
+
+namespace {
+
+b2Vec2 toB2(const Vector2& v) {
+    return b2Vec2(v.x, v.y);
+}
+Vector2 fromB2(const b2Vec2& v) {
+    return Vector2(v.x, v.y);
+}
+
+b2BodyType toB2(RigidbodyType2D type) {
+    switch (type) {
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;
+}
+
+// A transform's 2D pose: x, y and the rotation about z in degrees.
+void poseOf(const Transform* t, b2Vec2& position, float& degrees) {
+    const Vector3 p = t->position();
+    position.Set(p.x, p.y);
+    degrees = t->rotation().eulerAngles().z;
+}
+
+template <class T>
+T* resolveAs(const ObjectHandle& handle) {
+    return dynamic_cast<T*>(Object::resolve(handle));
+}
+
+// The first live Rigidbody2D on the collider's object or its parents, skipping `excluded`.
+Rigidbody2D* findRigidbody(const Collider2D* collider, const Rigidbody2D* excluded) {
+    for (Transform* t = collider->transform(); t != nullptr; t = t->parent()) {
+        for (Rigidbody2D* rb : t->gameObject()->getComponents<Rigidbody2D>()) {
+            if (rb != excluded && !rb->isDestroyed()) return rb;
+        }
+    }
+    return nullptr;
+}
+
+// Twice the signed area of a point list (0 for a degenerate one).
+float doubleArea(const std::vector<b2Vec2>& pts) {
+    float a = 0.0f;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const b2Vec2& p = pts[i];
+        const b2Vec2& q = pts[(i + 1) % pts.size()];
+        a += p.x * q.y - p.y * q.x;
+    }
+    return a;
+}
+
+}  // namespace
+
+World2D& World2D::instance() {
+    static World2D world;
+    return world;
+}
+
+World2D::World2D() {
+    collisionMask.fill(0xFFFFFFFFu);
+}
+
+void World2D::ensureHooked() {
+    if (!hookAlive_.expired()) return;
+    Engine* engine = Engine::current();
+    if (engine == nullptr) return;
+    // The hook owns the token, so the token dies with the engine's hook list: a new engine
+    // gets a new hook.
+    auto token = std::make_shared<int>(0);
+    hookAlive_ = token;
+    engine->addHook(FramePhase::PhysicsStep, [token] {
+        World2D::instance().step(static_cast<float>(Time::fixedDeltaTime()));
+    });
+}
+
+void World2D::ensureWorld() {
+    if (world_) return;
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(this);
+    world_->SetContactFilter(this);
+    world_->SetDestructionListener(this);
+    b2BodyDef def;
+    ground_ = world_->CreateBody(&def);
+}
+
+BodyEntry2D* World2D::bodyFor(Rigidbody2D* rb) {
+    if (rb->entry_ != nullptr) return rb->entry_;
+    ensureWorld();
+    auto entry = std::make_unique<BodyEntry2D>();
+    entry->rigidbody = rb;
+    entry->transform = rb->transform();
+    entry->owner = rb->handle();
+    poseOf(entry->transform, entry->syncedPosition, entry->syncedAngle);
+    b2BodyDef def;
+    def.type = toB2(rb->bodyType_);
+    def.position = entry->syncedPosition;
+    def.angle = entry->syncedAngle * Mathf::Deg2Rad;
+    def.linearVelocity = toB2(rb->velocity_);
+    def.angularVelocity = rb->angularVelocity_ * Mathf::Deg2Rad;
+    def.linearDamping = rb->drag_;
+    def.angularDamping = rb->angularDrag_;
+    def.gravityScale = rb->gravityScale_;
+    def.fixedRotation = rb->freezeRotation_;
+    def.bullet = rb->detection_ == CollisionDetectionMode2D::Continuous;
+    entry->body = world_->CreateBody(&def);
+    rb->entry_ = entry.get();
+    bodies_.push_back(std::move(entry));
+    return rb->entry_;
+}
+
+BodyEntry2D* World2D::newStaticBody(Collider2D* collider) {
+    ensureWorld();
+    auto entry = std::make_unique<BodyEntry2D>();
+    entry->transform = collider->transform();
+    entry->owner = collider->handle();
+    poseOf(entry->transform, entry->syncedPosition, entry->syncedAngle);
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position = entry->syncedPosition;
+    def.angle = entry->syncedAngle * Mathf::Deg2Rad;
+    entry->body = world_->CreateBody(&def);
+    bodies_.push_back(std::move(entry));
+    return bodies_.back().get();
+}
+
+void World2D::addCollider(Collider2D* collider) {
+    if (collider->entry_ != nullptr) return;
+    ensureHooked();
+    auto entry = std::make_unique<ColliderEntry2D>();
+    entry->collider = collider;
+    entry->handle = collider->handle();
+    entry->serial = nextSerial_++;
+    entry->layer = collider->gameObject()->layer();
+    collider->entry_ = entry.get();
+    ColliderEntry2D* e = entry.get();
+    colliders_.push_back(std::move(entry));
+    attach(e);
+}
+
+void World2D::attach(ColliderEntry2D* entry) {
+    Rigidbody2D* rb = findRigidbody(entry->collider, nullptr);
+    if (rb != nullptr && rb->isRunning()) {
+        entry->body = bodyFor(rb);
+        entry->rigidbodyHandle = rb->handle();
+    } else if (rb != nullptr && rb->gameObject()->activeInHierarchy()) {
+        // The body's own onEnable comes later in this activation.
+        entry->body = bodyFor(rb);
+        entry->rigidbodyHandle = rb->handle();
+    } else {
+        entry->body = newStaticBody(entry->collider);
+        entry->rigidbodyHandle = {};
+    }
+    entry->shapeDirty = true;
+    rebuildFixtures(entry);
+}
+
+void World2D::detach(ColliderEntry2D* entry) {
+    if (entry->collider != nullptr) entry->collider->entry_ = nullptr;
+    entry->collider = nullptr;
+    entry->dead = true;
+}
+
+void World2D::removeCollider(Collider2D* collider) {
+    if (collider->entry_ == nullptr) return;
+    detach(collider->entry_);
+    collectGarbage();
+}
+
+void World2D::addRigidbody(Rigidbody2D* rb) {
+    ensureHooked();
+    bodyFor(rb);
+    reattachCollidersOf(rb, false);
+    collectGarbage();
+}
+
+void World2D::removeRigidbody(Rigidbody2D* rb) {
+    BodyEntry2D* entry = rb->entry_;
+    if (entry == nullptr) return;
+    if (entry->body != nullptr) {
+        rb->velocity_ = fromB2(entry->body->GetLinearVelocity());
+        rb->angularVelocity_ = entry->body->GetAngularVelocity() * Mathf::Rad2Deg;
+    }
+    reattachCollidersOf(rb, true);
+    entry->dead = true;
+    entry->rigidbody = nullptr;
+    rb->entry_ = nullptr;
+    collectGarbage();
+}
+
+void World2D::reattachCollidersOf(Rigidbody2D* rb, bool leaving) {
+    Transform* rbTransform = rb->transform();
+    const std::size_t count = colliders_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        ColliderEntry2D* e = colliders_[i].get();
+        if (e->dead || e->collider == nullptr) continue;
+        Collider2D* c = e->collider;
+        if (leaving) {
+            if (e->rigidbodyHandle != rb->handle()) continue;
+        } else {
+            if (e->rigidbodyHandle == rb->handle()) continue;
+            if (!c->transform()->isChildOf(rbTransform)) continue;
+            if (findRigidbody(c, nullptr) != rb) continue;
+        }
+        // A fresh entry on the new body; the old one leaves with the garbage.
+        detach(e);
+        auto entry = std::make_unique<ColliderEntry2D>();
+        entry->collider = c;
+        entry->handle = c->handle();
+        entry->serial = nextSerial_++;
+        entry->layer = c->gameObject()->layer();
+        c->entry_ = entry.get();
+        ColliderEntry2D* ne = entry.get();
+        colliders_.push_back(std::move(entry));
+        if (leaving) {
+            Rigidbody2D* next = findRigidbody(c, rb);
+            if (next != nullptr && next->gameObject()->activeInHierarchy()) {
+                ne->body = bodyFor(next);
+                ne->rigidbodyHandle = next->handle();
+            } else {
+                ne->body = newStaticBody(c);
+            }
+            ne->shapeDirty = true;
+            rebuildFixtures(ne);
+        } else {
+            ne->body = bodyFor(rb);
+            ne->rigidbodyHandle = rb->handle();
+            rebuildFixtures(ne);
+        }
+    }
+}
+
+void World2D::addJoint(HingeJoint2D* joint) {
+    if (joint->entry_ != nullptr) return;
+    ensureHooked();
+    auto entry = std::make_unique<JointEntry2D>();
+    entry->joint = joint;
+    joint->entry_ = entry.get();
+    joints_.push_back(std::move(entry));
+    createJoint(joint->entry_);
+}
+
+void World2D::removeJoint(HingeJoint2D* joint) {
+    JointEntry2D* entry = joint->entry_;
+    if (entry == nullptr) return;
+    entry->joint = nullptr;
+    entry->dead = true;
+    joint->entry_ = nullptr;
+    collectGarbage();
+}
+
+void World2D::createJoint(JointEntry2D* entry) {
+    if (entry->dead || entry->b2joint != nullptr || entry->joint == nullptr) return;
+    HingeJoint2D* h = entry->joint;
+    Rigidbody2D* own = h->getComponent<Rigidbody2D>();
+    if (own == nullptr || own->entry_ == nullptr) return;
+    Rigidbody2D* connected = h->connectedBody();
+    b2Body* bodyA = ground_;
+    if (connected != nullptr) {
+        if (connected->entry_ == nullptr) return;  // waits for the connected body
+        bodyA = connected->entry_->body;
+    }
+    b2Body* bodyB = own->entry_->body;
+    const Vector3 worldAnchor3 =
+        h->transform()->transformPoint(Vector3(h->anchor().x, h->anchor().y, 0.0f));
+    const b2Vec2 worldAnchor(worldAnchor3.x, worldAnchor3.y);
+    b2RevoluteJointDef def;
+    def.bodyA = bodyA;
+    def.bodyB = bodyB;
+    if (h->autoConfigureConnectedAnchor()) {
+        def.localAnchorA = bodyA->GetLocalPoint(worldAnchor);
+        h->connectedAnchor_ = fromB2(def.localAnchorA);
+    } else {
+        def.localAnchorA = toB2(h->connectedAnchor());
+    }
+    def.localAnchorB = bodyB->GetLocalPoint(worldAnchor);
+    def.referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+    def.collideConnected = h->enableCollision();
+    def.enableMotor = h->useMotor();
+    def.motorSpeed = h->motor().motorSpeed * Mathf::Deg2Rad;
+    def.maxMotorTorque = h->motor().maxMotorTorque;
+    def.enableLimit = h->useLimits();
+    def.lowerAngle = h->limits().min * Mathf::Deg2Rad;
+    def.upperAngle = h->limits().max * Mathf::Deg2Rad;
+    entry->b2joint = static_cast<b2RevoluteJoint*>(world_->CreateJoint(&def));
+}
+
+void World2D::setBodyType(Rigidbody2D* rb, RigidbodyType2D type) {
+    BodyEntry2D* entry = rb->entry_;
+    if (entry == nullptr) return;
+    if (dispatching_) {
+        // Changing the type destroys the body's contacts, which the callbacks are reading.
+        entry->hasPendingType = true;
+        entry->pendingType = toB2(type);
+        return;
+    }
+    entry->body->SetType(toB2(type));
+    entry->massDirty = true;
+    applyMass(entry);
+}
+
+void World2D::massChanged(Rigidbody2D* rb) {
+    if (rb->entry_ == nullptr) return;
+    rb->entry_->massDirty = true;
+    applyMass(rb->entry_);
+}
+
+void World2D::rebuildFixtures(ColliderEntry2D* entry) {
+    Collider2D* c = entry->collider;
+    BodyEntry2D* body = entry->body;
+    if (c == nullptr || body == nullptr || body->body == nullptr) return;
+    for (b2Fixture* f : entry->fixtures) body->body->DestroyFixture(f);
+    entry->fixtures.clear();
+
+    // The collider's placement on its body.
+    const Vector3 s3 = c->transform()->lossyScale();
+    b2Vec2 offset(0.0f, 0.0f);
+    float angle = 0.0f;
+    if (c->transform() != body->transform) {
+        b2Vec2 cp, bp;
+        float ca, ba;
+        poseOf(c->transform(), cp, ca);
+        poseOf(body->transform, bp, ba);
+        offset = b2MulT(b2Rot(ba * Mathf::Deg2Rad), cp - bp);
+        angle = ca - ba;
+    }
+    entry->builtOffset = offset;
+    entry->builtAngle = angle;
+    entry->builtScale.Set(s3.x, s3.y);
+    entry->shapeDirty = false;
+    const b2Transform place(offset, b2Rot(angle * Mathf::Deg2Rad));
+    auto map = [&](const Vector2& p) { return b2Mul(place, b2Vec2(p.x * s3.x, p.y * s3.y)); };
+
+    std::vector<Shape2D> shapes;
+    c->describe(shapes);
+    b2FixtureDef def;
+    def.density = c->density();
+    def.friction = c->friction();
+    def.restitution = c->bounciness();
+    def.isSensor = c->isTrigger();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(entry);
+    auto add = [&](const b2Shape& shape) {
+        def.shape = &shape;
+        entry->fixtures.push_back(body->body->CreateFixture(&def));
+    };
+    for (const Shape2D& s : shapes) {
+        switch (s.kind) {
+            case Shape2D::Kind::Circle: {
+                const float r = s.radius * std::max(std::fabs(s3.x), std::fabs(s3.y));
+                if (!(r > b2_linearSlop * 0.5f)) {
+                    Console::warning("[Physics2D] Collider on '" + c->name() +
+                                     "' is too small; left out");
+                    continue;
+                }
+                b2CircleShape circle;
+                circle.m_p = map(s.center);
+                circle.m_radius = r;
+                add(circle);
+                break;
+            }
+            case Shape2D::Kind::Polygon: {
+                std::vector<b2Vec2> pts;
+                for (const Vector2& p : s.points) pts.push_back(map(p));
+                if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices ||
+                    std::fabs(doubleArea(pts)) < 1e-6f) {
+                    Console::warning("[Physics2D] Collider on '" + c->name() +
+                                     "' has no area; left out");
+                    continue;
+                }
+                b2PolygonShape polygon;
+                polygon.Set(pts.data(), static_cast<int32>(pts.size()));
+                add(polygon);
+                break;
+            }
+            case Shape2D::Kind::Edge: {
+                for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+                    const b2Vec2 a = map(s.points[i]);
+                    const b2Vec2 b = map(s.points[i + 1]);
+                    if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) continue;
+                    b2EdgeShape edge;
+                    edge.SetTwoSided(a, b);
+                    add(edge);
+                }
+                break;
+            }
+        }
+    }
+    body->massDirty = true;
+    applyMass(body);
+}
+
+void World2D::applyMass(BodyEntry2D* entry) {
+    if (!entry->massDirty || entry->body == nullptr) return;
+    entry->massDirty = false;
+    Rigidbody2D* rb = entry->rigidbody;
+    if (rb == nullptr || entry->body->GetType() != b2_dynamicBody) return;
+    entry->body->ResetMassData();
+    if (rb->useAutoMass_) return;
+    b2MassData md;
+    entry->body->GetMassData(&md);
+    if (md.mass > 0.0f && entry->body->GetFixtureList() != nullptr) {
+        md.I *= rb->mass_ / md.mass;
+    } else {
+        md.center.SetZero();
+        md.I = 0.0f;
+    }
+    md.mass = rb->mass_;
+    entry->body->SetMassData(&md);
+}
+
+bool World2D::accepts(const b2Fixture* fixture, std::uint32_t layerMask) const {
+    const ColliderEntry2D* e = entryOf(fixture);
+    if (e == nullptr || e->dead || e->collider == nullptr) return false;
+    if (fixture->IsSensor() && !queriesHitTriggers) return false;
+    return (layerMask & (1u << (e->layer & 31))) != 0;
+}
+
+bool World2D::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    const ColliderEntry2D* ea = entryOf(a);
+    const ColliderEntry2D* eb = entryOf(b);
+    if (ea == nullptr || eb == nullptr) return false;
+    if (ea->dead || eb->dead) return false;
+    return (collisionMask[static_cast<std::size_t>(ea->layer & 31)] & (1u << (eb->layer & 31))) !=
+           0;
+}
+
+void World2D::BeginContact(b2Contact* contact) {
+    const ColliderEntry2D* ea = entryOf(contact->GetFixtureA());
+    const ColliderEntry2D* eb = entryOf(contact->GetFixtureB());
+    if (ea == nullptr || eb == nullptr) return;
+    Pair pair;
+    pair.contact = contact;
+    pair.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    pair.colliderA = ea->handle;
+    pair.colliderB = eb->handle;
+    pairIndex_[contact] = pairs_.size();
+    pairs_.push_back(pair);
+
+    Event ev;
+    ev.begin = true;
+    ev.trigger = pair.trigger;
+    ev.colliderA = ea->handle;
+    ev.colliderB = eb->handle;
+    if (!ev.trigger) {
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        const int n = contact->GetManifold()->pointCount;
+        ev.normalAToB = wm.normal;
+        for (int i = 0; i < n; ++i) {
+            ContactPoint2D p;
+            p.point = fromB2(wm.points[i]);
+            p.separation = wm.separations[i];
+            ev.points.push_back(p);
+        }
+        ev.velocityA = fromB2(contact->GetFixtureA()->GetBody()->GetLinearVelocity());
+        ev.velocityB = fromB2(contact->GetFixtureB()->GetBody()->GetLinearVelocity());
+    }
+    events_.push_back(std::move(ev));
+}
+
+void World2D::EndContact(b2Contact* contact) {
+    auto it = pairIndex_.find(contact);
+    if (it == pairIndex_.end()) return;
+    Pair& pair = pairs_[it->second];
+    Event ev;
+    ev.begin = false;
+    ev.trigger = pair.trigger;
+    ev.colliderA = pair.colliderA;
+    ev.colliderB = pair.colliderB;
+    events_.push_back(std::move(ev));
+    pair.contact = nullptr;
+    pairIndex_.erase(it);
+}
+
+void World2D::SayGoodbye(b2Joint* joint) {
+    for (auto& j : joints_) {
+        if (j->b2joint == joint) j->b2joint = nullptr;
+    }
+}
+
+void World2D::collectGarbage() {
+    if (dispatching_ || stepping_ || !world_) return;
+    for (auto& j : joints_) {
+        if (j->dead && j->b2joint != nullptr) {
+            world_->DestroyJoint(j->b2joint);
+            j->b2joint = nullptr;
+        }
+    }
+    std::erase_if(joints_, [](const auto& j) { return j->dead; });
+
+    for (auto& e : colliders_) {
+        if (!e->dead) continue;
+        if (e->body != nullptr && e->body->body != nullptr) {
+            for (b2Fixture* f : e->fixtures) e->body->body->DestroyFixture(f);
+            e->body->massDirty = true;
+            if (e->body->rigidbody == nullptr && e->body->owner == e->handle) e->body->dead = true;
+        }
+        e->fixtures.clear();
+    }
+    std::erase_if(colliders_, [](const auto& e) { return e->dead; });
+
+    for (auto& b : bodies_) {
+        if (b->dead && b->body != nullptr) {
+            world_->DestroyBody(b->body);
+            b->body = nullptr;
+        } else if (!b->dead) {
+            if (b->hasPendingType) {
+                b->hasPendingType = false;
+                b->body->SetType(b->pendingType);
+                b->massDirty = true;
+            }
+            applyMass(b.get());
+        }
+    }
+    std::erase_if(bodies_, [](const auto& b) { return b->dead; });
+
+    if (bodies_.empty() && colliders_.empty() && joints_.empty()) {
+        world_.reset();
+        ground_ = nullptr;
+        pairs_.clear();
+        pairIndex_.clear();
+        events_.clear();
+    }
+}
+
+void World2D::syncTransforms() {
+    if (!world_) return;
+    for (auto& b : bodies_) {
+        if (b->dead || b->body == nullptr || Object::resolve(b->owner) == nullptr) continue;
+        b2Vec2 p;
+        float a;
+        poseOf(b->transform, p, a);
+        if (p.x != b->syncedPosition.x || p.y != b->syncedPosition.y || a != b->syncedAngle) {
+            b->body->SetTransform(p, a * Mathf::Deg2Rad);
+            b->body->SetAwake(true);
+            b->syncedPosition = p;
+            b->syncedAngle = a;
+        }
+    }
+    for (auto& e : colliders_) {
+        if (e->dead || e->collider == nullptr || e->body == nullptr) continue;
+        Collider2D* c = e->collider;
+        const int layer = c->gameObject()->layer();
+        if (layer != e->layer) {
+            e->layer = layer;
+            for (b2Fixture* f : e->fixtures) f->Refilter();
+        }
+        bool rebuild = e->shapeDirty;
+        if (!rebuild) {
+            const Vector3 s = c->transform()->lossyScale();
+            rebuild = s.x != e->builtScale.x || s.y != e->builtScale.y;
+        }
+        if (!rebuild && c->transform() != e->body->transform) {
+            b2Vec2 cp, bp;
+            float ca, ba;
+            poseOf(c->transform(), cp, ca);
+            poseOf(e->body->transform, bp, ba);
+            const b2Vec2 offset = b2MulT(b2Rot(ba * Mathf::Deg2Rad), cp - bp);
+            rebuild = std::fabs(offset.x - e->builtOffset.x) > 1e-5f ||
+                      std::fabs(offset.y - e->builtOffset.y) > 1e-5f ||
+                      std::fabs(Mathf::deltaAngle(ca - ba, e->builtAngle)) > 1e-3f;
+        }
+        if (rebuild) rebuildFixtures(e.get());
+    }
+    for (auto& j : joints_) createJoint(j.get());
+}
+
+void World2D::writeBack() {
+    for (auto& b : bodies_) {
+        if (b->dead || b->rigidbody == nullptr || b->body == nullptr) continue;
+        if (b->body->GetType() == b2_staticBody || !b->body->IsAwake()) continue;
+        if (Object::resolve(b->owner) == nullptr) continue;
+        Transform* t = b->transform;
+        const b2Vec2 p = b->body->GetPosition();
+        Vector3 position = t->position();
+        position.x = p.x;
+        position.y = p.y;
+        t->setPosition(position);
+        if (!b->body->IsFixedRotation()) {
+            t->setRotation(Quaternion::euler(0.0f, 0.0f, b->body->GetAngle() * Mathf::Rad2Deg));
+        }
+        poseOf(t, b->syncedPosition, b->syncedAngle);
+    }
+}
+
+void World2D::step(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) {
+        Console::warning("[Physics2D] A physics step needs a length above 0; step skipped");
+        return;
+    }
+    if (!world_) return;
+    if (stepping_ || dispatching_) {
+        Console::error("[Physics2D] simulate() called from inside a physics step; ignored");
+        return;
+    }
+    world_->SetGravity(gravity);
+    syncTransforms();
+    stepping_ = true;
+    world_->Step(dt, velocityIterations, positionIterations);
+    writeBack();
+    stepping_ = false;
+    dispatch();
+    collectGarbage();
+}
+
+Collision2D World2D::collisionFor(Collider2D* receiver, Collider2D* other, const Event* begin,
+                                  b2Contact* contact, bool receiverIsA) const {
+    Collision2D c;
+    c.collider = other;
+    c.otherCollider = receiver;
+    c.rigidbody = other->attachedRigidbody();
+    c.otherRigidbody = receiver->attachedRigidbody();
+    c.gameObject = other->gameObject();
+    c.transform = other->transform();
+    if (begin != nullptr) {
+        const Vector2 vA = begin->velocityA, vB = begin->velocityB;
+        c.relativeVelocity = receiverIsA ? vB - vA : vA - vB;
+        const Vector2 n = fromB2(begin->normalAToB);
+        for (const ContactPoint2D& src : begin->points) {
+            ContactPoint2D p = src;
+            p.normal = receiverIsA ? -n : n;
+            c.contacts.push_back(p);
+        }
+    } else {
+        const Vector2 vR = c.otherRigidbody ? c.otherRigidbody->velocity() : Vector2();
+        const Vector2 vO = c.rigidbody ? c.rigidbody->velocity() : Vector2();
+        c.relativeVelocity = vO - vR;
+        if (contact != nullptr) {
+            b2WorldManifold wm;
+            contact->GetWorldManifold(&wm);
+            const b2Manifold* m = contact->GetManifold();
+            const Vector2 n = fromB2(wm.normal);
+            for (int i = 0; i < m->pointCount; ++i) {
+                ContactPoint2D p;
+                p.point = fromB2(wm.points[i]);
+                p.separation = wm.separations[i];
+                p.normal = receiverIsA ? -n : n;
+                p.normalImpulse = m->points[i].normalImpulse;
+                p.tangentImpulse = m->points[i].tangentImpulse;
+                c.contacts.push_back(p);
+            }
+        }
+    }
+    for (ContactPoint2D& p : c.contacts) {
+        p.collider = c.collider;
+        p.otherCollider = c.otherCollider;
+        p.rigidbody = c.rigidbody;
+        p.otherRigidbody = c.otherRigidbody;
+        p.relativeVelocity = c.relativeVelocity;
+    }
+    return c;
+}
+
+namespace {
+enum Phase { kEnter, kStay, kExit };
+
+const char* callbackName(bool trigger, int phase) {
+    static const char* names[2][3] = {
+        {"onCollisionEnter2D", "onCollisionStay2D", "onCollisionExit2D"},
+        {"onTriggerEnter2D", "onTriggerStay2D", "onTriggerExit2D"}};
+    return names[trigger ? 1 : 0][phase];
+}
+
+bool live(const ObjectHandle& h, const GameObject* go) {
+    return Object::resolve(h) != nullptr && go->activeInHierarchy();
+}
+}  // namespace
+
+void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& otherHandle,
+                      bool trigger, int phase, const Event* begin, b2Contact* contact,
+                      bool receiverIsA) {
+    Collider2D* receiver = resolveAs<Collider2D>(receiverHandle);
+    if (receiver == nullptr || !receiver->gameObject()->activeInHierarchy()) return;
+    Collider2D* other = resolveAs<Collider2D>(otherHandle);
+    if (other == nullptr) return;
+
+    GameObject* objects[2] = {receiver->gameObject(), nullptr};
+    if (Rigidbody2D* rb = receiver->attachedRigidbody()) {
+        if (rb->gameObject() != objects[0]) objects[1] = rb->gameObject();
+    }
+    bool built = false;
+    Collision2D collision;
+    std::vector<std::pair<ObjectHandle, ContactReceiver2D*>> targets;
+    for (GameObject* go : objects) {
+        if (go == nullptr) continue;
+        const ObjectHandle goHandle = go->handle();
+        if (!live(goHandle, go)) continue;
+        targets.clear();
+        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+            Component* comp = go->componentAt(i);
+            if (comp->isDestroyed()) continue;
+            if (auto* r = dynamic_cast<ContactReceiver2D*>(comp))
+                targets.emplace_back(comp->handle(), r);
+        }
+        for (auto& [handle, target] : targets) {
+            // An earlier callback may have deactivated or destroyed the receiver.
+            if (!live(goHandle, go) || Object::resolve(handle) == nullptr) break;
+            if (Object::resolve(receiverHandle) == nullptr ||
+                Object::resolve(otherHandle) == nullptr)
+                return;
+            if (!trigger && !built) {
+                collision = collisionFor(receiver, other, begin, contact, receiverIsA);
+                built = true;
+            }
+            try {
+                if (trigger) {
+                    if (phase == kEnter)
+                        target->onTriggerEnter2D(other);
+                    else if (phase == kStay)
+                        target->onTriggerStay2D(other);
+                    else
+                        target->onTriggerExit2D(other);
+                } else {
+                    if (phase == kEnter)
+                        target->onCollisionEnter2D(collision);
+                    else if (phase == kStay)
+                        target->onCollisionStay2D(collision);
+                    else
+                        target->onCollisionExit2D(collision);
+                }
+            } catch (const std::exception& e) {
+                auto* comp = dynamic_cast<Component*>(target);
+                Console::error(std::string("[Physics2D] Exception in ") +
+                               std::string(comp ? comp->typeName() : "?") + "." +
+                               callbackName(trigger, phase) + " on '" + go->name() +
+                               "': " + e.what());
+            }
+        }
+    }
+}
+
+void World2D::dispatch() {
+    dispatching_ = true;
+    std::vector<Event> events;
+    events.swap(events_);
+    for (const Event& ev : events) {
+        const int phase = ev.begin ? kEnter : kExit;
+        deliver(ev.colliderA, ev.colliderB, ev.trigger, phase, ev.begin ? &ev : nullptr, nullptr,
+                true);
+        deliver(ev.colliderB, ev.colliderA, ev.trigger, phase, ev.begin ? &ev : nullptr, nullptr,
+                false);
+    }
+    const std::size_t count = pairs_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Pair& p = pairs_[i];
+        if (p.contact == nullptr || p.fresh) continue;
+        if (!p.contact->GetFixtureA()->GetBody()->IsAwake() &&
+            !p.contact->GetFixtureB()->GetBody()->IsAwake())
+            continue;
+        b2Contact* contact = p.contact;
+        const bool trigger = p.trigger;
+        const ObjectHandle a = p.colliderA, b = p.colliderB;
+        deliver(a, b, trigger, kStay, nullptr, contact, true);
+        deliver(b, a, trigger, kStay, nullptr, contact, false);
+    }
+    // Compact: ended pairs go, the rest lose their freshness.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+        if (pairs_[i].contact == nullptr) continue;
+        pairs_[i].fresh = false;
+        pairs_[out] = pairs_[i];
+        pairIndex_[pairs_[out].contact] = out;
+        ++out;
+    }
+    pairs_.resize(out);
+    dispatching_ = false;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,161 @@
+#pragma once
+
+// Internal: the Box2D world behind the 2D components. One per process, created when the
+// first body or collider enters it and destroyed at the end of the step (or call) that
+// leaves it empty, so every run with the same inputs starts from the same state.
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/physics2d/contact2d.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/physics2d/rigidbody2d.h"
+
+namespace engine {
+class Collider2D;
+class Rigidbody2D;
+class HingeJoint2D;
+class Transform;
+}  // namespace engine
+
+namespace engine::detail {
+
+struct ColliderEntry2D;
+
+struct BodyEntry2D {
+    b2Body* body = nullptr;
+    Rigidbody2D* rigidbody = nullptr;  // nullptr: the own static body of a collider
+    Transform* transform = nullptr;
+    ObjectHandle owner;  // the rigid body, or the collider of an own static body
+    b2Vec2 syncedPosition{0.0f, 0.0f};
+    float syncedAngle = 0.0f;  // degrees, as read back from the transform
+    bool dead = false;
+    bool massDirty = true;
+    bool hasPendingType = false;
+    b2BodyType pendingType = b2_dynamicBody;
+};
+
+struct ColliderEntry2D {
+    Collider2D* collider = nullptr;
+    ObjectHandle handle;
+    ObjectHandle rigidbodyHandle;  // none for a static collider
+    BodyEntry2D* body = nullptr;
+    std::vector<b2Fixture*> fixtures;
+    std::uint64_t serial = 0;
+    int layer = 0;
+    bool dead = false;
+    bool shapeDirty = true;
+    // The collider's placement on its body when its fixtures were built.
+    b2Vec2 builtOffset{0.0f, 0.0f};
+    float builtAngle = 0.0f;
+    b2Vec2 builtScale{1.0f, 1.0f};
+};
+
+struct JointEntry2D {
+    HingeJoint2D* joint = nullptr;
+    b2RevoluteJoint* b2joint = nullptr;
+    bool dead = false;
+};
+
+class World2D : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
+  public:
+    static World2D& instance();
+
+    void addCollider(Collider2D* collider);
+    void removeCollider(Collider2D* collider);
+    void addRigidbody(Rigidbody2D* rigidbody);
+    void removeRigidbody(Rigidbody2D* rigidbody);
+    void addJoint(HingeJoint2D* joint);
+    void removeJoint(HingeJoint2D* joint);
+    // Applies a body type now, or after the callbacks when they are running.
+    void setBodyType(Rigidbody2D* rigidbody, RigidbodyType2D type);
+    void massChanged(Rigidbody2D* rigidbody);
+
+    b2World* world() { return world_.get(); }
+    bool dispatching() const { return dispatching_; }
+
+    void step(float dt);
+    void syncTransforms();
+
+    // Live fixtures passing the mask and trigger filter.
+    bool accepts(const b2Fixture* fixture, std::uint32_t layerMask) const;
+    static ColliderEntry2D* entryOf(const b2Fixture* fixture) {
+        // GetUserData has no const overload in Box2D 2.4.
+        return reinterpret_cast<ColliderEntry2D*>(
+            const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+    }
+
+    // Settings.
+    b2Vec2 gravity{0.0f, -9.81f};
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    bool queriesHitTriggers = true;
+    bool queriesStartInColliders = true;
+    std::array<std::uint32_t, 32> collisionMask;  // bit j of entry i: layers i and j touch
+
+    // b2ContactListener, b2ContactFilter, b2DestructionListener.
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void SayGoodbye(b2Joint* joint) override;
+    void SayGoodbye(b2Fixture*) override {}
+
+  private:
+    World2D();
+
+    struct Pair {
+        b2Contact* contact = nullptr;
+        bool trigger = false;
+        bool fresh = true;  // began in this step: no stay yet
+        ObjectHandle colliderA, colliderB;
+    };
+    struct Event {
+        bool begin = true;
+        bool trigger = false;
+        ObjectHandle colliderA, colliderB;
+        // Filled for collision begins: points from A's point of view, normal from A to B.
+        std::vector<ContactPoint2D> points;
+        b2Vec2 normalAToB{0.0f, 0.0f};
+        Vector2 velocityA, velocityB;
+    };
+
+    void ensureWorld();
+    BodyEntry2D* bodyFor(Rigidbody2D* rigidbody);
+    BodyEntry2D* newStaticBody(Collider2D* collider);
+    void attach(ColliderEntry2D* entry);
+    void detach(ColliderEntry2D* entry);
+    void rebuildFixtures(ColliderEntry2D* entry);
+    void applyMass(BodyEntry2D* body);
+    void createJoint(JointEntry2D* entry);
+    void reattachCollidersOf(Rigidbody2D* rigidbody, bool leaving);
+    void collectGarbage();
+    void syncBodies();
+    void writeBack();
+    void dispatch();
+    void deliver(const ObjectHandle& receiver, const ObjectHandle& other, bool trigger, int phase,
+                 const Event* begin, b2Contact* contact, bool receiverIsA);
+    Collision2D collisionFor(Collider2D* receiver, Collider2D* other, const Event* begin,
+                             b2Contact* contact, bool receiverIsA) const;
+    void ensureHooked();
+
+    std::unique_ptr<b2World> world_;
+    b2Body* ground_ = nullptr;
+    std::vector<std::unique_ptr<BodyEntry2D>> bodies_;
+    std::vector<std::unique_ptr<ColliderEntry2D>> colliders_;
+    std::vector<std::unique_ptr<JointEntry2D>> joints_;
+    std::vector<Pair> pairs_;
+    std::unordered_map<const b2Contact*, std::size_t> pairIndex_;
+    std::vector<Event> events_;
+    std::uint64_t nextSerial_ = 1;
+    bool dispatching_ = false;
+    bool stepping_ = false;
+    std::weak_ptr<int> hookAlive_;
+};
+
+}  // namespace engine::detail

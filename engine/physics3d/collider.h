@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/math/vector3.h"
+#include "engine/physics3d/ray.h"
+
+namespace engine {
+
+class Rigidbody;
+namespace detail {
+struct ColliderEntry3D;
+class World3D;
+}  // namespace detail
+
+struct RaycastHit;
+
+// Base of the 3D colliders: a shape around `center` (in the object's space) that follows
+// its transform. It takes part while enabled on an active object. It belongs to the
+// first Rigidbody on its object or its parents.
+class Collider : public Behaviour {
+  public:
+    using ThisComponent = Collider;
+
+    Collider() = default;
+    Collider(const Collider& other);
+    ~Collider() override;
+
+    static std::string_view staticTypeName() { return "engine.Collider"; }
+    std::string_view typeName() const override { return staticTypeName(); }
+
+    bool isTrigger() const { return isTrigger_; }
+    void setIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    Vector3 center() const { return center_; }
+    // Must be finite; other values are refused with a warning.
+    void setCenter(const Vector3& center);
+
+    Rigidbody* attachedRigidbody() const;
+    // The nearest hit of the ray on this collider alone within maxDistance.
+    bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
+
+  protected:
+    void onEnable() override;
+    void onDisable() override;
+
+  private:
+    friend class detail::World3D;
+
+    bool isTrigger_ = false;
+    Vector3 center_;
+    detail::ColliderEntry3D* entry_ = nullptr;
+};
+
+// A sphere of `radius`, scaled by the largest of the object's |scale| components.
+class SphereCollider : public Collider {
+    ENGINE_COMPONENT(engine, SphereCollider)
+
+  public:
+    float radius() const { return radius_; }
+    // Must be finite and above 0; other values are refused with a warning.
+    void setRadius(float radius);
+
+  private:
+    float radius_ = 0.5f;
+};
+
+// A box of `size`, scaled by the object's scale and turned with it.
+class BoxCollider : public Collider {
+    ENGINE_COMPONENT(engine, BoxCollider)
+
+  public:
+    Vector3 size() const { return size_; }
+    // Each side finite and above 0; other values are refused with a warning.
+    void setSize(const Vector3& size);
+
+  private:
+    Vector3 size_ = Vector3::one;
+};
+
+}  // namespace engine

@@ -1,0 +1,432 @@
+#include "engine/physics3d/world3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/console.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/physics3d/collider.h"
+#include "engine/physics3d/physics.h"
+#include "engine/physics3d/rigidbody.h"
+
+namespace engine::detail {
+
+namespace {
+
+Vector3 absV(const Vector3& v) {
+    return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
+
+float comp(const Vector3& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+
+// The point of a box closest to p.
+Vector3 closestOnBox(const ColliderEntry3D& b, const Vector3& p) {
+    const Quaternion inv = Quaternion::inverse(b.rotation);
+    const Vector3 local = inv * (p - b.center);
+    const Vector3 clamped(Mathf::clamp(local.x, -b.half.x, b.half.x),
+                          Mathf::clamp(local.y, -b.half.y, b.half.y),
+                          Mathf::clamp(local.z, -b.half.z, b.half.z));
+    return b.center + b.rotation * clamped;
+}
+
+// Separating-axis test of two oriented boxes.
+bool boxesOverlap(const ColliderEntry3D& a, const ColliderEntry3D& b) {
+    const Vector3 ax[3] = {a.rotation * Vector3::right, a.rotation * Vector3::up,
+                           a.rotation * Vector3::forward};
+    const Vector3 bx[3] = {b.rotation * Vector3::right, b.rotation * Vector3::up,
+                           b.rotation * Vector3::forward};
+    const float ea[3] = {a.half.x, a.half.y, a.half.z};
+    const float eb[3] = {b.half.x, b.half.y, b.half.z};
+    float r[3][3], absR[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = Vector3::dot(ax[i], bx[j]);
+            absR[i][j] = std::fabs(r[i][j]) + 1e-6f;
+        }
+    }
+    const Vector3 d = b.center - a.center;
+    const float t[3] = {Vector3::dot(d, ax[0]), Vector3::dot(d, ax[1]), Vector3::dot(d, ax[2])};
+    for (int i = 0; i < 3; ++i) {
+        const float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
+        if (std::fabs(t[i]) > ea[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j];
+        const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(tj) > ra + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+            const float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+            const float tv = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(tv) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+T* resolveAs(const ObjectHandle& h) {
+    return dynamic_cast<T*>(Object::resolve(h));
+}
+
+}  // namespace
+
+World3D& World3D::instance() {
+    static World3D world;
+    return world;
+}
+
+World3D::World3D() {
+    collisionMask.fill(0xFFFFFFFFu);
+}
+
+void World3D::ensureHooked() {
+    if (!hookAlive_.expired()) return;
+    Engine* engine = Engine::current();
+    if (engine == nullptr) return;
+    auto token = std::make_shared<int>(0);
+    hookAlive_ = token;
+    engine->addHook(FramePhase::PhysicsStep, [token] {
+        World3D::instance().step(static_cast<float>(Time::fixedDeltaTime()));
+    });
+}
+
+void World3D::addCollider(Collider* c) {
+    if (c->entry_ != nullptr) return;
+    ensureHooked();
+    auto e = std::make_unique<ColliderEntry3D>();
+    e->collider = c;
+    e->handle = c->handle();
+    e->serial = nextSerial_++;
+    c->entry_ = e.get();
+    refresh(*e);
+    order_.push_back(e.get());
+    entries_.push_back(std::move(e));
+}
+
+void World3D::removeCollider(Collider* c) {
+    ColliderEntry3D* e = c->entry_;
+    if (e == nullptr) return;
+    c->entry_ = nullptr;
+    e->collider = nullptr;
+    e->dead = true;
+    // The entry stays until the next step has reported the pairs it leaves.
+}
+
+void World3D::addBody(Rigidbody* body) {
+    if (body->registered_) return;
+    ensureHooked();
+    body->registered_ = true;
+    bodies_.push_back(body);
+}
+
+void World3D::removeBody(Rigidbody* body) {
+    if (!body->registered_) return;
+    body->registered_ = false;
+    std::erase(bodies_, body);
+}
+
+ColliderEntry3D* World3D::bySerial(std::uint32_t serial) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), serial,
+                               [](const auto& e, std::uint32_t s) { return e->serial < s; });
+    return it != entries_.end() && (*it)->serial == serial ? it->get() : nullptr;
+}
+
+void World3D::refresh(ColliderEntry3D& e) {
+    Collider* c = e.collider;
+    if (c == nullptr) return;
+    Transform* t = c->transform();
+    const Vector3 scale = absV(t->lossyScale());
+    e.center = t->transformPoint(c->center());
+    e.trigger = c->isTrigger();
+    e.layer = c->gameObject()->layer() & 31;
+    e.body = c->attachedRigidbody();
+    e.hasBody = e.body != nullptr;
+    if (auto* s = dynamic_cast<SphereCollider*>(c)) {
+        e.sphere = true;
+        e.radius = s->radius() * std::max({scale.x, scale.y, scale.z});
+        const Vector3 r(e.radius, e.radius, e.radius);
+        e.lo = e.center - r;
+        e.hi = e.center + r;
+    } else if (auto* b = dynamic_cast<BoxCollider*>(c)) {
+        e.sphere = false;
+        const Vector3 size = b->size();
+        e.half = Vector3(size.x * scale.x, size.y * scale.y, size.z * scale.z) * 0.5f;
+        e.rotation = t->rotation();
+        const Vector3 axes[3] = {e.rotation * Vector3::right, e.rotation * Vector3::up,
+                                 e.rotation * Vector3::forward};
+        const Vector3 ext =
+            absV(axes[0]) * e.half.x + absV(axes[1]) * e.half.y + absV(axes[2]) * e.half.z;
+        e.lo = e.center - ext;
+        e.hi = e.center + ext;
+    }
+}
+
+void World3D::refresh() {
+    for (auto& e : entries_) {
+        if (!e->dead) refresh(*e);
+    }
+}
+
+bool World3D::overlaps(const ColliderEntry3D& a, const ColliderEntry3D& b) {
+    if (a.sphere && b.sphere) {
+        const float r = a.radius + b.radius;
+        return (a.center - b.center).sqrMagnitude() <= r * r;
+    }
+    if (a.sphere || b.sphere) {
+        const ColliderEntry3D& s = a.sphere ? a : b;
+        const ColliderEntry3D& box = a.sphere ? b : a;
+        return (closestOnBox(box, s.center) - s.center).sqrMagnitude() <= s.radius * s.radius;
+    }
+    return boxesOverlap(a, b);
+}
+
+float World3D::distanceTo(const ColliderEntry3D& e, const Vector3& p) {
+    if (e.sphere) return std::max(0.0f, (p - e.center).magnitude() - e.radius);
+    return (closestOnBox(e, p) - p).magnitude();
+}
+
+bool World3D::raycast(const ColliderEntry3D& e, const Ray& ray, float maxDistance,
+                      RaycastHit& hit) {
+    if (e.sphere) {
+        const Vector3 m = ray.origin - e.center;
+        const float c = m.sqrMagnitude() - e.radius * e.radius;
+        if (c <= 0.0f) return false;  // origin inside
+        const float b = Vector3::dot(m, ray.direction);
+        const float disc = b * b - c;
+        if (b > 0.0f || disc < 0.0f) return false;
+        const float dist = -b - std::sqrt(disc);
+        if (dist > maxDistance) return false;
+        hit.distance = dist;
+        hit.point = ray.getPoint(dist);
+        hit.normal = (hit.point - e.center).normalized();
+        return true;
+    }
+    const Quaternion inv = Quaternion::inverse(e.rotation);
+    const Vector3 o = inv * (ray.origin - e.center);
+    const Vector3 d = inv * ray.direction;
+    float tmin = 0.0f, tmax = maxDistance;
+    int axis = -1;
+    float sign = 0.0f;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const float oi = comp(o, i), di = comp(d, i), h = comp(e.half, i);
+        if (oi < -h || oi > h) inside = false;
+        if (std::fabs(di) < 1e-9f) {
+            if (oi < -h || oi > h) return false;
+            continue;
+        }
+        float t1 = (-h - oi) / di, t2 = (h - oi) / di;
+        float s = -1.0f;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            s = 1.0f;
+        }
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+            sign = s;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (inside || axis < 0) return false;
+    Vector3 n;
+    if (axis == 0)
+        n = Vector3(sign, 0, 0);
+    else if (axis == 1)
+        n = Vector3(0, sign, 0);
+    else
+        n = Vector3(0, 0, sign);
+    hit.distance = tmin;
+    hit.point = ray.getPoint(tmin);
+    hit.normal = e.rotation * n;
+    return true;
+}
+
+void World3D::findPairs(std::vector<std::uint64_t>& out) {
+    out.clear();
+    // Nearly sorted from the last step: insertion sort is about linear.
+    for (std::size_t i = 1; i < order_.size(); ++i) {
+        ColliderEntry3D* e = order_[i];
+        std::size_t j = i;
+        while (j > 0 && order_[j - 1]->lo.x > e->lo.x) {
+            order_[j] = order_[j - 1];
+            --j;
+        }
+        order_[j] = e;
+    }
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ColliderEntry3D* a = order_[i];
+        if (a->dead) continue;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const ColliderEntry3D* b = order_[j];
+            if (b->lo.x > a->hi.x) break;
+            if (b->dead) continue;
+            if (!a->hasBody && !b->hasBody) continue;
+            if (a->lo.y > b->hi.y || b->lo.y > a->hi.y || a->lo.z > b->hi.z || b->lo.z > a->hi.z)
+                continue;
+            if ((collisionMask[static_cast<std::size_t>(a->layer)] & (1u << b->layer)) == 0)
+                continue;
+            if (a->body != nullptr && a->body == b->body) {
+                continue;  // parts of one body
+            }
+            if (!overlaps(*a, *b)) continue;
+            const std::uint64_t lo = std::min(a->serial, b->serial),
+                                hi = std::max(a->serial, b->serial);
+            out.push_back(lo << 32 | hi);
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+void World3D::step(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) {
+        Console::warning("[Physics] A physics step needs a length above 0; step skipped");
+        return;
+    }
+    if (dispatching_) {
+        Console::error("[Physics] simulate() called from inside a physics step; ignored");
+        return;
+    }
+    for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->integrate(dt, gravity);
+    refresh();
+    findPairs(nextPairs_);
+
+    // Pairs that ended, then pairs that began, each in key order.
+    std::vector<std::uint64_t> ended, began;
+    std::set_difference(pairs_.begin(), pairs_.end(), nextPairs_.begin(), nextPairs_.end(),
+                        std::back_inserter(ended));
+    std::set_difference(nextPairs_.begin(), nextPairs_.end(), pairs_.begin(), pairs_.end(),
+                        std::back_inserter(began));
+    pairs_.swap(nextPairs_);
+
+    dispatching_ = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool enter = pass == 1;
+        for (std::uint64_t key : enter ? began : ended) {
+            ColliderEntry3D* a = bySerial(static_cast<std::uint32_t>(key >> 32));
+            ColliderEntry3D* b = bySerial(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+            if (a == nullptr || b == nullptr) continue;
+            const bool trigger = a->trigger || b->trigger;
+            deliver(a, b, trigger, enter);
+            deliver(b, a, trigger, enter);
+        }
+    }
+    dispatching_ = false;
+    compact();
+}
+
+void World3D::compact() {
+    // Dead entries leave once their pairs were reported as ended.
+    bool any = false;
+    for (auto& e : entries_) any = any || e->dead;
+    if (!any) return;
+    std::erase_if(order_, [](const ColliderEntry3D* e) { return e->dead; });
+    std::erase_if(pairs_, [this](std::uint64_t key) {
+        const ColliderEntry3D* a = bySerial(static_cast<std::uint32_t>(key >> 32));
+        const ColliderEntry3D* b = bySerial(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+        return a == nullptr || b == nullptr || a->dead || b->dead;
+    });
+    std::erase_if(entries_, [](const auto& e) { return e->dead; });
+}
+
+void World3D::deliver(ColliderEntry3D* re, ColliderEntry3D* oe, bool trigger, bool enter) {
+    Collider* receiver = resolveAs<Collider>(re->handle);
+    Collider* other = resolveAs<Collider>(oe->handle);
+    if (receiver == nullptr || other == nullptr) return;
+    if (!receiver->gameObject()->activeInHierarchy()) return;
+
+    GameObject* objects[2] = {receiver->gameObject(), nullptr};
+    Rigidbody* ownBody = receiver->attachedRigidbody();
+    if (ownBody != nullptr && ownBody->gameObject() != objects[0])
+        objects[1] = ownBody->gameObject();
+
+    Collision collision;
+    bool built = false;
+    std::vector<std::pair<ObjectHandle, ContactReceiver*>> targets;
+    for (GameObject* go : objects) {
+        if (go == nullptr) continue;
+        const ObjectHandle goHandle = go->handle();
+        if (!go->activeInHierarchy()) continue;
+        targets.clear();
+        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+            Component* comp = go->componentAt(i);
+            if (comp->isDestroyed()) continue;
+            if (auto* r = dynamic_cast<ContactReceiver*>(comp))
+                targets.emplace_back(comp->handle(), r);
+        }
+        for (auto& [handle, target] : targets) {
+            if (Object::resolve(goHandle) == nullptr || !go->activeInHierarchy() ||
+                Object::resolve(handle) == nullptr)
+                break;
+            if (Object::resolve(re->handle) == nullptr || Object::resolve(oe->handle) == nullptr)
+                return;
+            if (!trigger && !built) {
+                built = true;
+                collision.collider = other;
+                collision.rigidbody = other->attachedRigidbody();
+                collision.gameObject = other->gameObject();
+                collision.transform = other->transform();
+                const Vector3 vo =
+                    collision.rigidbody ? collision.rigidbody->velocity() : Vector3();
+                const Vector3 vr = ownBody ? ownBody->velocity() : Vector3();
+                collision.relativeVelocity = vo - vr;
+                if (enter) {
+                    ContactPoint p;
+                    p.thisCollider = receiver;
+                    p.otherCollider = other;
+                    if (oe->sphere) {
+                        const Vector3 towards =
+                            re->sphere ? re->center : closestOnBox(*re, oe->center);
+                        p.normal = (towards - oe->center).normalized();
+                        p.point = oe->center + p.normal * oe->radius;
+                        if (!re->sphere) p.point = towards;
+                    } else if (re->sphere) {
+                        p.point = closestOnBox(*oe, re->center);
+                        p.normal = (re->center - p.point).normalized();
+                    } else {
+                        p.normal = (re->center - oe->center).normalized();
+                        p.point = (re->center + oe->center) * 0.5f;
+                    }
+                    p.separation = -std::max(
+                        0.0f, -(distanceTo(*oe, re->center) - (re->sphere ? re->radius : 0.0f)));
+                    collision.contacts.push_back(p);
+                }
+            }
+            try {
+                if (trigger) {
+                    if (enter)
+                        target->onTriggerEnter(other);
+                    else
+                        target->onTriggerExit(other);
+                } else {
+                    if (enter)
+                        target->onCollisionEnter(collision);
+                    else
+                        target->onCollisionExit(collision);
+                }
+            } catch (const std::exception& e) {
+                auto* comp = dynamic_cast<Component*>(target);
+                const char* name = trigger ? (enter ? "onTriggerEnter" : "onTriggerExit")
+                                           : (enter ? "onCollisionEnter" : "onCollisionExit");
+                Console::error(std::string("[Physics] Exception in ") +
+                               std::string(comp ? comp->typeName() : "?") + "." + name + " on '" +
+                               go->name() + "': " + e.what());
+            }
+        }
+    }
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,83 @@
+#pragma once
+
+// Internal: the 3D layer's collider list, broad phase (sweep and prune along x), pair
+// bookkeeping and callback delivery. One per process.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/physics3d/contact.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+struct Ray;
+struct RaycastHit;
+}  // namespace engine
+
+namespace engine::detail {
+
+struct ColliderEntry3D {
+    Collider* collider = nullptr;
+    ObjectHandle handle;
+    std::uint32_t serial = 0;
+    bool dead = false;
+    // Refreshed from the transform before each step and query.
+    bool sphere = true;
+    bool trigger = false;
+    bool hasBody = false;
+    Rigidbody* body = nullptr;  // valid from the refresh to the end of the step's pair search
+    int layer = 0;
+    Vector3 center;       // world
+    float radius = 0;     // sphere
+    Vector3 half;         // box half sizes, world scale
+    Quaternion rotation;  // box
+    Vector3 lo, hi;       // bounds
+};
+
+class World3D {
+  public:
+    static World3D& instance();
+
+    void addCollider(Collider* collider);
+    void removeCollider(Collider* collider);
+    void addBody(Rigidbody* body);
+    void removeBody(Rigidbody* body);
+
+    void step(float dt);
+    void refresh();
+    const std::vector<std::unique_ptr<ColliderEntry3D>>& entries() const { return entries_; }
+
+    static void refresh(ColliderEntry3D& e);
+    static bool overlaps(const ColliderEntry3D& a, const ColliderEntry3D& b);
+    static bool raycast(const ColliderEntry3D& e, const Ray& ray, float maxDistance,
+                        RaycastHit& hit);
+    static float distanceTo(const ColliderEntry3D& e, const Vector3& p);
+
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    std::array<std::uint32_t, 32> collisionMask;
+
+  private:
+    World3D();
+    void ensureHooked();
+    void findPairs(std::vector<std::uint64_t>& out);
+    ColliderEntry3D* bySerial(std::uint32_t serial) const;
+    void deliver(ColliderEntry3D* receiver, ColliderEntry3D* other, bool trigger, bool enter);
+    void compact();
+
+    std::vector<std::unique_ptr<ColliderEntry3D>> entries_;  // by serial
+    std::vector<ColliderEntry3D*> order_;                    // by lower x bound
+    std::vector<Rigidbody*> bodies_;
+    std::vector<std::uint64_t> pairs_, nextPairs_;  // sorted keys: low serial << 32 | high
+    std::uint32_t nextSerial_ = 1;
+    bool dispatching_ = false;
+    std::weak_ptr<int> hookAlive_;
+};
+
+}  // namespace engine::detail
