@@ -29,6 +29,14 @@ void GameStateController::bootstrap(Completion completion) {
             // No verified state: everything kept beside it starts again too.
             engine::Preferences::deleteAll();
             engine::Preferences::save();
+            const auto& bad = stateHolder_->lastLoadBadFiles();
+            if (!bad.empty()) {
+                std::string list;
+                for (const auto& b : bad) list += (list.empty() ? "" : ", ") + b;
+                ZDebug::LogWarning("[GameStateController] No save file could be read (" + list +
+                                   "): the saved state and the preference store "
+                                   "(preferences.json) were reset");
+            }
         }
         if (!stateHolder_->hasKey("cgid")) stateHolder_->setString("cgid", newGuid());
         startRoutine(autosave());
