@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -56,11 +57,15 @@ private:
 // file is read when the service is made and again when it changes (poll() looks at most
 // once per poll interval); a change of values raises the update event. Text values are kept
 // as they stand, numbers and booleans as their JSON text; other values are skipped with a
-// warning. A damaged file is reported and the values read before are kept.
+// warning. A damaged file, an over-large one, or something other than a regular file in
+// its place is reported once and the values read before are kept. Reading is linear in
+// the file's size.
 class LocalRemoteSettings final : public RemoteSettings {
 public:
     // The file name in the data folder.
     static constexpr std::string_view kFileName = "remote_settings.json";
+    // A larger file is refused with one error line (the values read before stay).
+    static constexpr std::uintmax_t kMaxFileBytes = 8u * 1024u * 1024u;
 
     explicit LocalRemoteSettings(std::filesystem::path file);
     // The service over kFileName in the application's data folder.
@@ -81,13 +86,19 @@ private:
     // Reads the file if its stamp changed; true when the values changed.
     bool reload();
 
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
     std::filesystem::path file_;
-    std::map<std::string, std::string, std::less<>> values_;
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> values_;
     std::vector<std::string> order_;  // keys in file order
     std::optional<std::filesystem::file_time_type> stamp_;
     std::uintmax_t size_ = 0;
     std::chrono::milliseconds pollInterval_{1000};
     std::optional<std::chrono::steady_clock::time_point> lastLook_;
+    bool reportedNotRegular_ = false;
 };
 
 // A scriptable stand-in for tests: values set directly or delivered as an update, and

@@ -182,3 +182,55 @@ TEST(RemoteSettingsTest, FakeDeliversOrFailsAsConfigured) {
 }
 
 }  // namespace
+
+namespace {
+
+class LocalRemoteSettingsFileTest : public LocalRemoteSettingsTest {};
+
+}  // namespace
+
+TEST_F(LocalRemoteSettingsFileTest, OverLargeFileIsRefusedWithOneErrorLine) {
+    write(R"({"a": "1"})");
+    LocalRemoteSettings settings(file);
+    settings.setPollInterval(std::chrono::milliseconds(0));
+    // Just over the bound, as valid JSON.
+    std::string big = R"({"a": "2", "pad": ")";
+    big.append(LocalRemoteSettings::kMaxFileBytes, 'x');
+    big += "\"}";
+    write(big);
+    engine::ConsoleCapture capture;
+    settings.poll();
+    settings.poll();  // the same file is not reported twice
+    EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "is larger than"));
+    EXPECT_EQ(settings.getString("a"), "1");
+}
+
+TEST_F(LocalRemoteSettingsFileTest, AFolderInPlaceOfTheFileIsReportedOnce) {
+    write(R"({"a": "1"})");
+    LocalRemoteSettings settings(file);
+    settings.setPollInterval(std::chrono::milliseconds(0));
+    fs::remove(file);
+    fs::create_directories(file);
+    engine::ConsoleCapture capture;
+    settings.poll();
+    settings.poll();
+    EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "is not a regular file"));
+    EXPECT_EQ(settings.getString("a"), "1");  // kept, as for a damaged file
+}
+
+TEST_F(LocalRemoteSettingsFileTest, ManyKeysAndDuplicatesKeepFileOrder) {
+    std::string text = "{";
+    for (int i = 0; i < 20000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    text += R"("k5": "again", "last": false})";
+    write(text);
+    LocalRemoteSettings settings(file);
+    ASSERT_EQ(settings.keyCount(), 20001u);
+    const auto keys = settings.getKeys();
+    EXPECT_EQ(keys[5], "k5");  // a later duplicate replaces the value in place
+    EXPECT_EQ(keys.back(), "last");
+    EXPECT_EQ(settings.getString("k5"), "again");
+    EXPECT_EQ(settings.getString("k19999"), "19999");
+    EXPECT_EQ(settings.getString("last"), "false");
+}
