@@ -1,5 +1,6 @@
 #include "framework/core/commands/shared_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -53,7 +54,17 @@ void runScript(Command& command) {
         return;
     }
     CommandDispatch& dispatch = CommandDispatch::dispatcher();
-    dispatch.pushCommandQueue();
+    // A script that is already running in this chain of calls would run for ever.
+    const std::vector<std::string> chain = dispatch.runningScripts();
+    if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+        std::string path;
+        for (const auto& script : chain) path += (path.empty() ? "" : " > ") + script;
+        ZDebug::LogError("[SharedCommands] the script " + name + " is already running (" + path +
+                         "); not running it again");
+        command.setError("script already running: " + name);
+        return;
+    }
+    dispatch.pushScriptQueue(name);
     if (command.argCount() > 2) dispatch.addCommand("setArgs\t" + command.joinedArgs(2));
     dispatch.addCommands(lines);
 }

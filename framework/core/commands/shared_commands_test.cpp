@@ -241,6 +241,48 @@ TEST_F(SharedCommandsTest, RegistersTheTwentyTwoCommands) {
     for (const char* name : names) EXPECT_TRUE(d.hasFunction(name)) << name;
 }
 
+// Chains of "if" and "addCommand" thousands deep (each level queues the rest of its line)
+// stop at the nesting bound with one error line naming the command; shallow chains run.
+TEST_F(SharedCommandsTest, DeepNestingStopsAtTheBoundWithAnErrorNamingTheCommand) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    struct Case {
+        std::string level;
+        std::string name;
+    };
+    for (const Case& c : {Case{"if\t1\t", "if"}, Case{"addCommand\t", "addcommand"}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        std::string shallow;
+        for (int i = 0; i < 50; ++i) shallow += c.level;
+        run(shallow + "log\treached");
+        EXPECT_EQ(log, std::vector<std::string>{"reached"});
+
+        engine::ConsoleCapture capture;
+        std::string deep;
+        for (int i = 0; i < 20000; ++i) deep += c.level;
+        run(deep + "log\treached");
+        EXPECT_EQ(log, std::vector<std::string>{"reached"});  // not reached the second time
+        EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+        EXPECT_TRUE(capture.contains(engine::LogType::Error, "[CommandDispatch] " + c.name +
+                                                                 ": lines nested more than " +
+                                                                 std::to_string(CommandDispatch::kMaxNesting)));
+        EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    }
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+}
+
+// An immediate run that stops at its line limit drops what it left queued, so nothing
+// runs later in someone else's processing call.
+TEST_F(SharedCommandsTest, AnImmediateRunStoppedAtItsLimitLeavesNothingQueued) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    engine::ConsoleCapture capture;
+    std::vector<std::string> lines(CommandDispatch::kImmediateLimit + 10, "echo");
+    CommandDispatch::execute(lines);
+    EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "dropped 10 queued lines"));
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+}
+
 const Command& last() { return CommandDispatch::dispatcher().theCommand(); }
 
 // Commands that reach scene components: "run" reads the configuration controller's
@@ -298,6 +340,42 @@ TEST_F(SceneCommandsTest, RunOfAnUnknownScriptIsReportedAndRunsNothing) {
     EXPECT_FALSE(EC::stringForKey("argv0").has_value());
     CommandDispatch::execute("run\tmissing");
     EXPECT_EQ(last().error(), "cannot find script: missing :: run\tmissing");
+}
+
+// A script that runs itself, directly or through others, is refused with an error line
+// naming it and the chain; the rest goes on, and running it again later is fine.
+TEST_F(SceneCommandsTest, AScriptAlreadyRunningInTheChainIsRefused) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    controller->localConfig = engine::TextAsset("config",
+                                                "::bootstrap\n"
+                                                "run\tloop\n"
+                                                "log\tafter loop\n"
+                                                "run\tping\n"
+                                                "run\tonce\n"
+                                                "run\tonce\n"
+                                                "::loop\n"
+                                                "log\tloop\n"
+                                                "run\tloop\n"
+                                                "::ping\n"
+                                                "log\tping\n"
+                                                "if\t1\trun\tpong\n"
+                                                "::pong\n"
+                                                "log\tpong\n"
+                                                "run\tping\n"
+                                                "::once\n"
+                                                "log\tonce\n");
+    controller->loadConfiguration();
+    engine::ConsoleCapture capture;
+    CommandDispatch::run("bootstrap", 1000);
+    EXPECT_EQ(log, (std::vector<std::string>{"loop", "after loop", "ping", "pong", "once", "once"}));
+    EXPECT_TRUE(capture.contains(engine::LogType::Error,
+                                 "[SharedCommands] the script loop is already running (bootstrap > loop)"));
+    EXPECT_TRUE(capture.contains(engine::LogType::Error,
+                                 "[SharedCommands] the script ping is already running (bootstrap > ping > pong)"));
+    EXPECT_EQ(capture.count(engine::LogType::Error), 2u);
+    EXPECT_FALSE(CommandDispatch::dispatcher().hasCommandsToProcess());
+    EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
 }
 
 TEST_F(SceneCommandsTest, PostNotificationWithAndWithoutPayload) {

@@ -93,6 +93,21 @@ TEST_F(ConfigBooterTest, SceneDataSetsTheLimit) {
               (std::map<std::int64_t, int>{{start + 2, 9}, {start + 3, 10}, {start + 4, 10}, {start + 5, 1}}));
 }
 
+TEST_F(ConfigBooterTest, AScriptThatRunsItselfIsRefusedAndTheBootGoesOn) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    engine::ConsoleCapture capture;
+    auto* controller = createObject("configuration")->addComponent<ConfigurationController>();
+    controller->localConfig =
+        engine::TextAsset("config", "::bootstrap\nrun\tloop\nsetEnv\tafter\tyes\n::loop\ntick\nrun\tloop\n");
+    auto* booter = createObject("booter")->addComponent<ConfigurationControllerBooter>();
+    EXPECT_GT(boot(booter), 0);
+    EXPECT_TRUE(EnvironmentController::boolForKey("after"));
+    EXPECT_EQ(perFrame.size(), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "the script loop is already running"));
+    EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+}
+
 TEST_F(ConfigBooterTest, WithoutAControllerTheStepNeverCompletes) {
     auto* booter = makeBooter(0, false);
     booter->bootstrap([this] { completedIn = engine::Time::frameCount(); });
