@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
@@ -18,7 +17,7 @@ namespace {
 
 // The service used before any other is installed: no keys, never an update.
 class EmptyRemoteSettings final : public RemoteSettings {
-public:
+  public:
     std::string describe() const override { return "no remote settings"; }
     std::vector<std::string> getKeys() const override { return {}; }
     bool hasKey(std::string_view) const override { return false; }
@@ -30,7 +29,7 @@ public:
 // and booleans as their JSON text; anything else is skipped (counted, the first few
 // named). A later duplicate key replaces the value in place.
 class FlatObjectReader final : public nlohmann::json::json_sax_t {
-public:
+  public:
     using json = nlohmann::json;
 
     std::deque<std::pair<std::string, std::optional<std::string>>> entries;
@@ -40,8 +39,12 @@ public:
 
     bool null() override { return scalar(std::nullopt); }
     bool boolean(bool value) override { return scalar(std::string(value ? "true" : "false")); }
-    bool number_integer(json::number_integer_t value) override { return scalar(std::to_string(value)); }
-    bool number_unsigned(json::number_unsigned_t value) override { return scalar(std::to_string(value)); }
+    bool number_integer(json::number_integer_t value) override {
+        return scalar(std::to_string(value));
+    }
+    bool number_unsigned(json::number_unsigned_t value) override {
+        return scalar(std::to_string(value));
+    }
     bool number_float(json::number_float_t value, const json::string_t&) override {
         return scalar(json(value).dump());
     }
@@ -62,7 +65,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool open() {
         if (depth_ == 1) put(std::nullopt);  // an object or list as a value: skipped
         ++depth_;
@@ -121,7 +124,9 @@ void RemoteSettings::raiseUpdated() {
     }
 }
 
-std::shared_ptr<RemoteSettings> RemoteSettings::current() { return installedService(); }
+std::shared_ptr<RemoteSettings> RemoteSettings::current() {
+    return installedService();
+}
 
 void RemoteSettings::install(std::shared_ptr<RemoteSettings> service) {
     installedService() = service ? std::move(service) : std::make_shared<EmptyRemoteSettings>();
@@ -136,17 +141,21 @@ LocalRemoteSettings::LocalRemoteSettings(std::filesystem::path file) : file_(std
 }
 
 std::shared_ptr<LocalRemoteSettings> LocalRemoteSettings::inDataFolder() {
-    return std::make_shared<LocalRemoteSettings>(std::filesystem::path(Application::persistentDataPath()) /
-                                                 std::string(kFileName));
+    return std::make_shared<LocalRemoteSettings>(
+        std::filesystem::path(Application::persistentDataPath()) / std::string(kFileName));
 }
 
 std::string LocalRemoteSettings::describe() const {
     return "local file " + file_.string() + " (no network)";
 }
 
-std::vector<std::string> LocalRemoteSettings::getKeys() const { return order_; }
+std::vector<std::string> LocalRemoteSettings::getKeys() const {
+    return order_;
+}
 
-bool LocalRemoteSettings::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool LocalRemoteSettings::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<std::string> LocalRemoteSettings::getString(std::string_view key) const {
     const auto it = values_.find(key);
@@ -201,7 +210,8 @@ bool LocalRemoteSettings::reload() {
     buffer.resize(static_cast<std::size_t>(size));
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     if (!in && !in.eof()) {
-        Console::error("[RemoteSettings] cannot read " + file_.string() + "; keeping the values read before");
+        Console::error("[RemoteSettings] cannot read " + file_.string() +
+                       "; keeping the values read before");
         return false;
     }
     buffer.resize(static_cast<std::size_t>(in.gcount()));
@@ -214,9 +224,11 @@ bool LocalRemoteSettings::reload() {
         return false;
     }
     for (const auto& key : reader.skipped)
-        Console::warning("[RemoteSettings] skipping key '" + key + "': its value is not a text, number or boolean");
+        Console::warning("[RemoteSettings] skipping key '" + key +
+                         "': its value is not a text, number or boolean");
     if (reader.skippedCount > reader.skipped.size())
-        Console::warning("[RemoteSettings] skipping " + std::to_string(reader.skippedCount - reader.skipped.size()) +
+        Console::warning("[RemoteSettings] skipping " +
+                         std::to_string(reader.skippedCount - reader.skipped.size()) +
                          " more keys whose values are not texts, numbers or booleans");
 
     decltype(values_) values;
@@ -236,7 +248,9 @@ bool LocalRemoteSettings::reload() {
 
 // ---------------------------------------------------------------------------------------
 
-bool FakeRemoteSettings::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool FakeRemoteSettings::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<std::string> FakeRemoteSettings::getString(std::string_view key) const {
     const auto it = values_.find(key);
@@ -266,7 +280,8 @@ void FakeRemoteSettings::clear() {
     order_.clear();
 }
 
-bool FakeRemoteSettings::deliverUpdate(const std::vector<std::pair<std::string, std::string>>& values) {
+bool FakeRemoteSettings::deliverUpdate(
+    const std::vector<std::pair<std::string, std::string>>& values) {
     if (failing_) {
         Console::info("[FakeRemoteSettings] simulated fetch failure (local fake): no update");
         return false;

@@ -4,7 +4,9 @@
 #include "framework/core/commands/shared_commands.h"
 #include "framework/core/log/zdebug.h"
 
-CommandDispatch::CommandDispatch() { commandStack_.emplace_back(); }
+CommandDispatch::CommandDispatch() {
+    commandStack_.emplace_back();
+}
 
 CommandDispatch& CommandDispatch::dispatcher() {
     static CommandDispatch shared;
@@ -29,7 +31,9 @@ bool CommandDispatch::hasFunction(std::string_view name) const {
     return commands_.find(CommandText::lower(name)) != commands_.end();
 }
 
-void CommandDispatch::pushCommandQueue() { commandStack_.emplace_back(); }
+void CommandDispatch::pushCommandQueue() {
+    commandStack_.emplace_back();
+}
 
 void CommandDispatch::pushScriptQueue(std::string_view scriptName) {
     commandStack_.emplace_back();
@@ -47,8 +51,9 @@ int CommandDispatch::depthForNewLine() {
     if (running_ == 0) return 0;
     if (currentDepth_ < kMaxNesting) return currentDepth_ + 1;
     theCommand_.setError("nested too deep");
-    ZDebug::LogError("[CommandDispatch] " + theCommand_.commandName() + ": lines nested more than " +
-                     std::to_string(kMaxNesting) + " deep; the nested line is dropped");
+    ZDebug::LogError("[CommandDispatch] " + theCommand_.commandName() +
+                     ": lines nested more than " + std::to_string(kMaxNesting) +
+                     " deep; the nested line is dropped");
     return -1;
 }
 
@@ -84,7 +89,8 @@ std::optional<std::string> CommandDispatch::nextCommand() {
             std::string line = std::move(taken.text);
             takenDepth_ = taken.depth;
             if (top.next >= 4096 && top.next * 2 >= top.lines.size()) {  // drop the lines taken
-                top.lines.erase(top.lines.begin(), top.lines.begin() + static_cast<std::ptrdiff_t>(top.next));
+                top.lines.erase(top.lines.begin(),
+                                top.lines.begin() + static_cast<std::ptrdiff_t>(top.next));
                 top.next = 0;
             }
             return line;
@@ -142,7 +148,9 @@ std::size_t CommandDispatch::queuedLineCount() const {
     return count;
 }
 
-void CommandDispatch::go(int max) { dispatcher().processCommandQueue(max); }
+void CommandDispatch::go(int max) {
+    dispatcher().processCommandQueue(max);
+}
 
 void CommandDispatch::run(std::string_view scriptName, int max) {
     dispatcher().pushCommand("run\t" + std::string(scriptName));

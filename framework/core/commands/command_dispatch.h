@@ -22,7 +22,7 @@
 // it, so chains built from outside input stay bounded (a chain of n levels over a line of
 // length m costs at most kMaxNesting times m).
 class CommandDispatch {
-public:
+  public:
     using Handler = std::function<void(Command&)>;
 
     CommandDispatch();
@@ -89,11 +89,13 @@ public:
     // The deepest a line may descend from the line that started its chain.
     static constexpr int kMaxNesting = 100;
 
-private:
+  private:
     // Not noexcept, so that the table keeps each name's hash beside it.
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return CommandText::foldedHash(text); }
+        std::size_t operator()(std::string_view text) const {
+            return CommandText::foldedHash(text);
+        }
     };
 
     // One queue: its lines and the position of the next one (a queue costs no allocation

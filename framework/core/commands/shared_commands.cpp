@@ -47,7 +47,8 @@ void runScript(Command& command) {
     const std::string name(*command[1]);
     static const std::vector<std::string> kNoLines;
     ConfigurationController* configuration = ConfigurationController::instance();
-    const std::vector<std::string>& lines = configuration ? configuration->scriptWithName(name) : kNoLines;
+    const std::vector<std::string>& lines =
+        configuration ? configuration->scriptWithName(name) : kNoLines;
     if (lines.empty()) {
         ZDebug::LogError("[SharedCommands] cannot find script: " + name);
         command.setError("cannot find script: " + name);
@@ -98,11 +99,20 @@ void setExternalURL(Command& command) {
     }
     std::optional<std::string_view> value = std::string_view();
     switch (EnvironmentController::marketplace()) {
-        case EnvironmentMarketplace::iOS: value = command[2]; break;
-        case EnvironmentMarketplace::tvOS: value = command[3]; break;
-        case EnvironmentMarketplace::GooglePlay: value = command[4]; break;
-        case EnvironmentMarketplace::Amazon: value = command[5]; break;
-        default: break;
+        case EnvironmentMarketplace::iOS:
+            value = command[2];
+            break;
+        case EnvironmentMarketplace::tvOS:
+            value = command[3];
+            break;
+        case EnvironmentMarketplace::GooglePlay:
+            value = command[4];
+            break;
+        case EnvironmentMarketplace::Amazon:
+            value = command[5];
+            break;
+        default:
+            break;
     }
     store(value, *command[1]);
 }
@@ -173,9 +183,11 @@ void roll(Command& command) {
     const auto total = Randomness::rollWithDice(*command[1], key);
     if (!total) {
         command.setError("syntax error");
-        ZDebug::LogWarning("[SharedCommands] cannot roll '" + std::string(*command[1]) + "': a die needs at least one side "
-                           "and a roll at most " + std::to_string(Randomness::kMaxDice) + " dice :: " +
-                           command.rawCommand());
+        ZDebug::LogWarning("[SharedCommands] cannot roll '" + std::string(*command[1]) +
+                           "': a die needs at least one side "
+                           "and a roll at most " +
+                           std::to_string(Randomness::kMaxDice) +
+                           " dice :: " + command.rawCommand());
         return;
     }
     store(std::to_string(*total), key);

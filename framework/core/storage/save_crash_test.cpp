@@ -56,8 +56,7 @@ struct Child {
     }
 };
 
-Child spawn(const std::string& folder, const char* mode = nullptr,
-            const char* argument = nullptr) {
+Child spawn(const std::string& folder, const char* mode = nullptr, const char* argument = nullptr) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
     const pid_t pid = ::fork();
@@ -205,8 +204,8 @@ TEST(SaveCrash, ASaveFailingAtAFileSizeLimitKeepsTheStateItContinuedFrom) {
         const int count = 500 + generation % 500;
         const std::string filler(24, 'f');
         for (int i = 0; i < count; ++i)
-            store->setString("entry" + std::to_string(i), std::to_string(generation) + "_" +
-                                                             std::to_string(i) + "_" + filler);
+            store->setString("entry" + std::to_string(i),
+                             std::to_string(generation) + "_" + std::to_string(i) + "_" + filler);
         return std::string(store->scrambledSaveText());
     };
     auto write = [](const std::string& path, const std::string& bytes) {

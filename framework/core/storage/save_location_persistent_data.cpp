@@ -145,8 +145,7 @@ void SaveLocationPersistentData::SaveData(const std::string& saveData,
                 .string();
         if (!keptTemporary_.contains(temp)) break;
     }
-    const timespec newest =
-        newestTimeOf(matchingFiles(filePathDirectoryName_, filePathFileName_));
+    const timespec newest = newestTimeOf(matchingFiles(filePathDirectoryName_, filePathFileName_));
     const bool saved = SystemHelper::saveStringToFileNewerThan(saveData, name, newest);
     if (saveCompleteCallback) saveCompleteCallback(saved);
 }
@@ -240,12 +239,14 @@ std::vector<std::string> SaveLocationPersistentData::LoadFinished(bool verified)
         // The state this run continues from sits under a temporary name, which the next
         // save to that index would overwrite first: give it its proper name now.
         const std::string proper =
-            (fs::path(filePathDirectoryName_) / loadedName.substr(kTemporaryPrefix.size())).string();
+            (fs::path(filePathDirectoryName_) / loadedName.substr(kTemporaryPrefix.size()))
+                .string();
         if (::rename(loaded.c_str(), proper.c_str()) == 0) {
             syncFolder(filePathDirectoryName_);
-            engine::Console::info("[SaveLocationPersistentData] Kept the state of an interrupted "
-                                  "save as " +
-                                  fileNameOf(proper));
+            engine::Console::info(
+                "[SaveLocationPersistentData] Kept the state of an interrupted "
+                "save as " +
+                fileNameOf(proper));
             loadedName = fileNameOf(proper);
         } else {
             engine::Console::error("[SaveLocationPersistentData] Could not rename " + loaded +

@@ -57,10 +57,10 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
     if (newerThan) {
         // File clocks tick coarsely: two writes in one tick would look equally new.
         struct stat st {};
-        const bool later = ::fstat(fd, &st) == 0 &&
-                           (st.st_mtim.tv_sec > newerThan->tv_sec ||
-                            (st.st_mtim.tv_sec == newerThan->tv_sec &&
-                             st.st_mtim.tv_nsec > newerThan->tv_nsec));
+        const bool later =
+            ::fstat(fd, &st) == 0 &&
+            (st.st_mtim.tv_sec > newerThan->tv_sec ||
+             (st.st_mtim.tv_sec == newerThan->tv_sec && st.st_mtim.tv_nsec > newerThan->tv_nsec));
         if (!later) {
             timespec times[2];
             times[0].tv_sec = 0;

@@ -108,9 +108,7 @@ TEST_F(SingletonBehaviourTest, RegistryReadsEverySubclassInstanceOnce) {
     Lighthouse* light = createObject("L")->addComponent<Lighthouse>();
     ConsoleCapture capture;
     SingletonRegistry::readEveryInstance();
-    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
-                            [](const auto& l) { return l.text.find("Could not locate a Foghorn.") != std::string::npos; }),
-              1);
+    EXPECT_EQ(capture.count("Could not locate a Foghorn."), 1u);
     EXPECT_FALSE(capture.contains("Gullmere.Lighthouse"));
     light->gameObject()->setActive(false);
     EXPECT_EQ(Lighthouse::instance(), light);
