@@ -308,8 +308,10 @@ private:
         double value = 0;
         const auto result = std::from_chars(run.data(), run.data() + run.size(), value);
         if (result.ec == std::errc() && result.ptr == run.data() + run.size()) return value;
-        // Forms outside the plain one (a trailing sign, an out-of-range value) go the lenient way.
-        if (LenientNumber::tryParseDouble(run, value)) return value;
+        // Forms outside the plain one (a trailing sign, an out-of-range value) go the lenient
+        // way. A value beyond the range of a double does not read: it has no JSON form to be
+        // written back in.
+        if (LenientNumber::tryParseDouble(run, value) && std::isfinite(value)) return value;
         success = false;
         return 0.0;
     }
@@ -348,8 +350,9 @@ void writeText(std::string_view text, std::string& out) {
             ++i;
             continue;
         }
-        // Decode one UTF-8 sequence; a malformed one stands for U+FFFD.
-        const int length = sequenceLength(c);
+        // Decode one UTF-8 sequence; a malformed one stands for U+FFFD. Only C2 to F4 lead
+        // a sequence: C0 and C1 could only start over-long ones, F5 and above none at all.
+        const int length = (c >= 0xC2 && c <= 0xF4) ? sequenceLength(c) : 1;
         uint32_t cp = kReplacement;
         size_t used = 1;
         if (length > 1 && i + length <= text.size()) {

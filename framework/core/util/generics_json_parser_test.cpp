@@ -22,7 +22,7 @@ TEST(GenericsJSONParserTest, ReadsValuesLeniently) {
         {"-1.5e3", true, -1500.0},
         {"1E+20", true, 1e20},
         {"0.1", true, 0.1},
-        {"1e400", true, std::numeric_limits<double>::infinity()},
+        {"1e400", false, 0.0},  // beyond a double: a number that does not read
         {"1-", true, -1.0},  // the lenient number rules allow a trailing sign
         {"true", true, true},
         {"false", true, false},
@@ -172,10 +172,33 @@ TEST(GenericsJSONParserTest, WriterTextsAndNumbers) {
         {"caf\xC3\xA9 \xE6\x97\xA5", R"("caf\u00e9 \u65e5")"},
         {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
         {"bad \xFF byte", R"("bad \ufffd byte")"},
+        // Only F0 to F4 lead four-byte sequences; over-long and out-of-range ones are bad.
+        {"\xF9\x80\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xFC\x80\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xF4\x8F\xBF\xBF", R"("\udbff\udfff")"},
+        {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xF0\x8F\xBF\xBF", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xC0\xAF", R"("\ufffd\ufffd")"},
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GenericsJSONParser::JsonEncode(c.value), c.expected);
     }
+}
+
+// A number too large for a double is a number that does not read, so every document
+// that reads can be written back.
+TEST(GenericsJSONParserTest, NumbersBeyondADoubleDoNotRead) {
+    for (const char* text : {"1e400", "-1e400", "[1, 1e309]", "{\"a\": -2e308}"}) {
+        SCOPED_TRACE(text);
+        bool success = true;
+        GenericsJSONParser::JsonDecode(text, success);
+        EXPECT_FALSE(success);
+    }
+    bool success = false;
+    const JsonValue tiny = GenericsJSONParser::JsonDecode("[1e-400, 1.7976931348623157e308]", success);
+    EXPECT_TRUE(success);  // an underflow reads as zero, the largest double as itself
+    EXPECT_TRUE(GenericsJSONParser::JsonEncode(tiny).has_value());
 }
 
 TEST(GenericsJSONParserTest, WrittenTextReadsBackToTheSameValue) {
