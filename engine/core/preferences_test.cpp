@@ -157,6 +157,20 @@ TEST_F(PreferencesTest, DamagedFileReadsEmptyWithWarningAndIsKeptAside) {
     }
 }
 
+TEST_F(PreferencesTest, SomethingOtherThanAFileInItsPlaceIsReportedAsSuch) {
+    fs::create_directories(file());
+    Preferences::reload();
+    ConsoleCapture capture;
+    EXPECT_EQ(Preferences::getInt("a", -1), -1);
+    EXPECT_TRUE(capture.contains(LogType::Warning, "is not a regular file"));
+    EXPECT_FALSE(capture.contains("not valid JSON"));
+    Preferences::setInt("fresh", 9);
+    ASSERT_TRUE(Preferences::save());  // the folder is kept aside, the file takes its place
+    EXPECT_TRUE(fs::is_directory(folder_ / "preferences.json.damaged"));
+    Preferences::reload();
+    EXPECT_EQ(Preferences::getInt("fresh", 0), 9);
+}
+
 TEST_F(PreferencesTest, DamagedEntriesAreSkippedGoodOnesKept) {
     write(file(), R"({"format":1,"entries":{
         "good":{"int":4}, "text":{"string":"ok"},

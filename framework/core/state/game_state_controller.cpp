@@ -57,7 +57,7 @@ engine::Routine GameStateController::autosave() {
         co_await engine::waitSeconds(interval);
         if (stateHolder_ && stateHolder_->stateHasChanged()) {
             NotificationServer::instance().postNotification("GameStateWillSave");
-            stateHolder_->save();
+            writeState();
             NotificationServer::instance().postNotification("GameStateDidSave");
         }
     }
@@ -93,7 +93,14 @@ void GameStateController::save() {
 }
 
 void GameStateController::saveState() {
-    if (stateHolder_) stateHolder_->save();
+    writeState();
+}
+
+void GameStateController::writeState() {
+    if (!stateHolder_) return;
+    stateHolder_->save();
+    // A write that fails leaves the state marked changed.
+    lastSaveFailed_ = stateHolder_->stateHasChanged();
 }
 
 void GameStateController::saveState(bool) {

@@ -106,6 +106,21 @@ TEST_F(GameStateTest, StateThatNoLongerVerifiesStartsAgainWithThePreferenceTotal
     ZDebug::SetLogLevel(ZDebug::LogLevel::None);
 }
 
+TEST_F(GameStateTest, ASaveThatCannotBeWrittenIsRememberedForTheExitStatus) {
+    auto* controller = bootController();
+    // Folders in the place of every save file: no save can be written.
+    for (int i = 0; i < 5; ++i)
+        fs::create_directories(harness().dataFolder() + "/core.dmp.2." + std::to_string(i) + "/x");
+    GameStateController::setPlayerIntForKey("coins", 5);
+    runFrames(40);  // an autosave check
+    EXPECT_TRUE(GameStateController::lastSaveFailed());
+    controller->saveState(true);
+    EXPECT_TRUE(GameStateController::lastSaveFailed());
+    for (int i = 0; i < 5; ++i) fs::remove_all(harness().dataFolder() + "/core.dmp.2." + std::to_string(i));
+    controller->saveState(true);
+    EXPECT_FALSE(GameStateController::lastSaveFailed());
+}
+
 TEST_F(GameStateTest, TypedValuesUseTheirStorageForms) {
     bootController();
     GameStateController::setPlayerBoolForKey("on", true);
