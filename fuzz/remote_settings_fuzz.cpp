@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines;
     for (const std::string& key : settings.getKeys()) {
         if (!key.starts_with("rc_")) continue;
-        for (std::string& line : RemoteSettingsController::breakdownCommand(settings.getString(key)))
+        for (std::string& line :
+             RemoteSettingsController::breakdownCommand(settings.getString(key)))
             lines.push_back(std::move(line));
     }
     if (!lines.empty()) CommandDispatch::execute(lines);

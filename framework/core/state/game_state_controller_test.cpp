@@ -116,7 +116,8 @@ TEST_F(GameStateTest, ASaveThatCannotBeWrittenIsRememberedForTheExitStatus) {
     EXPECT_TRUE(GameStateController::lastSaveFailed());
     controller->saveState(true);
     EXPECT_TRUE(GameStateController::lastSaveFailed());
-    for (int i = 0; i < 5; ++i) fs::remove_all(harness().dataFolder() + "/core.dmp.2." + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        fs::remove_all(harness().dataFolder() + "/core.dmp.2." + std::to_string(i));
     controller->saveState(true);
     EXPECT_FALSE(GameStateController::lastSaveFailed());
 }

@@ -458,8 +458,9 @@ TEST(PersistentStorage, DamagedFilesKeptAsideAreBoundedAndTheFallbackIsReported)
         ASSERT_EQ(loadFresh(loaded), 1);
         EXPECT_EQ(loaded->stringForKey("state"), "good");
         ASSERT_EQ(loaded->lastLoadBadFiles().size(), 1u);
-        EXPECT_TRUE(loaded->lastLoadBadFiles()[0].starts_with("core.dmp.2.3 (kept as "
-                                                              "core.dmp.damaged/core.dmp.2.3."))
+        EXPECT_TRUE(
+            loaded->lastLoadBadFiles()[0].starts_with("core.dmp.2.3 (kept as "
+                                                      "core.dmp.damaged/core.dmp.2.3."))
             << loaded->lastLoadBadFiles()[0];
         EXPECT_TRUE(capture.contains(engine::LogType::Warning,
                                      "[SaveLocationPersistentData] Could not read the save file "
@@ -472,7 +473,8 @@ TEST(PersistentStorage, DamagedFilesKeptAsideAreBoundedAndTheFallbackIsReported)
     for (const auto& name : fileNames(folder.path() / "core.dmp.damaged"))
         kept.push_back(readBytes((folder.path() / "core.dmp.damaged" / name).string()));
     ASSERT_EQ(kept.size(), static_cast<std::size_t>(SaveLocationPersistentData::kDamagedFilesKept));
-    for (int round = rounds - SaveLocationPersistentData::kDamagedFilesKept; round < rounds; ++round)
+    for (int round = rounds - SaveLocationPersistentData::kDamagedFilesKept; round < rounds;
+         ++round)
         EXPECT_NE(std::find(kept.begin(), kept.end(), "damaged " + std::to_string(round)),
                   kept.end())
             << round;

@@ -27,10 +27,11 @@ using engine::GameObject;
 using Gullmere::Lighthouse;
 
 const char* const kMissingLighthouse =
-    "<color=#ff4747>[SingletonBehaviour] Could not locate a Gullmere.Lighthouse. Add one to the scene.</color>";
+    "<color=#ff4747>[SingletonBehaviour] Could not locate a Gullmere.Lighthouse. Add one to the "
+    "scene.</color>";
 
 class SingletonBehaviourTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         scenes().registerScene("Harbour", [](engine::Scene& scene) {
@@ -99,7 +100,8 @@ TEST_F(SingletonBehaviourTest, EachSubclassKeepsItsOwnCache) {
 TEST_F(SingletonBehaviourTest, RegistryReadsEverySubclassInstanceOnce) {
     const auto& entries = SingletonRegistry::entries();
     auto named = [&](std::string_view name) {
-        return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.typeName() == name; });
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const auto& e) { return e.typeName() == name; });
     };
     EXPECT_EQ(named("Gullmere.Lighthouse"), 1);
     EXPECT_EQ(named("Foghorn"), 1);
