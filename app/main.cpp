@@ -23,6 +23,7 @@
 #include "engine/platform/remote_settings.h"
 #include "framework/core/log/zdebug.h"
 #include "presentation.h"
+#include "framework/core/state/game_state_controller.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -226,6 +227,10 @@ int main(int argc, char** argv) {
         if (!engine::Preferences::save()) exitCode = 1;
         if (!presentation.finish()) exitCode = 1;
         engine.shutdown();
+    }
+    if (GameStateController::lastSaveFailed()) {
+        engine::Console::error("[App] The game state could not be saved; the last changes are lost");
+        exitCode = 1;
     }
     return exitCode;
 }

@@ -49,7 +49,13 @@ if [ -x "${fuzzers[0]:-}" ]; then
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-    "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    # Readers where long inputs reach the slow paths get inputs up to 200 KB, and an input
+    # that takes longer than the time-out fails the run.
+    limits=(-timeout=10)
+    case "$name" in
+      remote_settings_fuzz|command_nesting_fuzz) limits=(-max_len=204800 -timeout=5) ;;
+    esac
+    "$f" -max_total_time="$fuzz_seconds" "${limits[@]}" -rss_limit_mb=2048 \
       "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1 &
     pids+=("$!:$name")
   done

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,7 +21,11 @@ namespace {
 
 struct ConsoleState {
     std::mutex mutex;
-    Console::Sink sink;
+    std::shared_ptr<const Console::Sink> sink;
+    // Calls of a sink under way, on any thread; setSink waits for the others to end, so a
+    // replaced sink (and what it points to) is never called after setSink returns.
+    std::condition_variable sinkIdle;
+    int sinkCalls = 0;
     LogLevel level = LogLevel::All;
     Console::ColorMode colorMode = Console::ColorMode::Auto;
 };
@@ -29,6 +35,10 @@ ConsoleState& state() {
     return s;
 }
 
+// Sink calls under way on this thread (a sink may log itself, or a logging thread may
+// replace the sink from inside one).
+thread_local int tSinkCalls = 0;
+
 struct NamedColor {
     std::string_view name;
     std::uint32_t rgb;
@@ -36,15 +46,17 @@ struct NamedColor {
 
 // The rich-text colour names log lines use.
 constexpr std::array<NamedColor, 23> kNamedColors{{
-    {"aqua", 0x00FFFF},    {"black", 0x000000},     {"blue", 0x0000FF},  {"brown", 0xA52A2A},
-    {"cyan", 0x00FFFF},    {"darkblue", 0x0000A0},  {"fuchsia", 0xFF00FF}, {"green", 0x008000},
-    {"grey", 0x808080},    {"gray", 0x808080},      {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
-    {"magenta", 0xFF00FF}, {"maroon", 0x800000},    {"navy", 0x000080},  {"olive", 0x808000},
-    {"orange", 0xFFA500},  {"purple", 0x800080},    {"red", 0xFF0000},   {"silver", 0xC0C0C0},
-    {"teal", 0x008080},    {"white", 0xFFFFFF},     {"yellow", 0xFFFF00},
+    {"aqua", 0x00FFFF},    {"black", 0x000000},    {"blue", 0x0000FF},      {"brown", 0xA52A2A},
+    {"cyan", 0x00FFFF},    {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF},   {"green", 0x008000},
+    {"grey", 0x808080},    {"gray", 0x808080},     {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
+    {"magenta", 0xFF00FF}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+    {"orange", 0xFFA500},  {"purple", 0x800080},   {"red", 0xFF0000},       {"silver", 0xC0C0C0},
+    {"teal", 0x008080},    {"white", 0xFFFFFF},    {"yellow", 0xFFFF00},
 }};
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -70,12 +82,14 @@ std::optional<std::uint32_t> parseColor(std::string_view v) {
             if (hexDigit(c) < 0) return std::nullopt;
         if (v.size() == 3 || v.size() == 4) {
             std::uint32_t rgb = 0;
-            for (std::size_t i = 0; i < 3; ++i) rgb = (rgb << 8) | static_cast<std::uint32_t>(hexDigit(v[i]) * 17);
+            for (std::size_t i = 0; i < 3; ++i)
+                rgb = (rgb << 8) | static_cast<std::uint32_t>(hexDigit(v[i]) * 17);
             return rgb;
         }
         if (v.size() == 6 || v.size() == 8) {
             std::uint32_t rgb = 0;
-            for (std::size_t i = 0; i < 6; ++i) rgb = (rgb << 4) | static_cast<std::uint32_t>(hexDigit(v[i]));
+            for (std::size_t i = 0; i < 6; ++i)
+                rgb = (rgb << 4) | static_cast<std::uint32_t>(hexDigit(v[i]));
             return rgb;
         }
         return std::nullopt;
@@ -101,11 +115,16 @@ std::optional<Tag> readTag(std::string_view text, std::size_t pos) {
     const std::string_view body = text.substr(pos + 1, close - pos - 1);
     Tag tag;
     tag.length = close - pos + 1;
-    if (equalsIgnoreCase(body, "b")) tag.kind = TagKind::BoldOpen;
-    else if (equalsIgnoreCase(body, "/b")) tag.kind = TagKind::BoldClose;
-    else if (equalsIgnoreCase(body, "i")) tag.kind = TagKind::ItalicOpen;
-    else if (equalsIgnoreCase(body, "/i")) tag.kind = TagKind::ItalicClose;
-    else if (equalsIgnoreCase(body, "/color")) tag.kind = TagKind::ColorClose;
+    if (equalsIgnoreCase(body, "b"))
+        tag.kind = TagKind::BoldOpen;
+    else if (equalsIgnoreCase(body, "/b"))
+        tag.kind = TagKind::BoldClose;
+    else if (equalsIgnoreCase(body, "i"))
+        tag.kind = TagKind::ItalicOpen;
+    else if (equalsIgnoreCase(body, "/i"))
+        tag.kind = TagKind::ItalicClose;
+    else if (equalsIgnoreCase(body, "/color"))
+        tag.kind = TagKind::ColorClose;
     else if (body.size() > 6 && equalsIgnoreCase(body.substr(0, 6), "color=")) {
         auto rgb = parseColor(body.substr(6));
         if (!rgb) return std::nullopt;
@@ -182,9 +201,12 @@ bool terminalWantsColor() {
 
 bool useColor(Console::ColorMode mode) {
     switch (mode) {
-        case Console::ColorMode::Always: return true;
-        case Console::ColorMode::Never: return false;
-        case Console::ColorMode::Auto: break;
+        case Console::ColorMode::Always:
+            return true;
+        case Console::ColorMode::Never:
+            return false;
+        case Console::ColorMode::Auto:
+            break;
     }
     static const bool decided = terminalWantsColor();
     return decided;
@@ -193,17 +215,23 @@ bool useColor(Console::ColorMode mode) {
 }  // namespace
 
 // Name shown after a line that has a context object.
-std::string contextNameOf(const Object* context) { return context->name(); }
+std::string contextNameOf(const Object* context) {
+    return context->name();
+}
 
-void Console::info(std::string_view message, const Object* context) { log(LogType::Info, message, context); }
+void Console::info(std::string_view message, const Object* context) {
+    log(LogType::Info, message, context);
+}
 void Console::warning(std::string_view message, const Object* context) {
     log(LogType::Warning, message, context);
 }
-void Console::error(std::string_view message, const Object* context) { log(LogType::Error, message, context); }
+void Console::error(std::string_view message, const Object* context) {
+    log(LogType::Error, message, context);
+}
 
 void Console::log(LogType type, std::string_view message, const Object* context) {
     auto& s = state();
-    Sink sink;
+    std::shared_ptr<const Sink> sink;
     LogLevel level;
     ColorMode mode;
     {
@@ -211,15 +239,30 @@ void Console::log(LogType type, std::string_view message, const Object* context)
         sink = s.sink;
         level = s.level;
         mode = s.colorMode;
+        if (sink) ++s.sinkCalls;
     }
     // The sink runs outside the lock so that it may log itself.
-    if (sink) sink(type, message);
+    if (sink) {
+        struct Done {
+            ConsoleState& s;
+            ~Done() {
+                --tSinkCalls;
+                std::lock_guard lock(s.mutex);
+                --s.sinkCalls;
+                s.sinkIdle.notify_all();
+            }
+        } done{s};
+        ++tSinkCalls;
+        if (*sink) (*sink)(type, message);
+    }
     if (static_cast<int>(type) < static_cast<int>(level)) return;
 
     const bool color = useColor(mode);
     std::string line;
-    if (type == LogType::Warning) line = color ? "\x1b[33mWarning:\x1b[39m " : "Warning: ";
-    else if (type == LogType::Error) line = color ? "\x1b[1;31mError:\x1b[0m " : "Error: ";
+    if (type == LogType::Warning)
+        line = color ? "\x1b[33mWarning:\x1b[39m " : "Warning: ";
+    else if (type == LogType::Error)
+        line = color ? "\x1b[1;31mError:\x1b[0m " : "Error: ";
     line += render(message, color);
     if (context != nullptr) {
         const std::string name = contextNameOf(context);
@@ -233,14 +276,16 @@ void Console::log(LogType type, std::string_view message, const Object* context)
 
 void Console::setSink(Sink sink) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
-    s.sink = std::move(sink);
+    std::unique_lock lock(s.mutex);
+    s.sink = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
+    // Wait for calls of the sink replaced on other threads; this thread's own stay.
+    s.sinkIdle.wait(lock, [&] { return s.sinkCalls <= tSinkCalls; });
 }
 
 Console::Sink Console::sink() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return s.sink;
+    return s.sink ? *s.sink : Sink();
 }
 
 void Console::setLevel(LogLevel level) {
@@ -256,11 +301,16 @@ LogLevel Console::level() {
 }
 
 bool Console::parseLevel(std::string_view text, LogLevel& out) {
-    if (equalsIgnoreCase(text, "all")) out = LogLevel::All;
-    else if (equalsIgnoreCase(text, "warning")) out = LogLevel::Warning;
-    else if (equalsIgnoreCase(text, "error")) out = LogLevel::Error;
-    else if (equalsIgnoreCase(text, "none")) out = LogLevel::None;
-    else return false;
+    if (equalsIgnoreCase(text, "all"))
+        out = LogLevel::All;
+    else if (equalsIgnoreCase(text, "warning"))
+        out = LogLevel::Warning;
+    else if (equalsIgnoreCase(text, "error"))
+        out = LogLevel::Error;
+    else if (equalsIgnoreCase(text, "none"))
+        out = LogLevel::None;
+    else
+        return false;
     return true;
 }
 
@@ -270,8 +320,12 @@ void Console::setColorMode(ColorMode mode) {
     s.colorMode = mode;
 }
 
-std::string Console::stripMarkup(std::string_view text) { return render(text, false); }
-std::string Console::toAnsi(std::string_view text) { return render(text, true); }
+std::string Console::stripMarkup(std::string_view text) {
+    return render(text, false);
+}
+std::string Console::toAnsi(std::string_view text) {
+    return render(text, true);
+}
 
 ConsoleCapture::ConsoleCapture() : previous_(Console::sink()) {
     Console::setSink([this](LogType type, std::string_view text) {
@@ -283,21 +337,44 @@ ConsoleCapture::ConsoleCapture() : previous_(Console::sink()) {
     });
 }
 
-ConsoleCapture::~ConsoleCapture() { Console::setSink(previous_); }
+ConsoleCapture::~ConsoleCapture() {
+    Console::setSink(previous_);
+}
+
+std::vector<ConsoleCapture::Line> ConsoleCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void ConsoleCapture::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
 
 bool ConsoleCapture::contains(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
     for (const auto& l : lines_)
         if (l.text.find(fragment) != std::string::npos) return true;
     return false;
 }
 
 bool ConsoleCapture::contains(LogType type, std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
     for (const auto& l : lines_)
         if (l.type == type && l.text.find(fragment) != std::string::npos) return true;
     return false;
 }
 
+std::size_t ConsoleCapture::count(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
 std::size_t ConsoleCapture::count(LogType type) const {
+    std::lock_guard lock(mutex_);
     std::size_t n = 0;
     for (const auto& l : lines_)
         if (l.type == type) ++n;

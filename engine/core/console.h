@@ -19,7 +19,7 @@ enum class LogLevel { All = 0, Warning = 1, Error = 2, None = 3 };
 // The engine's log. Lines go to stderr; colour markup (<color=NAME>, <color=#RRGGBB>,
 // <b>, <i>) becomes ANSI escapes on a colour terminal and is stripped otherwise.
 class Console {
-public:
+  public:
     using Sink = std::function<void(LogType, std::string_view)>;
 
     static void info(std::string_view message, const Object* context = nullptr);
@@ -28,7 +28,9 @@ public:
     static void log(LogType type, std::string_view message, const Object* context = nullptr);
 
     // Receives every message as given (markup kept, no context) before level filtering;
-    // an empty sink removes it. Tests use this to assert exact lines.
+    // an empty sink removes it. Tests use this to assert exact lines. Any thread may log:
+    // once setSink returns, the sink it replaced is no longer running on another thread
+    // and is never called again.
     static void setSink(Sink sink);
     static Sink sink();
     static void setLevel(LogLevel level);
@@ -47,7 +49,7 @@ public:
 
 // Records every console line while alive; restores the previous sink on destruction.
 class ConsoleCapture {
-public:
+  public:
     struct Line {
         LogType type;
         std::string text;
@@ -58,14 +60,17 @@ public:
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
-    const std::vector<Line>& lines() const { return lines_; }
+    // A copy of the lines so far (lines may arrive from worker threads at any moment).
+    std::vector<Line> lines() const;
     bool contains(std::string_view fragment) const;
     bool contains(LogType type, std::string_view fragment) const;
     std::size_t count(LogType type) const;
-    void clear() { lines_.clear(); }
+    // The number of lines that hold the fragment.
+    std::size_t count(std::string_view fragment) const;
+    void clear();
 
-private:
-    std::mutex mutex_;  // lines may arrive from worker threads
+  private:
+    mutable std::mutex mutex_;  // lines may arrive from worker threads
     std::vector<Line> lines_;
     Console::Sink previous_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +14,7 @@ namespace engine {
 namespace {
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Console::setColorMode(Console::ColorMode::Never); }
     void TearDown() override {
         Console::setColorMode(Console::ColorMode::Auto);
@@ -47,7 +49,8 @@ TEST_F(ConsoleTest, SinkGetsRawTextAndCaptureRestoresThePreviousSink) {
     }
     // The capture passed lines on to the sink it replaced, and put it back.
     Console::info("after");
-    EXPECT_EQ(outer, (std::vector<std::string>{"<color=#66CCFF>[BOOT]</color> step", "careful", "broken", "after"}));
+    EXPECT_EQ(outer, (std::vector<std::string>{"<color=#66CCFF>[BOOT]</color> step", "careful",
+                                               "broken", "after"}));
 }
 
 TEST_F(ConsoleTest, StderrLinesStripMarkupAndMarkSeverity) {
@@ -76,8 +79,8 @@ TEST_F(ConsoleTest, LevelFiltersStderrButNotTheSink) {
         const char* text;
         bool ok;
         LogLevel level;
-    } cases[] = {{"all", true, LogLevel::All},       {"WARNING", true, LogLevel::Warning},
-                 {"error", true, LogLevel::Error},   {"none", true, LogLevel::None},
+    } cases[] = {{"all", true, LogLevel::All},      {"WARNING", true, LogLevel::Warning},
+                 {"error", true, LogLevel::Error},  {"none", true, LogLevel::None},
                  {"verbose", false, LogLevel::All}, {"", false, LogLevel::All}};
     for (const auto& c : cases) {
         LogLevel level = LogLevel::All;
@@ -148,6 +151,31 @@ TEST_F(ConsoleTest, LinesFromManyThreadsAllArrive) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(capture.count(LogType::Info), 1000u);
+}
+
+// Captures made, read and dropped on the main thread while workers log: a capture never
+// sees a line after it is gone, and reading one while lines arrive is safe (the sanitizer
+// build checks the memory side of this).
+TEST_F(ConsoleTest, CapturesComeAndGoWhileWorkersLog) {
+    Console::setLevel(LogLevel::None);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&stop] {
+            while (!stop.load()) Console::info("worker line");
+        });
+    std::size_t seen = 0;
+    for (int round = 0; round < 300; ++round) {
+        auto capture = std::make_unique<ConsoleCapture>();
+        while (!capture->contains("worker line")) std::this_thread::yield();
+        seen += capture->count(LogType::Info);
+        const auto lines = capture->lines();
+        EXPECT_FALSE(lines.empty());
+        capture.reset();
+    }
+    stop = true;
+    for (auto& th : threads) th.join();
+    EXPECT_GE(seen, 300u);
 }
 
 }  // namespace

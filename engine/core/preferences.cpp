@@ -111,7 +111,13 @@ void loadLocked(Store& s) {
     s.path = Preferences::filePath();
 
     std::error_code ec;
-    if (!std::filesystem::exists(s.path, ec)) return;  // first run: nothing stored yet
+    const auto status = std::filesystem::status(s.path, ec);
+    if (!std::filesystem::exists(status)) return;  // first run: nothing stored yet
+    // A folder, a pipe or a device is never read (a pipe would block the start).
+    if (!std::filesystem::is_regular_file(status)) {
+        markDamaged(s, "it is not a regular file");
+        return;
+    }
     std::ifstream in(s.path, std::ios::binary);
     if (!in) {
         markDamaged(s, std::string("cannot be read: ") + std::strerror(errno));

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PreferencesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string templ = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -47,7 +47,8 @@ protected:
     }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -157,6 +158,20 @@ TEST_F(PreferencesTest, DamagedFileReadsEmptyWithWarningAndIsKeptAside) {
     }
 }
 
+TEST_F(PreferencesTest, SomethingOtherThanAFileInItsPlaceIsReportedAsSuch) {
+    fs::create_directories(file());
+    Preferences::reload();
+    ConsoleCapture capture;
+    EXPECT_EQ(Preferences::getInt("a", -1), -1);
+    EXPECT_TRUE(capture.contains(LogType::Warning, "is not a regular file"));
+    EXPECT_FALSE(capture.contains("not valid JSON"));
+    Preferences::setInt("fresh", 9);
+    ASSERT_TRUE(Preferences::save());  // the folder is kept aside, the file takes its place
+    EXPECT_TRUE(fs::is_directory(folder_ / "preferences.json.damaged"));
+    Preferences::reload();
+    EXPECT_EQ(Preferences::getInt("fresh", 0), 9);
+}
+
 TEST_F(PreferencesTest, DamagedEntriesAreSkippedGoodOnesKept) {
     write(file(), R"({"format":1,"entries":{
         "good":{"int":4}, "text":{"string":"ok"},
@@ -204,11 +219,14 @@ TEST_F(PreferencesTest, FailedSaveKeepsOldFileAndRetriesLater) {
 
 TEST_F(PreferencesTest, InvalidUtf8TextDoesNotBreakTheSave) {
     Preferences::setString("good", "kept");
-    Preferences::setString("bad", std::string("a\xff" "b"));
+    Preferences::setString("bad", std::string("a\xff"
+                                              "b"));
     ASSERT_TRUE(Preferences::save());
     Preferences::reload();
     EXPECT_EQ(Preferences::getString("good"), "kept");
-    EXPECT_EQ(Preferences::getString("bad"), "a\xEF\xBF\xBD" "b");  // replaced by U+FFFD
+    EXPECT_EQ(Preferences::getString("bad"),
+              "a\xEF\xBF\xBD"
+              "b");  // replaced by U+FFFD
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "engine/platform/remote_settings.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
@@ -16,12 +17,87 @@ namespace {
 
 // The service used before any other is installed: no keys, never an update.
 class EmptyRemoteSettings final : public RemoteSettings {
-public:
+  public:
     std::string describe() const override { return "no remote settings"; }
     std::vector<std::string> getKeys() const override { return {}; }
     bool hasKey(std::string_view) const override { return false; }
     std::optional<std::string> getString(std::string_view) const override { return std::nullopt; }
     std::size_t keyCount() const override { return 0; }
+};
+
+// Reads the members of a top-level JSON object in one pass: texts as they stand, numbers
+// and booleans as their JSON text; anything else is skipped (counted, the first few
+// named). A later duplicate key replaces the value in place.
+class FlatObjectReader final : public nlohmann::json::json_sax_t {
+  public:
+    using json = nlohmann::json;
+
+    std::deque<std::pair<std::string, std::optional<std::string>>> entries;
+    std::vector<std::string> skipped;
+    std::size_t skippedCount = 0;
+    bool notObject = false;
+
+    bool null() override { return scalar(std::nullopt); }
+    bool boolean(bool value) override { return scalar(std::string(value ? "true" : "false")); }
+    bool number_integer(json::number_integer_t value) override {
+        return scalar(std::to_string(value));
+    }
+    bool number_unsigned(json::number_unsigned_t value) override {
+        return scalar(std::to_string(value));
+    }
+    bool number_float(json::number_float_t value, const json::string_t&) override {
+        return scalar(json(value).dump());
+    }
+    bool string(json::string_t& value) override { return scalar(std::move(value)); }
+    bool binary(json::binary_t&) override { return scalar(std::nullopt); }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override {
+        if (depth_ == 0) notObject = true;
+        return open();
+    }
+    bool end_array() override { return close(); }
+    bool key(json::string_t& key) override {
+        if (depth_ == 1) key_ = std::move(key);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    bool open() {
+        if (depth_ == 1) put(std::nullopt);  // an object or list as a value: skipped
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    bool scalar(std::optional<std::string> text) {
+        if (depth_ == 0) notObject = true;
+        if (depth_ == 1) put(std::move(text));
+        return true;
+    }
+    void put(std::optional<std::string> text) {
+        if (!text) {
+            ++skippedCount;
+            if (skipped.size() < 10) skipped.push_back(key_);
+        }
+        const auto it = index_.find(key_);
+        if (it != index_.end()) {
+            entries[it->second].second = std::move(text);
+            return;
+        }
+        entries.emplace_back(key_, std::move(text));
+        index_.emplace(entries.back().first, entries.size() - 1);
+    }
+
+    int depth_ = 0;
+    std::string key_;
+    // Views of the keys held by entries (a deque: its elements never move).
+    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 std::shared_ptr<RemoteSettings>& installedService() {
@@ -48,7 +124,9 @@ void RemoteSettings::raiseUpdated() {
     }
 }
 
-std::shared_ptr<RemoteSettings> RemoteSettings::current() { return installedService(); }
+std::shared_ptr<RemoteSettings> RemoteSettings::current() {
+    return installedService();
+}
 
 void RemoteSettings::install(std::shared_ptr<RemoteSettings> service) {
     installedService() = service ? std::move(service) : std::make_shared<EmptyRemoteSettings>();
@@ -63,17 +141,21 @@ LocalRemoteSettings::LocalRemoteSettings(std::filesystem::path file) : file_(std
 }
 
 std::shared_ptr<LocalRemoteSettings> LocalRemoteSettings::inDataFolder() {
-    return std::make_shared<LocalRemoteSettings>(std::filesystem::path(Application::persistentDataPath()) /
-                                                 std::string(kFileName));
+    return std::make_shared<LocalRemoteSettings>(
+        std::filesystem::path(Application::persistentDataPath()) / std::string(kFileName));
 }
 
 std::string LocalRemoteSettings::describe() const {
     return "local file " + file_.string() + " (no network)";
 }
 
-std::vector<std::string> LocalRemoteSettings::getKeys() const { return order_; }
+std::vector<std::string> LocalRemoteSettings::getKeys() const {
+    return order_;
+}
 
-bool LocalRemoteSettings::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool LocalRemoteSettings::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<std::string> LocalRemoteSettings::getString(std::string_view key) const {
     const auto it = values_.find(key);
@@ -90,8 +172,17 @@ void LocalRemoteSettings::poll() {
 
 bool LocalRemoteSettings::reload() {
     std::error_code ec;
-    const bool exists = std::filesystem::is_regular_file(file_, ec);
-    if (!exists) {
+    const auto status = std::filesystem::status(file_, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        if (!reportedNotRegular_)
+            Console::error("[RemoteSettings] " + file_.string() +
+                           " is not a regular file; keeping the values read before");
+        reportedNotRegular_ = true;
+        stamp_.reset();
+        return false;
+    }
+    reportedNotRegular_ = false;
+    if (!std::filesystem::exists(status)) {
         if (!stamp_ && values_.empty()) return false;
         stamp_.reset();
         size_ = 0;
@@ -107,35 +198,47 @@ bool LocalRemoteSettings::reload() {
     if (stamp_ && *stamp_ == stamp && size_ == size) return false;
     stamp_ = stamp;
     size_ = size;
-
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in) {
-        Console::error("[RemoteSettings] cannot read " + file_.string() + "; keeping the values read before");
+    if (size > kMaxFileBytes) {
+        Console::error("[RemoteSettings] " + file_.string() + " is larger than " +
+                       std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                       " MB; keeping the values read before");
         return false;
     }
 
-    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::ifstream in(file_, std::ios::binary);
+    std::string buffer;
+    buffer.resize(static_cast<std::size_t>(size));
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (!in && !in.eof()) {
+        Console::error("[RemoteSettings] cannot read " + file_.string() +
+                       "; keeping the values read before");
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(in.gcount()));
+
+    FlatObjectReader reader;
+    const bool parsed = nlohmann::json::sax_parse(buffer, &reader);
+    if (!parsed || reader.notObject) {
         Console::error("[RemoteSettings] " + file_.string() +
                        " is not a JSON object of keys and values; keeping the values read before");
         return false;
     }
+    for (const auto& key : reader.skipped)
+        Console::warning("[RemoteSettings] skipping key '" + key +
+                         "': its value is not a text, number or boolean");
+    if (reader.skippedCount > reader.skipped.size())
+        Console::warning("[RemoteSettings] skipping " +
+                         std::to_string(reader.skippedCount - reader.skipped.size()) +
+                         " more keys whose values are not texts, numbers or booleans");
 
-    std::map<std::string, std::string, std::less<>> values;
+    decltype(values_) values;
     std::vector<std::string> order;
-    for (const auto& [key, value] : doc.items()) {
-        std::string text;
-        if (value.is_string()) {
-            text = value.get<std::string>();
-        } else if (value.is_number() || value.is_boolean()) {
-            text = value.dump();
-        } else {
-            Console::warning("[RemoteSettings] skipping key '" + key + "': its value is not a text, number or boolean");
-            continue;
-        }
-        if (values.emplace(key, std::move(text)).second) order.push_back(key);
+    order.reserve(reader.entries.size());
+    values.reserve(reader.entries.size());
+    for (auto& [key, text] : reader.entries) {
+        if (!text) continue;
+        order.push_back(key);
+        values.emplace(key, std::move(*text));
     }
     if (values == values_ && order == order_) return false;
     values_ = std::move(values);
@@ -145,7 +248,9 @@ bool LocalRemoteSettings::reload() {
 
 // ---------------------------------------------------------------------------------------
 
-bool FakeRemoteSettings::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool FakeRemoteSettings::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<std::string> FakeRemoteSettings::getString(std::string_view key) const {
     const auto it = values_.find(key);
@@ -175,7 +280,8 @@ void FakeRemoteSettings::clear() {
     order_.clear();
 }
 
-bool FakeRemoteSettings::deliverUpdate(const std::vector<std::pair<std::string, std::string>>& values) {
+bool FakeRemoteSettings::deliverUpdate(
+    const std::vector<std::pair<std::string, std::string>>& values) {
     if (failing_) {
         Console::info("[FakeRemoteSettings] simulated fetch failure (local fake): no update");
         return false;

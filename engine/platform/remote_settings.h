@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -18,7 +19,7 @@ namespace engine {
 // Everything runs on the main thread; the update event is raised from poll() (or, for the
 // fake, from the call that delivers values), never from another thread.
 class RemoteSettings {
-public:
+  public:
     using UpdateListener = std::function<void()>;
     using ListenerId = std::uint64_t;
 
@@ -43,11 +44,11 @@ public:
     // Installs a service; none restores the empty one.
     static void install(std::shared_ptr<RemoteSettings> service);
 
-protected:
+  protected:
     // Calls every listener, over a copy of the list (a listener may remove itself).
     void raiseUpdated();
 
-private:
+  private:
     std::vector<std::pair<ListenerId, std::shared_ptr<UpdateListener>>> listeners_;
     ListenerId nextId_ = 1;
 };
@@ -56,11 +57,15 @@ private:
 // file is read when the service is made and again when it changes (poll() looks at most
 // once per poll interval); a change of values raises the update event. Text values are kept
 // as they stand, numbers and booleans as their JSON text; other values are skipped with a
-// warning. A damaged file is reported and the values read before are kept.
+// warning. A damaged file, an over-large one, or something other than a regular file in
+// its place is reported once and the values read before are kept. Reading is linear in
+// the file's size.
 class LocalRemoteSettings final : public RemoteSettings {
-public:
+  public:
     // The file name in the data folder.
     static constexpr std::string_view kFileName = "remote_settings.json";
+    // A larger file is refused with one error line (the values read before stay).
+    static constexpr std::uintmax_t kMaxFileBytes = 8u * 1024u * 1024u;
 
     explicit LocalRemoteSettings(std::filesystem::path file);
     // The service over kFileName in the application's data folder.
@@ -77,23 +82,31 @@ public:
     void setPollInterval(std::chrono::milliseconds interval) { pollInterval_ = interval; }
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     // Reads the file if its stamp changed; true when the values changed.
     bool reload();
 
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+
     std::filesystem::path file_;
-    std::map<std::string, std::string, std::less<>> values_;
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> values_;
     std::vector<std::string> order_;  // keys in file order
     std::optional<std::filesystem::file_time_type> stamp_;
     std::uintmax_t size_ = 0;
     std::chrono::milliseconds pollInterval_{1000};
     std::optional<std::chrono::steady_clock::time_point> lastLook_;
+    bool reportedNotRegular_ = false;
 };
 
 // A scriptable stand-in for tests: values set directly or delivered as an update, and
 // deliveries that can be made to fail. It is local: nothing leaves the process.
 class FakeRemoteSettings final : public RemoteSettings {
-public:
+  public:
     std::string describe() const override { return "fake remote settings (local, in memory)"; }
     std::vector<std::string> getKeys() const override { return order_; }
     bool hasKey(std::string_view key) const override;
@@ -113,7 +126,7 @@ public:
     void setFailing(bool failing) { failing_ = failing; }
     int deliveries() const { return deliveries_; }
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> values_;
     std::vector<std::string> order_;
     bool failing_ = false;

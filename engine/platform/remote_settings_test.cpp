@@ -15,10 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class LocalRemoteSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("remote_settings_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ("remote_settings_test_" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -44,7 +45,8 @@ protected:
 
 TEST_F(LocalRemoteSettingsTest, ReadsTextNumbersAndBooleansInFileOrder) {
     engine::ConsoleCapture capture;
-    write(R"({"rc_b": "setEnv\tk\t2", "Speed": 3.5, "On": true, "skip": {"a": 1}, "list": [1], "none": null, "rc_a": ""})");
+    write(
+        R"({"rc_b": "setEnv\tk\t2", "Speed": 3.5, "On": true, "skip": {"a": 1}, "list": [1], "none": null, "rc_a": ""})");
     LocalRemoteSettings settings(file);
     EXPECT_EQ(settings.getKeys(), (std::vector<std::string>{"rc_b", "Speed", "On", "rc_a"}));
     EXPECT_EQ(settings.getString("rc_b"), "setEnv\tk\t2");
@@ -73,7 +75,7 @@ TEST_F(LocalRemoteSettingsTest, ChangesRaiseTheUpdateEventOnPoll) {
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(settings.getString("a"), "1");
 
-    settings.poll();  // unchanged file
+    settings.poll();         // unchanged file
     write(R"({"a": "1"})");  // rewritten with the same values
     settings.poll();
     EXPECT_EQ(updates, 1);
@@ -182,3 +184,56 @@ TEST(RemoteSettingsTest, FakeDeliversOrFailsAsConfigured) {
 }
 
 }  // namespace
+
+namespace {
+
+class LocalRemoteSettingsFileTest : public LocalRemoteSettingsTest {};
+
+}  // namespace
+
+TEST_F(LocalRemoteSettingsFileTest, OverLargeFileIsRefusedWithOneErrorLine) {
+    write(R"({"a": "1"})");
+    LocalRemoteSettings settings(file);
+    settings.setPollInterval(std::chrono::milliseconds(0));
+    // Just over the bound, as valid JSON.
+    std::string big = R"({"a": "2", "pad": ")";
+    big.append(LocalRemoteSettings::kMaxFileBytes, 'x');
+    big += "\"}";
+    write(big);
+    engine::ConsoleCapture capture;
+    settings.poll();
+    settings.poll();  // the same file is not reported twice
+    EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "is larger than"));
+    EXPECT_EQ(settings.getString("a"), "1");
+}
+
+TEST_F(LocalRemoteSettingsFileTest, AFolderInPlaceOfTheFileIsReportedOnce) {
+    write(R"({"a": "1"})");
+    LocalRemoteSettings settings(file);
+    settings.setPollInterval(std::chrono::milliseconds(0));
+    fs::remove(file);
+    fs::create_directories(file);
+    engine::ConsoleCapture capture;
+    settings.poll();
+    settings.poll();
+    EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "is not a regular file"));
+    EXPECT_EQ(settings.getString("a"), "1");  // kept, as for a damaged file
+}
+
+TEST_F(LocalRemoteSettingsFileTest, ManyKeysAndDuplicatesKeepFileOrder) {
+    std::string text = "{";
+    for (int i = 0; i < 20000; ++i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    text += R"("k5": "again", "last": false})";
+    write(text);
+    LocalRemoteSettings settings(file);
+    ASSERT_EQ(settings.keyCount(), 20001u);
+    const auto keys = settings.getKeys();
+    EXPECT_EQ(keys[5], "k5");  // a later duplicate replaces the value in place
+    EXPECT_EQ(keys.back(), "last");
+    EXPECT_EQ(settings.getString("k5"), "again");
+    EXPECT_EQ(settings.getString("k19999"), "19999");
+    EXPECT_EQ(settings.getString("last"), "false");
+}

@@ -2,8 +2,11 @@
 
 #include "framework/core/commands/command_text.h"
 #include "framework/core/commands/shared_commands.h"
+#include "framework/core/log/zdebug.h"
 
-CommandDispatch::CommandDispatch() { commandStack_.emplace_back(); }
+CommandDispatch::CommandDispatch() {
+    commandStack_.emplace_back();
+}
 
 CommandDispatch& CommandDispatch::dispatcher() {
     static CommandDispatch shared;
@@ -28,31 +31,66 @@ bool CommandDispatch::hasFunction(std::string_view name) const {
     return commands_.find(CommandText::lower(name)) != commands_.end();
 }
 
-void CommandDispatch::pushCommandQueue() { commandStack_.emplace_back(); }
+void CommandDispatch::pushCommandQueue() {
+    commandStack_.emplace_back();
+}
+
+void CommandDispatch::pushScriptQueue(std::string_view scriptName) {
+    commandStack_.emplace_back();
+    commandStack_.back().script = std::string(scriptName);
+}
+
+std::vector<std::string> CommandDispatch::runningScripts() const {
+    std::vector<std::string> names;
+    for (const auto& queue : commandStack_)
+        if (!queue.script.empty()) names.push_back(queue.script);
+    return names;
+}
+
+int CommandDispatch::depthForNewLine() {
+    if (running_ == 0) return 0;
+    if (currentDepth_ < kMaxNesting) return currentDepth_ + 1;
+    theCommand_.setError("nested too deep");
+    ZDebug::LogError("[CommandDispatch] " + theCommand_.commandName() +
+                     ": lines nested more than " + std::to_string(kMaxNesting) +
+                     " deep; the nested line is dropped");
+    return -1;
+}
 
 void CommandDispatch::popCommandQueue() {
     if (commandStack_.size() > 1) commandStack_.pop_back();
 }
 
 void CommandDispatch::pushCommand(std::string line) {
+    const int depth = depthForNewLine();
     commandStack_.emplace_back();
-    commandStack_.back().lines.push_back(std::move(line));
+    if (depth >= 0) commandStack_.back().lines.push_back({std::move(line), depth});
 }
 
-void CommandDispatch::addCommand(std::string line) { commandStack_.back().lines.push_back(std::move(line)); }
+void CommandDispatch::addCommand(std::string line) {
+    const int depth = depthForNewLine();
+    if (depth >= 0) commandStack_.back().lines.push_back({std::move(line), depth});
+}
 
 void CommandDispatch::addCommands(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    const int depth = depthForNewLine();
+    if (depth < 0) return;
     auto& top = commandStack_.back().lines;
-    top.insert(top.end(), lines.begin(), lines.end());
+    top.reserve(top.size() + lines.size());
+    for (const auto& line : lines) top.push_back({line, depth});
 }
 
 std::optional<std::string> CommandDispatch::nextCommand() {
     while (true) {
         Queue& top = commandStack_.back();
         if (!top.empty()) {
-            std::string line = std::move(top.lines[top.next++]);
+            Line& taken = top.lines[top.next++];
+            std::string line = std::move(taken.text);
+            takenDepth_ = taken.depth;
             if (top.next >= 4096 && top.next * 2 >= top.lines.size()) {  // drop the lines taken
-                top.lines.erase(top.lines.begin(), top.lines.begin() + static_cast<std::ptrdiff_t>(top.next));
+                top.lines.erase(top.lines.begin(),
+                                top.lines.begin() + static_cast<std::ptrdiff_t>(top.next));
                 top.next = 0;
             }
             return line;
@@ -69,12 +107,19 @@ std::optional<std::string> CommandDispatch::nextCommand() {
 void CommandDispatch::processCommandQueue(int max) {
     queueBufferCount_ = 0;
     commandsToProcess_ = true;
+    // A handler may re-enter; its own line's depth is back in place when the inner call ends.
+    struct Restore {
+        int& depth;
+        int saved;
+        ~Restore() { depth = saved; }
+    } restore{currentDepth_, currentDepth_};
     while (true) {
         std::optional<std::string> line = nextCommand();
         if (!line) {
             commandsToProcess_ = false;
             return;
         }
+        currentDepth_ = takenDepth_;
         marshall(*line);
         ++queueBufferCount_;
         if (queueBufferCount_ >= max || !canProcess_) return;
@@ -103,23 +148,43 @@ std::size_t CommandDispatch::queuedLineCount() const {
     return count;
 }
 
-void CommandDispatch::go(int max) { dispatcher().processCommandQueue(max); }
+void CommandDispatch::go(int max) {
+    dispatcher().processCommandQueue(max);
+}
 
 void CommandDispatch::run(std::string_view scriptName, int max) {
     dispatcher().pushCommand("run\t" + std::string(scriptName));
     go(max);
 }
 
+void CommandDispatch::runImmediately(std::size_t base) {
+    CommandDispatch& d = dispatcher();
+    d.processCommandQueue(kImmediateLimit);
+    if (!d.commandsToProcess_ || d.commandStack_.size() <= base) return;
+    std::size_t dropped = 0;
+    while (d.commandStack_.size() > base) {
+        dropped += d.commandStack_.back().size();
+        d.commandStack_.pop_back();
+    }
+    if (d.commandStack_.empty()) d.commandStack_.emplace_back();
+    if (dropped > 0)
+        ZDebug::LogError("[CommandDispatch] stopped after " + std::to_string(kImmediateLimit) +
+                         " lines; dropped " + std::to_string(dropped) + " queued lines");
+}
+
 void CommandDispatch::execute(std::string_view line) {
-    dispatcher().pushCommand(std::string(line));
-    go(kImmediateLimit);
+    CommandDispatch& d = dispatcher();
+    const std::size_t base = d.commandStack_.size();
+    d.pushCommand(std::string(line));
+    runImmediately(base);
 }
 
 void CommandDispatch::execute(const std::vector<std::string>& lines) {
     CommandDispatch& d = dispatcher();
+    const std::size_t base = d.commandStack_.size();
     d.pushCommandQueue();
     d.addCommands(lines);
-    go(kImmediateLimit);
+    runImmediately(base);
 }
 
 void CommandDispatch::splitAndExecute(std::string_view block) {

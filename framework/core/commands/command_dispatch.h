@@ -15,8 +15,14 @@
 // queues of command lines. Lines are taken from the top queue; a queue pushed by a running
 // line is served before the rest of the queue below it, so scripts nest like calls.
 // Processing runs a bounded number of lines per call. Main thread only.
+//
+// Every queued line knows how many lines it descends from: a line queued while another
+// runs (by "if", "addCommand", "run" or any handler) is one deeper than that line. A line
+// deeper than kMaxNesting is refused with an error line naming the command that queued
+// it, so chains built from outside input stay bounded (a chain of n levels over a line of
+// length m costs at most kMaxNesting times m).
 class CommandDispatch {
-public:
+  public:
     using Handler = std::function<void(Command&)>;
 
     CommandDispatch();
@@ -30,6 +36,11 @@ public:
     bool hasFunction(std::string_view name) const;
 
     void pushCommandQueue();
+    // A new empty queue on top for the lines of the named script.
+    void pushScriptQueue(std::string_view scriptName);
+    // The scripts whose queues are on the stack, from the bottom: the current chain of
+    // "run" calls.
+    std::vector<std::string> runningScripts() const;
     // Removes the top queue; the bottom queue is never removed.
     void popCommandQueue();
     // A new queue holding only line, on top.
@@ -72,21 +83,31 @@ public:
     // Registers the shared commands, then runs the script "bootstrap".
     static void bootstrapScripts(int max);
 
-    // Limit of the immediate forms (execute, splitAndExecute).
+    // Limit of the immediate forms (execute, splitAndExecute). An immediate call that stops
+    // at it drops the lines it left queued, with an error line.
     static constexpr int kImmediateLimit = 100000;
+    // The deepest a line may descend from the line that started its chain.
+    static constexpr int kMaxNesting = 100;
 
-private:
+  private:
     // Not noexcept, so that the table keeps each name's hash beside it.
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return CommandText::foldedHash(text); }
+        std::size_t operator()(std::string_view text) const {
+            return CommandText::foldedHash(text);
+        }
     };
 
     // One queue: its lines and the position of the next one (a queue costs no allocation
     // until it holds a line).
+    struct Line {
+        std::string text;
+        int depth = 0;
+    };
     struct Queue {
-        std::vector<std::string> lines;
+        std::vector<Line> lines;
         std::size_t next = 0;
+        std::string script;  // the script whose lines these are; empty for other queues
         bool empty() const { return next == lines.size(); }
         std::size_t size() const { return lines.size() - next; }
     };
@@ -100,4 +121,11 @@ private:
     std::vector<std::unique_ptr<Handler>> retired_;
     int running_ = 0;
     Command theCommand_;
+    int currentDepth_ = 0;  // depth of the line being run
+    int takenDepth_ = 0;    // depth of the line nextCommand took last
+
+    // The depth of a line queued now; -1 (after an error line) when that is too deep.
+    int depthForNewLine();
+    // Runs an immediate call over what was pushed above base and drops what it left.
+    static void runImmediately(std::size_t base);
 };

@@ -1,5 +1,6 @@
 #include "framework/core/commands/shared_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -46,14 +47,25 @@ void runScript(Command& command) {
     const std::string name(*command[1]);
     static const std::vector<std::string> kNoLines;
     ConfigurationController* configuration = ConfigurationController::instance();
-    const std::vector<std::string>& lines = configuration ? configuration->scriptWithName(name) : kNoLines;
+    const std::vector<std::string>& lines =
+        configuration ? configuration->scriptWithName(name) : kNoLines;
     if (lines.empty()) {
         ZDebug::LogError("[SharedCommands] cannot find script: " + name);
         command.setError("cannot find script: " + name);
         return;
     }
     CommandDispatch& dispatch = CommandDispatch::dispatcher();
-    dispatch.pushCommandQueue();
+    // A script that is already running in this chain of calls would run for ever.
+    const std::vector<std::string> chain = dispatch.runningScripts();
+    if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+        std::string path;
+        for (const auto& script : chain) path += (path.empty() ? "" : " > ") + script;
+        ZDebug::LogError("[SharedCommands] the script " + name + " is already running (" + path +
+                         "); not running it again");
+        command.setError("script already running: " + name);
+        return;
+    }
+    dispatch.pushScriptQueue(name);
     if (command.argCount() > 2) dispatch.addCommand("setArgs\t" + command.joinedArgs(2));
     dispatch.addCommands(lines);
 }
@@ -87,11 +99,20 @@ void setExternalURL(Command& command) {
     }
     std::optional<std::string_view> value = std::string_view();
     switch (EnvironmentController::marketplace()) {
-        case EnvironmentMarketplace::iOS: value = command[2]; break;
-        case EnvironmentMarketplace::tvOS: value = command[3]; break;
-        case EnvironmentMarketplace::GooglePlay: value = command[4]; break;
-        case EnvironmentMarketplace::Amazon: value = command[5]; break;
-        default: break;
+        case EnvironmentMarketplace::iOS:
+            value = command[2];
+            break;
+        case EnvironmentMarketplace::tvOS:
+            value = command[3];
+            break;
+        case EnvironmentMarketplace::GooglePlay:
+            value = command[4];
+            break;
+        case EnvironmentMarketplace::Amazon:
+            value = command[5];
+            break;
+        default:
+            break;
     }
     store(value, *command[1]);
 }
@@ -162,9 +183,11 @@ void roll(Command& command) {
     const auto total = Randomness::rollWithDice(*command[1], key);
     if (!total) {
         command.setError("syntax error");
-        ZDebug::LogWarning("[SharedCommands] cannot roll '" + std::string(*command[1]) + "': a die needs at least one side "
-                           "and a roll at most " + std::to_string(Randomness::kMaxDice) + " dice :: " +
-                           command.rawCommand());
+        ZDebug::LogWarning("[SharedCommands] cannot roll '" + std::string(*command[1]) +
+                           "': a die needs at least one side "
+                           "and a roll at most " +
+                           std::to_string(Randomness::kMaxDice) +
+                           " dice :: " + command.rawCommand());
         return;
     }
     store(std::to_string(*total), key);

@@ -7,12 +7,12 @@
 #include "engine/core/console.h"
 #include "engine/core/random.h"
 #include "framework/core/commands/command_dispatch.h"
+#include "framework/core/commands/command_tester.h"
 #include "framework/core/commands/randomness.h"
-#include "framework/core/config/environment_controller.h"
 #include "framework/core/config/configuration_controller.h"
+#include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/commands/command_tester.h"
 #include "testing/engine_fixture.h"
 
 namespace {
@@ -20,12 +20,13 @@ namespace {
 using EC = EnvironmentController;
 
 class SharedCommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EC::reset();
         CommandDispatch::dispatcher().clearCommandRegistry();
         SharedCommands::registerSharedCommands();
-        CommandDispatch::dispatcher().registerFunction("log", [this](Command& c) { log.emplace_back(c.joinedArgs(1)); });
+        CommandDispatch::dispatcher().registerFunction(
+            "log", [this](Command& c) { log.emplace_back(c.joinedArgs(1)); });
         engine::Random::seed(1234);
     }
     void TearDown() override {
@@ -35,7 +36,9 @@ protected:
 
     static void run(std::string_view line) { CommandDispatch::execute(line); }
     static const Command& last() { return CommandDispatch::dispatcher().theCommand(); }
-    static std::string value(std::string_view key) { return EC::stringForKey(key).value_or("(none)"); }
+    static std::string value(std::string_view key) {
+        return EC::stringForKey(key).value_or("(none)");
+    }
 
     std::vector<std::string> log;
 };
@@ -60,7 +63,8 @@ TEST_F(SharedCommandsTest, SettersWriteTheGlobalLayerInLowerCase) {
         {"setvolume\tmusic\t0.8", "sound volume music", "0.8"},
         {"setsound\tjump\tSFX_Jump", "sound key jump", "sfx_jump"},
     };
-    EC::globalEnvironment();  // the first layer, then an inner one: writes still go to the global layer
+    EC::globalEnvironment();  // the first layer, then an inner one: writes still go to the global
+                              // layer
     EC::push();
     for (const Case& c : cases) {
         run(c.line);
@@ -82,13 +86,17 @@ TEST_F(SharedCommandsTest, SetterWithoutValueStoresAKeyWithoutValue) {
 TEST_F(SharedCommandsTest, SyntaxErrorsMarkTheCommandAndAreLogged) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     engine::ConsoleCapture capture;
-    const std::string lines[] = {"setEnv",   "sethealth", "run",      "if\tx",     "roll\t2d6",   "roll\t1\t2\t3",
-                                 "evaluate\t1", "addCommand", "postNotification", "randomRange\t1\t2", "setExternalURL"};
+    const std::string lines[] = {
+        "setEnv",           "sethealth",         "run",           "if\tx",
+        "roll\t2d6",        "roll\t1\t2\t3",     "evaluate\t1",   "addCommand",
+        "postNotification", "randomRange\t1\t2", "setExternalURL"};
     for (const std::string& line : lines) {
         run(line);
         EXPECT_FALSE(last().success()) << line;
         EXPECT_EQ(last().error(), "syntax error :: " + line) << line;
-        EXPECT_TRUE(capture.contains(engine::LogType::Warning, "[SharedCommands] syntax error :: " + line)) << line;
+        EXPECT_TRUE(
+            capture.contains(engine::LogType::Warning, "[SharedCommands] syntax error :: " + line))
+            << line;
     }
     // Processing goes on after a failed line.
     CommandDispatch::execute(std::vector<std::string>{"setEnv", "setEnv\tafter\tyes"});
@@ -105,10 +113,14 @@ TEST_F(SharedCommandsTest, SetArgsStoresEachFieldUntilTheFirstMissing) {
 }
 
 TEST_F(SharedCommandsTest, SetExternalURLKeepsTheScriptsLetterCase) {
-    const std::string line = "setExternalURL\tStoreLink\thttps://A/ios\thttps://A/TV\thttps://A/Play\thttps://A/Amz";
+    const std::string line =
+        "setExternalURL\tStoreLink\thttps://A/ios\thttps://A/TV\thttps://A/Play\thttps://A/Amz";
     const std::pair<std::string, std::string> cases[] = {
-        {"ios", "https://A/ios"}, {"tvos", "https://A/TV"}, {"Google", "https://A/Play"},
-        {"amazon", "https://A/Amz"}, {"steam", ""},
+        {"ios", "https://A/ios"},
+        {"tvos", "https://A/TV"},
+        {"Google", "https://A/Play"},
+        {"amazon", "https://A/Amz"},
+        {"steam", ""},
     };
     for (const auto& [market, expected] : cases) {
         EC::addEnvironmentValueForKey(market, "marketplaceForLinking");
@@ -153,12 +165,14 @@ TEST_F(SharedCommandsTest, BranchRunsBeforeTheRestOfItsQueue) {
 }
 
 TEST_F(SharedCommandsTest, AddCommandAppendsToTheRunningQueue) {
-    CommandDispatch::execute(std::vector<std::string>{"addCommand\tlog\t  late  ", "log\tfirst", "log\tsecond"});
+    CommandDispatch::execute(
+        std::vector<std::string>{"addCommand\tlog\t  late  ", "log\tfirst", "log\tsecond"});
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "late"}));
 }
 
 TEST_F(SharedCommandsTest, EchoAndUnknownCommandsDoNothing) {
-    CommandDispatch::execute(std::vector<std::string>{"echo\tanything\tat all", "noSuchCommand\tx", "log\tdone"});
+    CommandDispatch::execute(
+        std::vector<std::string>{"echo\tanything\tat all", "noSuchCommand\tx", "log\tdone"});
     EXPECT_EQ(log, (std::vector<std::string>{"done"}));
     EXPECT_TRUE(EC::globalEnvironment().empty());
 }
@@ -171,8 +185,8 @@ TEST_F(SharedCommandsTest, RollStoresEachDieAndTheTotal) {
         int bonus;
     };
     const Case cases[] = {
-        {"2d6+3", 2, 6, 3}, {"3d4-1", 3, 4, -1}, {" 1 D 20 ", 1, 20, 0}, {"4", 0, 0, 0}, {"d6", 0, 6, 0},
-        {"d6+2", 0, 6, 2},  {"0d0", 0, 0, 0},
+        {"2d6+3", 2, 6, 3}, {"3d4-1", 3, 4, -1}, {" 1 D 20 ", 1, 20, 0}, {"4", 0, 0, 0},
+        {"d6", 0, 6, 0},    {"d6+2", 0, 6, 2},   {"0d0", 0, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Randomness::numberOfRolls(c.dice), c.count) << c.dice;
@@ -234,19 +248,81 @@ TEST_F(SharedCommandsTest, RegistersTheTwentyTwoCommands) {
     CommandDispatch& d = CommandDispatch::dispatcher();
     d.clearCommandRegistry();
     SharedCommands::registerSharedCommands();
-    const char* names[] = {"run", "addcommand", "evaluate", "setargs", "setexternalurl", "setenv", "setglobal",
-                           "setconfig", "setconfigstringarray", "setconfigintarray", "setconfigfloatarray",
-                           "sethealth", "setdamage", "setinterval", "setdelay", "setvolume", "setsound",
-                           "postnotification", "echo", "if", "roll", "randomrange"};
+    const char* names[] = {"run",
+                           "addcommand",
+                           "evaluate",
+                           "setargs",
+                           "setexternalurl",
+                           "setenv",
+                           "setglobal",
+                           "setconfig",
+                           "setconfigstringarray",
+                           "setconfigintarray",
+                           "setconfigfloatarray",
+                           "sethealth",
+                           "setdamage",
+                           "setinterval",
+                           "setdelay",
+                           "setvolume",
+                           "setsound",
+                           "postnotification",
+                           "echo",
+                           "if",
+                           "roll",
+                           "randomrange"};
     for (const char* name : names) EXPECT_TRUE(d.hasFunction(name)) << name;
 }
 
-const Command& last() { return CommandDispatch::dispatcher().theCommand(); }
+// Chains of "if" and "addCommand" thousands deep (each level queues the rest of its line)
+// stop at the nesting bound with one error line naming the command; shallow chains run.
+TEST_F(SharedCommandsTest, DeepNestingStopsAtTheBoundWithAnErrorNamingTheCommand) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    struct Case {
+        std::string level;
+        std::string name;
+    };
+    for (const Case& c : {Case{"if\t1\t", "if"}, Case{"addCommand\t", "addcommand"}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        std::string shallow;
+        for (int i = 0; i < 50; ++i) shallow += c.level;
+        run(shallow + "log\treached");
+        EXPECT_EQ(log, std::vector<std::string>{"reached"});
+
+        engine::ConsoleCapture capture;
+        std::string deep;
+        for (int i = 0; i < 20000; ++i) deep += c.level;
+        run(deep + "log\treached");
+        EXPECT_EQ(log, std::vector<std::string>{"reached"});  // not reached the second time
+        EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+        EXPECT_TRUE(capture.contains(engine::LogType::Error,
+                                     "[CommandDispatch] " + c.name + ": lines nested more than " +
+                                         std::to_string(CommandDispatch::kMaxNesting)));
+        EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    }
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+}
+
+// An immediate run that stops at its line limit drops what it left queued, so nothing
+// runs later in someone else's processing call.
+TEST_F(SharedCommandsTest, AnImmediateRunStoppedAtItsLimitLeavesNothingQueued) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    engine::ConsoleCapture capture;
+    std::vector<std::string> lines(CommandDispatch::kImmediateLimit + 10, "echo");
+    CommandDispatch::execute(lines);
+    EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "dropped 10 queued lines"));
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+}
+
+const Command& last() {
+    return CommandDispatch::dispatcher().theCommand();
+}
 
 // Commands that reach scene components: "run" reads the configuration controller's
 // scripts, "postNotification" posts on the bus.
 class SceneCommandsTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EC::reset();
@@ -267,9 +343,8 @@ protected:
                                                     "::show args\n"
                                                     "log\targs still ${argv0}\n");
         controller->loadConfiguration();
-        CommandDispatch::dispatcher().registerFunction("log", [this](Command& c) {
-            log.emplace_back(Command::lexToken(c.joinedArgs(1)));
-        });
+        CommandDispatch::dispatcher().registerFunction(
+            "log", [this](Command& c) { log.emplace_back(Command::lexToken(c.joinedArgs(1))); });
     }
     void TearDown() override {
         CommandDispatch::dispatcher().clearCommandRegistry();
@@ -294,10 +369,50 @@ TEST_F(SceneCommandsTest, RunOfAnUnknownScriptIsReportedAndRunsNothing) {
     engine::ConsoleCapture capture;
     CommandDispatch::execute(std::vector<std::string>{"run\tMissing\tx", "log\tnext"});
     EXPECT_EQ(log, (std::vector<std::string>{"next"}));
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[SharedCommands] cannot find script: missing"));
+    EXPECT_TRUE(
+        capture.contains(engine::LogType::Error, "[SharedCommands] cannot find script: missing"));
     EXPECT_FALSE(EC::stringForKey("argv0").has_value());
     CommandDispatch::execute("run\tmissing");
     EXPECT_EQ(last().error(), "cannot find script: missing :: run\tmissing");
+}
+
+// A script that runs itself, directly or through others, is refused with an error line
+// naming it and the chain; the rest goes on, and running it again later is fine.
+TEST_F(SceneCommandsTest, AScriptAlreadyRunningInTheChainIsRefused) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    controller->localConfig = engine::TextAsset("config",
+                                                "::bootstrap\n"
+                                                "run\tloop\n"
+                                                "log\tafter loop\n"
+                                                "run\tping\n"
+                                                "run\tonce\n"
+                                                "run\tonce\n"
+                                                "::loop\n"
+                                                "log\tloop\n"
+                                                "run\tloop\n"
+                                                "::ping\n"
+                                                "log\tping\n"
+                                                "if\t1\trun\tpong\n"
+                                                "::pong\n"
+                                                "log\tpong\n"
+                                                "run\tping\n"
+                                                "::once\n"
+                                                "log\tonce\n");
+    controller->loadConfiguration();
+    engine::ConsoleCapture capture;
+    CommandDispatch::run("bootstrap", 1000);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"loop", "after loop", "ping", "pong", "once", "once"}));
+    EXPECT_TRUE(
+        capture.contains(engine::LogType::Error,
+                         "[SharedCommands] the script loop is already running (bootstrap > loop)"));
+    EXPECT_TRUE(capture.contains(
+        engine::LogType::Error,
+        "[SharedCommands] the script ping is already running (bootstrap > ping > pong)"));
+    EXPECT_EQ(capture.count(engine::LogType::Error), 2u);
+    EXPECT_FALSE(CommandDispatch::dispatcher().hasCommandsToProcess());
+    EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
 }
 
 TEST_F(SceneCommandsTest, PostNotificationWithAndWithoutPayload) {
@@ -315,7 +430,8 @@ TEST_F(SceneCommandsTest, PostNotificationWithAndWithoutPayload) {
 TEST_F(SceneCommandsTest, CommandTesterRunsBootstrapWholeWhenItStarts) {
     CommandDispatch::dispatcher().clearCommandRegistry();
     createObject("tester")->addComponent<CommandTester>();
-    CommandDispatch::dispatcher().registerFunction("log", [this](Command& c) { log.emplace_back(c.joinedArgs(1)); });
+    CommandDispatch::dispatcher().registerFunction(
+        "log", [this](Command& c) { log.emplace_back(c.joinedArgs(1)); });
     EXPECT_TRUE(log.empty());
     runFrames(1);
     EXPECT_EQ(log.size(), 5u);

@@ -19,7 +19,7 @@ namespace {
 // Boots the configuration step over a text whose "bootstrap" script holds `lines` lines of
 // a "tick" command that counts the lines run in each frame.
 class ConfigBooterTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EnvironmentController::reset();
@@ -39,7 +39,8 @@ protected:
             std::string text = "::bootstrap\n";
             for (int i = 0; i < scriptLines; ++i) text += "tick\n";
             text += "::other\nsetEnv\tother\tran\n";
-            auto* controller = createObject("configuration")->addComponent<ConfigurationController>();
+            auto* controller =
+                createObject("configuration")->addComponent<ConfigurationController>();
             controller->localConfig = engine::TextAsset("config", text);
         }
         return createObject("booter")->addComponent<ConfigurationControllerBooter>();
@@ -63,7 +64,8 @@ TEST_F(ConfigBooterTest, RunsQueueMaxLinesPerFrameAndCompletesAFrameAfterTheLast
     EXPECT_EQ(booter->queueMax, 50);
     EXPECT_EQ(boot(booter), 5);
     // The "run" line counts against the first batch.
-    const std::map<std::int64_t, int> expected = {{start + 2, 49}, {start + 3, 50}, {start + 4, 21}};
+    const std::map<std::int64_t, int> expected = {
+        {start + 2, 49}, {start + 3, 50}, {start + 4, 21}};
     EXPECT_EQ(perFrame, expected);
 }
 
@@ -73,7 +75,8 @@ TEST_F(ConfigBooterTest, ShortScriptRunsInOneFrame) {
     auto* booter = makeBooter(10);
     EXPECT_EQ(boot(booter), 3);
     EXPECT_EQ(perFrame, (std::map<std::int64_t, int>{{start + 2, 10}}));
-    EXPECT_TRUE(capture.contains("<color=#0099c1>[CONFIGBOOTER] running config boot script...</color>"));
+    EXPECT_TRUE(
+        capture.contains("<color=#0099c1>[CONFIGBOOTER] running config boot script...</color>"));
     // The shared commands are registered and the whole text is loaded.
     EXPECT_TRUE(CommandDispatch::dispatcher().hasFunction("setEnv"));
     EXPECT_EQ(ConfigurationController::instance()->scriptWithName("other").size(), 1u);
@@ -89,8 +92,23 @@ TEST_F(ConfigBooterTest, SceneDataSetsTheLimit) {
     auto* booter = makeBooter(30);
     booter->queueMax = 10;
     EXPECT_EQ(boot(booter), 6);
-    EXPECT_EQ(perFrame,
-              (std::map<std::int64_t, int>{{start + 2, 9}, {start + 3, 10}, {start + 4, 10}, {start + 5, 1}}));
+    EXPECT_EQ(perFrame, (std::map<std::int64_t, int>{
+                            {start + 2, 9}, {start + 3, 10}, {start + 4, 10}, {start + 5, 1}}));
+}
+
+TEST_F(ConfigBooterTest, AScriptThatRunsItselfIsRefusedAndTheBootGoesOn) {
+    ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    engine::ConsoleCapture capture;
+    auto* controller = createObject("configuration")->addComponent<ConfigurationController>();
+    controller->localConfig = engine::TextAsset(
+        "config", "::bootstrap\nrun\tloop\nsetEnv\tafter\tyes\n::loop\ntick\nrun\tloop\n");
+    auto* booter = createObject("booter")->addComponent<ConfigurationControllerBooter>();
+    EXPECT_GT(boot(booter), 0);
+    EXPECT_TRUE(EnvironmentController::boolForKey("after"));
+    EXPECT_EQ(perFrame.size(), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "the script loop is already running"));
+    EXPECT_EQ(CommandDispatch::dispatcher().queuedLineCount(), 0u);
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
 }
 
 TEST_F(ConfigBooterTest, WithoutAControllerTheStepNeverCompletes) {

@@ -29,6 +29,14 @@ void GameStateController::bootstrap(Completion completion) {
             // No verified state: everything kept beside it starts again too.
             engine::Preferences::deleteAll();
             engine::Preferences::save();
+            const auto& bad = stateHolder_->lastLoadBadFiles();
+            if (!bad.empty()) {
+                std::string list;
+                for (const auto& b : bad) list += (list.empty() ? "" : ", ") + b;
+                ZDebug::LogWarning("[GameStateController] No save file could be read (" + list +
+                                   "): the saved state and the preference store "
+                                   "(preferences.json) were reset");
+            }
         }
         if (!stateHolder_->hasKey("cgid")) stateHolder_->setString("cgid", newGuid());
         startRoutine(autosave());
@@ -49,7 +57,7 @@ engine::Routine GameStateController::autosave() {
         co_await engine::waitSeconds(interval);
         if (stateHolder_ && stateHolder_->stateHasChanged()) {
             NotificationServer::instance().postNotification("GameStateWillSave");
-            stateHolder_->save();
+            writeState();
             NotificationServer::instance().postNotification("GameStateDidSave");
         }
     }
@@ -85,7 +93,14 @@ void GameStateController::save() {
 }
 
 void GameStateController::saveState() {
-    if (stateHolder_) stateHolder_->save();
+    writeState();
+}
+
+void GameStateController::writeState() {
+    if (!stateHolder_) return;
+    stateHolder_->save();
+    // A write that fails leaves the state marked changed.
+    lastSaveFailed_ = stateHolder_->stateHasChanged();
 }
 
 void GameStateController::saveState(bool) {

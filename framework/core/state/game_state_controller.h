@@ -41,6 +41,9 @@ class GameStateController : public SingletonBehaviour<GameStateController>, publ
     void saveState();
     // The flag has no effect; the pause controller passes true.
     void saveState(bool saveCloud);
+    // Whether the last save of this process could not be written (so changes are only in
+    // memory); the application's exit status on quit says so.
+    static bool lastSaveFailed() { return lastSaveFailed_; }
     bool dumpState(const std::string& file);
     // Base64 of the unscrambled save text.
     std::string base64State() const;
@@ -89,6 +92,8 @@ class GameStateController : public SingletonBehaviour<GameStateController>, publ
     static PersistentStorage* storeForWrite(std::string_view theKey);
     static void set(std::string_view theKey, std::string_view text);
     engine::Routine autosave();
+    void writeState();
+    static inline bool lastSaveFailed_ = false;
 
     std::unique_ptr<PersistentStorage> stateHolder_;
     std::unique_ptr<GameStateUnlocker> unlocker_;

@@ -82,17 +82,44 @@ TEST_F(GameStateTest, ALaterRunKeepsTheStateTheIdentifierAndThePreferences) {
 }
 
 TEST_F(GameStateTest, StateThatNoLongerVerifiesStartsAgainWithThePreferenceTotals) {
+    fs::create_directories(harness().dataFolder());
     {
         std::ofstream bad(harness().dataFolder() + "/core.dmp.2.3", std::ios::binary);
         bad << "damaged";
     }
     EnvironmentController::addEnvironmentValueForKey("tst", "gamePrefix");
     engine::Preferences::setInt("tst_CoinCount", 250);
+    ZDebug::SetLogLevel(ZDebug::LogLevel::WarningAndAbove);
+    engine::ConsoleCapture capture;
     bootController();
     auto* storage = createObject("storage")->addComponent<GameSpecificStorage>();
     EXPECT_EQ(storage->CoinCount(), 0);
     EXPECT_FALSE(engine::Preferences::hasKey("tst_CoinCount"));
-    EXPECT_TRUE(saveFiles(harness().dataFolder()).empty());  // the bad file is gone
+    // The bad file is kept aside, and one warning says what was reset.
+    EXPECT_EQ(saveFiles(harness().dataFolder()), std::vector<std::string>{"core.dmp.damaged"});
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning,
+                                 "[GameStateController] No save file could be read (core.dmp.2.3 "
+                                 "(kept as core.dmp.damaged/core.dmp.2.3."));
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning,
+                                 "): the saved state and the preference store (preferences.json) "
+                                 "were reset"));
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+}
+
+TEST_F(GameStateTest, ASaveThatCannotBeWrittenIsRememberedForTheExitStatus) {
+    auto* controller = bootController();
+    // Folders in the place of every save file: no save can be written.
+    for (int i = 0; i < 5; ++i)
+        fs::create_directories(harness().dataFolder() + "/core.dmp.2." + std::to_string(i) + "/x");
+    GameStateController::setPlayerIntForKey("coins", 5);
+    runFrames(40);  // an autosave check
+    EXPECT_TRUE(GameStateController::lastSaveFailed());
+    controller->saveState(true);
+    EXPECT_TRUE(GameStateController::lastSaveFailed());
+    for (int i = 0; i < 5; ++i)
+        fs::remove_all(harness().dataFolder() + "/core.dmp.2." + std::to_string(i));
+    controller->saveState(true);
+    EXPECT_FALSE(GameStateController::lastSaveFailed());
 }
 
 TEST_F(GameStateTest, TypedValuesUseTheirStorageForms) {

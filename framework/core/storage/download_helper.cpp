@@ -12,6 +12,15 @@ bool failed(const engine::WebRequest& request) {
            result != engine::WebRequest::Result::InProgress;
 }
 
+// Aborts a request that has not finished when the routine ends (given up, or its host
+// destroyed), so that its connection closes instead of waiting on the server.
+struct AbortUnfinished {
+    engine::WebRequest& request;
+    ~AbortUnfinished() {
+        if (!request.isDone()) request.abort();
+    }
+};
+
 }  // namespace
 
 void DownloadHelper::download(engine::Behaviour* host, const std::string& URL,
@@ -37,6 +46,7 @@ engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion comp
                                                 ErrorAction errorAction, std::string downloadID,
                                                 float timeout) {
     engine::WebRequest request = engine::WebRequest::get(URL);
+    AbortUnfinished abortUnfinished{request};
     request.send();
     ZDebug::Log("Loading: " + URL);
     float watchdog = timeout;
@@ -56,6 +66,7 @@ engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion comp
             co_return;
         }
         if (bailed) {
+            request.abort();
             if (errorAction)
                 errorAction(downloadID, "[WEB] URL Load:" + URL + "  -->taking too long.. bailed");
             co_return;
@@ -87,6 +98,7 @@ void DownloadHelper::checkInternetConnection(engine::Behaviour* host, Action suc
 engine::Routine DownloadHelper::internetCheckRoutine(Action successAction, Action failureAction) {
     const std::string url = internetCheckURL();
     engine::WebRequest request = engine::WebRequest::get(url);
+    AbortUnfinished abortUnfinished{request};
     request.send();
     ZDebug::Log("[WEB] trying to load file at " + url);
     int watchdog = 0;
@@ -101,6 +113,7 @@ engine::Routine DownloadHelper::internetCheckRoutine(Action successAction, Actio
             co_return;
         }
         if (bailed) {
+            request.abort();
             if (failureAction) failureAction();
             co_return;
         }

@@ -1,8 +1,13 @@
 #include "framework/core/storage/download_helper.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/core/console.h"
@@ -79,7 +84,42 @@ class DownloadHelperTest : public EngineFixture {
     HttpTestServer server;
 };
 
+// Sockets of this process connected to the given local port (the client ends).
+int connectionsTo(int port) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == port)
+            ++count;
+    }
+    return count;
+}
+
 }  // namespace
+
+// Downloads and internet checks that were given up close their connections: a server
+// that accepts and never answers does not keep a socket of ours open.
+TEST_F(DownloadHelperTest, GivenUpRequestsCloseTheirConnections) {
+    server.setRoute("/hang", {200, "", {}, 600000ms});
+    EnvironmentController::addEnvironmentValueForKey(server.url("/hang"), "InternetCheckURL");
+    Outcome a, b;
+    start(server.url("/hang"), 0.5f, a);
+    start(server.url("/hang"), 0.5f, b);
+    int checkFailures = 0;
+    DownloadHelper::checkInternetConnection(
+        host, [] {}, [&] { ++checkFailures; });
+    ASSERT_TRUE(pump([&] { return connectionsTo(server.port()) == 3; }));
+    ASSERT_TRUE(pump([&] { return a.errors + b.errors == 2 && checkFailures == 1; }));
+    EXPECT_EQ(a.error, "[WEB] URL Load:" + server.url("/hang") + "  -->taking too long.. bailed");
+    EXPECT_TRUE(pump([&] { return connectionsTo(server.port()) == 0; }))
+        << connectionsTo(server.port()) << " connections still open";
+    runFrames(60);
+    EXPECT_EQ(a.errors + b.errors + checkFailures, 3);  // told once each
+    EXPECT_EQ(a.completions + b.completions, 0);
+}
 
 TEST_F(DownloadHelperTest, CompletionReceivesTheIdentifierAndTheFinishedRequest) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);

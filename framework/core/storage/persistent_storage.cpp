@@ -537,6 +537,8 @@ void PersistentStorage::onLoaded(std::optional<std::string> text) {
 }
 
 void PersistentStorage::finishLoad(bool verified) {
+    lastLoadBadFiles_ =
+        saveLocation_ ? saveLocation_->LoadFinished(verified) : std::vector<std::string>();
     auto completion = std::move(loadCompleteCallback_);
     loadCompleteCallback_ = nullptr;
     if (completion) completion(verified);

@@ -40,6 +40,9 @@ class PersistentStorage {
     void loadFromDisk(LoadCompletion completion);
     // Reads a save text whose separators are already line feeds and TABs.
     bool loadFromRaw(std::string_view text);
+    // What became of the bad files the last load met (one description each, naming the
+    // file); empty when every file it tried verified.
+    const std::vector<std::string>& lastLoadBadFiles() const { return lastLoadBadFiles_; }
 
     // Writes the state now. A save that could not be written leaves stateHasChanged set,
     // so the next autosave check tries again.
@@ -106,4 +109,5 @@ class PersistentStorage {
     std::u16string version2Sig_;
     bool stateHasChanged_ = false;
     int loadAttemptsLeft_ = 0;
+    std::vector<std::string> lastLoadBadFiles_;
 };

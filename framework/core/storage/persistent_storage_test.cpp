@@ -428,7 +428,56 @@ TEST(PersistentStorage, AllFilesBadCompletesFalseWithAnEmptyState) {
     std::unique_ptr<PersistentStorage> store;
     EXPECT_EQ(loadFresh(store), 0);
     EXPECT_TRUE(store->allKeys().empty());
-    EXPECT_TRUE(fileNames(folder.path()).empty());
+    EXPECT_EQ(store->lastLoadBadFiles().size(), 7u);
+    // The damaged files are kept aside, not deleted; the empty one and the partial
+    // temporary file held nothing and are gone.
+    EXPECT_EQ(fileNames(folder.path()), std::vector<std::string>{"core.dmp.damaged"});
+    std::vector<std::string> kept;
+    for (const auto& name : fileNames(folder.path() / "core.dmp.damaged"))
+        kept.push_back(readBytes((folder.path() / "core.dmp.damaged" / name).string()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"nonsense0", "nonsense1", "nonsense2", "nonsense3",
+                                              "nonsense4"}));
+}
+
+TEST(PersistentStorage, DamagedFilesKeptAsideAreBoundedAndTheFallbackIsReported) {
+    StorageTestFolder folder("aside");
+    {
+        auto store = PersistentStorage::storageFromSaveFile();
+        store->setString("state", "good");
+        store->save();  // core.dmp.2.1
+    }
+    StorageTestFolder::setAge(folder.file("core.dmp.2.1"), 0);
+    const int rounds = SaveLocationPersistentData::kDamagedFilesKept + 3;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string bad = folder.file("core.dmp.2.3");
+        writeBytes(bad, "damaged " + std::to_string(round));
+        StorageTestFolder::setAge(bad, 10 + round);
+        engine::ConsoleCapture capture;
+        std::unique_ptr<PersistentStorage> loaded;
+        ASSERT_EQ(loadFresh(loaded), 1);
+        EXPECT_EQ(loaded->stringForKey("state"), "good");
+        ASSERT_EQ(loaded->lastLoadBadFiles().size(), 1u);
+        EXPECT_TRUE(
+            loaded->lastLoadBadFiles()[0].starts_with("core.dmp.2.3 (kept as "
+                                                      "core.dmp.damaged/core.dmp.2.3."))
+            << loaded->lastLoadBadFiles()[0];
+        EXPECT_TRUE(capture.contains(engine::LogType::Warning,
+                                     "[SaveLocationPersistentData] Could not read the save file "
+                                     "core.dmp.2.3 (kept as core.dmp.damaged/"));
+        EXPECT_TRUE(capture.contains(engine::LogType::Warning,
+                                     "; loaded the older save file core.dmp.2.1 instead"));
+    }
+    // Only the newest damaged files stay.
+    std::vector<std::string> kept;
+    for (const auto& name : fileNames(folder.path() / "core.dmp.damaged"))
+        kept.push_back(readBytes((folder.path() / "core.dmp.damaged" / name).string()));
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(SaveLocationPersistentData::kDamagedFilesKept));
+    for (int round = rounds - SaveLocationPersistentData::kDamagedFilesKept; round < rounds;
+         ++round)
+        EXPECT_NE(std::find(kept.begin(), kept.end(), "damaged " + std::to_string(round)),
+                  kept.end())
+            << round;
 }
 
 TEST(PersistentStorage, UnreadableAndUndeletableFilesAreTriedOnceAndSkipped) {
@@ -519,19 +568,41 @@ TEST(PersistentStorage, TemporaryFileOfAnInterruptedWriteTakesPartInTheLoad) {
     const std::string full = store->scrambledSaveText();
     StorageTestFolder::setAge(folder.file("core.dmp.2.1"), 1);
 
-    // A complete temporary file (the crash came before the rename) is the newest state.
+    // A complete temporary file (the crash came before the rename) is the newest state;
+    // the load gives it its proper name, so that no save writes over it in place.
     writeBytes(folder.file("tmpATMCSave_core.dmp.2.2"), full);
     StorageTestFolder::setAge(folder.file("tmpATMCSave_core.dmp.2.2"), 5);
     std::unique_ptr<PersistentStorage> loaded;
     ASSERT_EQ(loadFresh(loaded), 1);
     EXPECT_EQ(loaded->stringForKey("state"), "newest");
+    EXPECT_EQ(fileNames(folder.path()), (std::vector<std::string>{"core.dmp.2.1", "core.dmp.2.2"}));
+    EXPECT_EQ(readBytes(folder.file("core.dmp.2.2")), full);
 
     // A partial one fails its checksum, is deleted, and the older file loads.
-    writeBytes(folder.file("tmpATMCSave_core.dmp.2.2"), full.substr(0, full.size() - 3));
-    StorageTestFolder::setAge(folder.file("tmpATMCSave_core.dmp.2.2"), 5);
+    writeBytes(folder.file("tmpATMCSave_core.dmp.2.3"), full.substr(0, full.size() - 3));
+    StorageTestFolder::setAge(folder.file("tmpATMCSave_core.dmp.2.3"), 9);
+    fs::remove(folder.file("core.dmp.2.2"));
     ASSERT_EQ(loadFresh(loaded), 1);
     EXPECT_EQ(loaded->stringForKey("state"), "older");
-    EXPECT_FALSE(fs::exists(folder.file("tmpATMCSave_core.dmp.2.2")));
+    EXPECT_FALSE(fs::exists(folder.file("tmpATMCSave_core.dmp.2.3")));
+    EXPECT_EQ(loaded->lastLoadBadFiles(),
+              std::vector<std::string>{"tmpATMCSave_core.dmp.2.3 (an interrupted write, removed)"});
+}
+
+TEST(PersistentStorage, EachSaveIsStrictlyNewerThanEveryOtherSaveFile) {
+    StorageTestFolder folder("newer");
+    // A file from the future (a clock set back since): the next save still counts as newer.
+    writeBytes(folder.file("core.dmp.2.4"), "future");
+    fs::last_write_time(folder.file("core.dmp.2.4"),
+                        fs::file_time_type::clock::now() + std::chrono::hours(24));
+    auto store = PersistentStorage::storageFromSaveFile();
+    for (int i = 0; i < 20; ++i) {
+        store->setInt("generation", i);
+        store->save();
+        EXPECT_EQ(SaveLocationPersistentData::LastUpdatedFile(folder.file("core.dmp")),
+                  folder.file("core.dmp.2." + std::to_string((i + 1) % 5)))
+            << i;
+    }
 }
 
 TEST(PersistentStorage, DumpIsReadableAndDoesNotCountAsASave) {

@@ -1,5 +1,6 @@
 // A child process saves in a loop and is killed with SIGKILL at random moments; after
-// every kill the next load must give a state that was saved completely.
+// every kill the next load must give a state that was saved completely, and never one
+// older than a state an earlier run already loaded.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ struct Child {
     std::string buffer;
     int lastGeneration = 0;
     int lines = 0;
+    int loaded = -1;  // what the child reported it loaded; -1 before the report
+    std::string outcome;
 
     // Reads what the child printed; waits at most timeoutMs for something new.
     void read(int timeoutMs) {
@@ -39,14 +42,21 @@ struct Child {
             buffer.append(chunk, static_cast<std::size_t>(n));
         std::size_t end;
         while ((end = buffer.find('\n')) != std::string::npos) {
-            lastGeneration = std::stoi(buffer.substr(0, end));
-            ++lines;
+            const std::string line = buffer.substr(0, end);
             buffer.erase(0, end + 1);
+            if (line.starts_with("loaded ")) {
+                loaded = std::stoi(line.substr(7));
+            } else if (line == "saved" || line == "failed") {
+                outcome = line;
+            } else {
+                lastGeneration = std::stoi(line);
+                ++lines;
+            }
         }
     }
 };
 
-Child spawn(const std::string& folder) {
+Child spawn(const std::string& folder, const char* mode = nullptr, const char* argument = nullptr) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
     const pid_t pid = ::fork();
@@ -54,7 +64,8 @@ Child spawn(const std::string& folder) {
         ::dup2(fds[1], STDOUT_FILENO);
         const int devnull = ::open("/dev/null", O_WRONLY);
         ::dup2(devnull, STDERR_FILENO);
-        ::execl(SAVE_CRASH_CHILD, SAVE_CRASH_CHILD, folder.c_str(), static_cast<char*>(nullptr));
+        ::execl(SAVE_CRASH_CHILD, SAVE_CRASH_CHILD, folder.c_str(), mode, argument,
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -132,4 +143,93 @@ TEST(SaveCrash, KilledMidSaveTheNextLoadGivesACompletelySavedState) {
         EXPECT_LE(loaded, child.lastGeneration + 1);
         previous = loaded;
     }
+}
+
+// Kills at any moment of a run, its load included: a kill can leave a complete state in
+// the temporary file of a write cut off before its rename. Every load, the child's and
+// the checking one, must give a complete state at least as new as the previous load.
+TEST(SaveCrash, KilledAtAnyMomentNoLoadIsOlderThanTheLoadBeforeIt) {
+    ASSERT_TRUE(::access(SAVE_CRASH_CHILD, X_OK) == 0)
+        << "helper program missing: " << SAVE_CRASH_CHILD;
+    StorageTestFolder folder("crashorder");
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> lines(0, 3);
+    std::uniform_int_distribution<int> extraMicros(0, 6000);
+    int previous = 0;
+    constexpr int kKills = 200;
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Child child = spawn(folder.path().string(), "continue");
+        ASSERT_GT(child.pid, 0);
+        // Zero lines wanted: the kill may fall in the child's load or first save.
+        const int wanted = lines(random);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        if (wanted > 0)
+            while (child.lines < wanted && std::chrono::steady_clock::now() < deadline)
+                child.read(100);
+        std::this_thread::sleep_for(std::chrono::microseconds(extraMicros(random)));
+        ::kill(child.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        child.read(0);
+        ::close(child.out);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the helper ended by itself";
+        if (child.loaded >= 0) {
+            ASSERT_GE(child.loaded, previous) << "the child continued from an older state";
+        }
+
+        auto store = PersistentStorage::storageFromSaveFile();
+        bool verified = false;
+        store->loadFromDisk([&](bool ok) { verified = ok; });
+        if (previous == 0 && !verified) continue;  // killed before the very first save
+        ASSERT_TRUE(verified);
+        const int loaded = checkComplete(*store);
+        ASSERT_NE(loaded, -1) << "partial or mixed state";
+        ASSERT_GE(loaded, previous) << "a load went back to an older state";
+        ASSERT_GE(loaded, child.lastGeneration) << "a reported save was lost";
+        previous = loaded;
+    }
+    EXPECT_GT(previous, kKills / 2);
+}
+
+// A run continues from a complete state found in a temporary file; its first save fails
+// at a file-size limit. The state it continued from must still load afterwards.
+TEST(SaveCrash, ASaveFailingAtAFileSizeLimitKeepsTheStateItContinuedFrom) {
+    ASSERT_TRUE(::access(SAVE_CRASH_CHILD, X_OK) == 0)
+        << "helper program missing: " << SAVE_CRASH_CHILD;
+    StorageTestFolder folder("fsize");
+    auto stateOf = [](int generation) {
+        auto store = PersistentStorage::storageFromString("");
+        store->setInt("generation", generation);
+        const int count = 500 + generation % 500;
+        const std::string filler(24, 'f');
+        for (int i = 0; i < count; ++i)
+            store->setString("entry" + std::to_string(i),
+                             std::to_string(generation) + "_" + std::to_string(i) + "_" + filler);
+        return std::string(store->scrambledSaveText());
+    };
+    auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    write(folder.file("core.dmp.2.3"), stateOf(7));
+    StorageTestFolder::setAge(folder.file("core.dmp.2.3"), 1);
+    write(folder.file("tmpATMCSave_core.dmp.2.1"), stateOf(8));
+    StorageTestFolder::setAge(folder.file("tmpATMCSave_core.dmp.2.1"), 5);
+
+    Child child = spawn(folder.path().string(), "limited", "4096");
+    ASSERT_GT(child.pid, 0);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    child.read(1000);
+    ::close(child.out);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(child.loaded, 8);
+    EXPECT_EQ(child.outcome, "failed") << "the limit did not stop the save";
+
+    auto store = PersistentStorage::storageFromSaveFile();
+    bool verified = false;
+    store->loadFromDisk([&](bool ok) { verified = ok; });
+    ASSERT_TRUE(verified);
+    EXPECT_EQ(checkComplete(*store), 8);
 }

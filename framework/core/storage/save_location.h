@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The place a save store writes its scrambled save text to.
 class SaveLocation {
@@ -23,4 +24,8 @@ class SaveLocation {
     // Deletes the newest save file; one that cannot be deleted is left out of every later
     // count and load, so a load never meets the same file twice.
     virtual void DeleteLastUpdatedFile() = 0;
+    // Called once when a load has ended, before its completion, with whether a verified
+    // state loaded. Answers what became of the bad files the load met on its way (one
+    // description each, naming the file), and forgets them.
+    virtual std::vector<std::string> LoadFinished(bool /*verified*/) { return {}; }
 };

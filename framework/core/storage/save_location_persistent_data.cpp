@@ -1,5 +1,11 @@
 #include "framework/core/storage/save_location_persistent_data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/core/application.h"
@@ -39,6 +45,32 @@ std::string newestOf(const std::vector<std::string>& files) {
         }
     }
     return best;
+}
+
+constexpr std::string_view kTemporaryPrefix = "tmpATMCSave_";
+
+// The latest last-write time among the files.
+timespec newestTimeOf(const std::vector<std::string>& files) {
+    timespec best{0, 0};
+    for (const auto& f : files) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) != 0) continue;
+        if (st.st_mtim.tv_sec > best.tv_sec ||
+            (st.st_mtim.tv_sec == best.tv_sec && st.st_mtim.tv_nsec > best.tv_nsec))
+            best = st.st_mtim;
+    }
+    return best;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string fileNameOf(const std::string& path) {
+    return fs::path(path).filename().string();
 }
 
 }  // namespace
@@ -101,16 +133,26 @@ std::string SaveLocationPersistentData::newestFile() const {
 
 void SaveLocationPersistentData::SaveData(const std::string& saveData,
                                           SaveCompletion saveCompleteCallback) {
-    fileIndex_ = fileIndex_ + 1;
-    if (fileIndex_ >= rollingFileCount) fileIndex_ = 0;
-    std::string name = filePath_ + ".2." + std::to_string(fileIndex_);
-    if (!CloudTime::IsOffine()) name += ".online";
-    const bool saved = SystemHelper::saveStringToFile(saveData, name);
+    const std::string suffix = CloudTime::IsOffine() ? "" : ".online";
+    std::string name;
+    // An index whose temporary name still holds the state this run loaded is passed over.
+    for (int tries = 0; tries < rollingFileCount; ++tries) {
+        fileIndex_ = fileIndex_ + 1;
+        if (fileIndex_ >= rollingFileCount) fileIndex_ = 0;
+        name = filePath_ + ".2." + std::to_string(fileIndex_) + suffix;
+        const std::string temp =
+            (fs::path(filePathDirectoryName_) / (std::string(kTemporaryPrefix) + fileNameOf(name)))
+                .string();
+        if (!keptTemporary_.contains(temp)) break;
+    }
+    const timespec newest = newestTimeOf(matchingFiles(filePathDirectoryName_, filePathFileName_));
+    const bool saved = SystemHelper::saveStringToFileNewerThan(saveData, name, newest);
     if (saveCompleteCallback) saveCompleteCallback(saved);
 }
 
 void SaveLocationPersistentData::LoadData(LoadCompletion loadCompleteCallback) {
     const std::string newest = newestFile();
+    lastLoaded_ = newest;
     std::optional<std::string> text;
     if (!newest.empty()) text = SystemHelper::stringWithContentsOfFile(newest);
     if (loadCompleteCallback) loadCompleteCallback(std::move(text));
@@ -123,12 +165,101 @@ int SaveLocationPersistentData::GetSaveFileCount() {
 void SaveLocationPersistentData::DeleteLastUpdatedFile() {
     const std::string newest = newestFile();
     if (newest.empty()) return;
+    const std::string name = fileNameOf(newest);
     std::error_code ec;
-    fs::remove(newest, ec);
-    std::error_code statusError;
-    if (fs::exists(fs::symlink_status(newest, statusError))) {
-        engine::Console::error("[SaveLocationPersistentData] Could not delete the bad save file " +
-                               newest + "; skipping it");
-        skipped_.insert(newest);
+    const bool regular = fs::is_regular_file(fs::symlink_status(newest, ec));
+    const auto size = regular ? fs::file_size(newest, ec) : 0;
+    if (regular && !ec && size > 0 && !name.starts_with(kTemporaryPrefix)) {
+        const std::string kept = setAside(newest);
+        if (!kept.empty()) {
+            badFiles_.push_back(name + " (kept as " + kept + ")");
+            return;
+        }
+    } else {
+        // Nothing saved is lost here: an empty file, the partial temporary file of an
+        // interrupted write, or something that is no file at all (a folder is only removed
+        // when empty).
+        fs::remove(newest, ec);
+        std::error_code statusError;
+        if (!fs::exists(fs::symlink_status(newest, statusError))) {
+            badFiles_.push_back(name + (name.starts_with(kTemporaryPrefix)
+                                            ? " (an interrupted write, removed)"
+                                            : " (empty, removed)"));
+            return;
+        }
     }
+    engine::Console::error("[SaveLocationPersistentData] Could not set aside the bad save file " +
+                           newest + "; skipping it");
+    badFiles_.push_back(name + " (left in place)");
+    skipped_.insert(newest);
+}
+
+std::string SaveLocationPersistentData::setAside(const std::string& path) {
+    const fs::path folder(damagedFolder());
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = fileNameOf(path) + "." + stamp;
+    std::string target = base;
+    for (int n = 2; fs::exists(folder / target, ec); ++n) target = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), (folder / target).c_str()) != 0) return {};
+    syncFolder(filePathDirectoryName_);
+    keepNewestDamagedFiles();
+    return (fs::path(fileNameOf(damagedFolder())) / target).string();
+}
+
+void SaveLocationPersistentData::keepNewestDamagedFiles() const {
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    std::error_code ec;
+    fs::directory_iterator it(damagedFolder(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code timeError;
+        const auto t = fs::last_write_time(it->path(), timeError);
+        if (!timeError && it->is_regular_file(timeError)) files.emplace_back(t, it->path());
+    }
+    if (files.size() <= static_cast<std::size_t>(kDamagedFilesKept)) return;
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i + kDamagedFilesKept < files.size(); ++i)
+        fs::remove(files[i].second, ec);
+}
+
+std::vector<std::string> SaveLocationPersistentData::LoadFinished(bool verified) {
+    std::vector<std::string> bad = std::move(badFiles_);
+    badFiles_.clear();
+    const std::string loaded = verified ? lastLoaded_ : std::string();
+    lastLoaded_.clear();
+    if (!verified) return bad;
+
+    std::string loadedName = fileNameOf(loaded);
+    if (loadedName.starts_with(kTemporaryPrefix)) {
+        // The state this run continues from sits under a temporary name, which the next
+        // save to that index would overwrite first: give it its proper name now.
+        const std::string proper =
+            (fs::path(filePathDirectoryName_) / loadedName.substr(kTemporaryPrefix.size()))
+                .string();
+        if (::rename(loaded.c_str(), proper.c_str()) == 0) {
+            syncFolder(filePathDirectoryName_);
+            engine::Console::info(
+                "[SaveLocationPersistentData] Kept the state of an interrupted "
+                "save as " +
+                fileNameOf(proper));
+            loadedName = fileNameOf(proper);
+        } else {
+            engine::Console::error("[SaveLocationPersistentData] Could not rename " + loaded +
+                                   "; no save will write to that name");
+            keptTemporary_.insert(loaded);
+        }
+    }
+    if (!bad.empty()) {
+        std::string list;
+        for (const auto& b : bad) list += (list.empty() ? "" : ", ") + b;
+        engine::Console::warning("[SaveLocationPersistentData] Could not read the save file" +
+                                 std::string(bad.size() > 1 ? "s " : " ") + list +
+                                 "; loaded the older save file " + loadedName + " instead");
+    }
+    return bad;
 }

@@ -42,7 +42,7 @@ void syncFolder(const std::string& folder) {
 // Writes data to temp, flushes it, renames it over target and flushes the folder. On
 // failure the temporary file is removed and error describes what failed.
 bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
-                 std::size_t size, std::string& error) {
+                 std::size_t size, std::string& error, const timespec* newerThan = nullptr) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = lastError("cannot create", temp);
@@ -53,6 +53,25 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
         ::close(fd);
         ::unlink(temp.c_str());
         return false;
+    }
+    if (newerThan) {
+        // File clocks tick coarsely: two writes in one tick would look equally new.
+        struct stat st {};
+        const bool later =
+            ::fstat(fd, &st) == 0 &&
+            (st.st_mtim.tv_sec > newerThan->tv_sec ||
+             (st.st_mtim.tv_sec == newerThan->tv_sec && st.st_mtim.tv_nsec > newerThan->tv_nsec));
+        if (!later) {
+            timespec times[2];
+            times[0].tv_sec = 0;
+            times[0].tv_nsec = UTIME_OMIT;
+            times[1] = *newerThan;
+            if (++times[1].tv_nsec >= 1000000000L) {
+                times[1].tv_nsec = 0;
+                ++times[1].tv_sec;
+            }
+            ::futimens(fd, times);
+        }
     }
     if (::fsync(fd) != 0) {
         error = lastError("cannot flush", temp);
@@ -117,6 +136,23 @@ bool SystemHelper::writeStringToFile(const std::string& path, std::string_view t
             (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
         ok = atomicWrite(temp, path, text.data(), text.size(), error);
     }
+    if (!ok) engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
+    return ok;
+}
+
+bool SystemHelper::saveStringToFileNewerThan(std::string_view text, const std::string& path,
+                                             const timespec& newerThan) {
+    if (!dataFolderKnown()) {
+        engine::Console::error(
+            "[SystemHelper] writeStringToFile error: Can't write to documents directory on this "
+            "platform");
+        return false;
+    }
+    const fs::path target(path);
+    const std::string temp =
+        (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
+    std::string error;
+    const bool ok = atomicWrite(temp, path, text.data(), text.size(), error, &newerThan);
     if (!ok) engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
     return ok;
 }

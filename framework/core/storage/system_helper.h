@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +24,10 @@ class SystemHelper {
     static bool saveStringToFile(std::string_view text, const std::string& path) {
         return writeStringToFile(path, text, false);
     }
+    // The atomic write, with a last-write time later than newerThan (taken from the clock
+    // when that is later already), so that the new file is strictly the newest of a set.
+    static bool saveStringToFileNewerThan(std::string_view text, const std::string& path,
+                                          const timespec& newerThan);
     // The same for bytes, through "temporaryAtomicBinarySaveFile" in the data folder;
     // append has no effect.
     static bool writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes,

@@ -169,6 +169,7 @@ void CloudTime::checkCloudTime() {
         std::lock_guard lock(s.locker);
         s.timeIsReady = false;
         shared_->isCurrentlyChecking = true;
+        ++shared_->check;
     }
     UpdateNetworkTimeOffset();
     retryAfterDelay();
@@ -215,17 +216,18 @@ void CloudTime::UpdateNetworkTimeOffset() {
         if (p > 0 && p < 65536) port = p;
     }
     // A background thread per attempt, never joined; it holds only the shared fields.
-    std::thread(&CloudTime::NtpImpl, shared_, ntpServerAddress_, port).detach();
+    std::thread(&CloudTime::NtpImpl, shared_, ntpServerAddress_, port, currentCheck()).detach();
 }
 
 void CloudTime::lastResort() {
     ZDebug::LogYellow("[CloudTime] Didn't work at all. Falling back to HTTP");
     auto endpoint = EnvironmentController::stringForKey("CloudTimeHTTPFallbackEndpoint");
     if (!endpoint) return;
-    auto failed = [this](const std::string& reason) {
+    const std::uint64_t check = currentCheck();
+    auto failed = [this, check](const std::string& reason) {
         // A warning: an offline device is no fault of the application.
         ZDebug::LogWarning("[CloudTime] CloudTimeHTTPFallbackEndpoint failed. Oh well. " + reason);
-        checkTimeDidFail();
+        fail(*shared_, check);
     };
     if (endpoint->empty()) {
         failed("URL is null or empty, skipping.");
@@ -233,7 +235,7 @@ void CloudTime::lastResort() {
     }
     DownloadHelper::download(
         this, *endpoint,
-        [this, failed](const std::string&, const engine::WebRequest& request) {
+        [this, failed, check](const std::string&, const engine::WebRequest& request) {
             const std::string body = request.text();
             const double seconds = MathExtensions::parseDouble(body, 0.0);
             // Anything but a positive number of seconds would set the clock to 1970.
@@ -242,7 +244,7 @@ void CloudTime::lastResort() {
                        "\"");
                 return;
             }
-            checkTimeDidSucceed(engine::DateTime::fromUnixSeconds(seconds));
+            succeed(*shared_, engine::DateTime::fromUnixSeconds(seconds), check);
         },
         [failed](const std::string&, const std::string& error) { failed(error); },
         "cloudTimeFallback", 7.0f);
@@ -250,34 +252,41 @@ void CloudTime::lastResort() {
 
 // --- results (any thread)
 
+std::uint64_t CloudTime::currentCheck() const {
+    ClassState& s = classState();
+    std::lock_guard lock(s.locker);
+    return shared_->check;
+}
+
 void CloudTime::checkTimeDidSucceed(const engine::DateTime& networkDateTime) {
-    succeed(*shared_, networkDateTime);
+    succeed(*shared_, networkDateTime, currentCheck());
 }
 
 void CloudTime::checkTimeDidFail() {
-    fail(*shared_);
+    fail(*shared_, currentCheck());
 }
 
-void CloudTime::succeed(Shared& shared, const engine::DateTime& networkDateTime) {
+void CloudTime::succeed(Shared& shared, const engine::DateTime& networkDateTime,
+                        std::uint64_t check) {
     const engine::DateTime now = engine::Clock::utcNow();
     const std::int64_t offset = (now - networkDateTime).ticks() / engine::TimeSpan::kTicksPerSecond;
-    engine::DateTime recorded;
-    {
-        ClassState& s = classState();
-        std::lock_guard lock(s.locker);
-        s.serverDate = networkDateTime.withKind(engine::DateTimeKind::Utc);
-        shared.isCurrentlyChecking = false;
-        s.timeIsReady = true;
-        s.ntpTimeOffset = offset;
-        s.failureWarned = false;
-        recorded = s.serverDate;
-    }
+    const engine::DateTime recorded = networkDateTime.withKind(engine::DateTimeKind::Utc);
+    // The line comes first, so whoever sees the time ready also finds the line logged.
     engine::Console::info("[CloudTime] Success: " + longDateAndTime(recorded));
-}
-
-void CloudTime::fail(Shared& shared) {
     ClassState& s = classState();
     std::lock_guard lock(s.locker);
+    s.serverDate = recorded;
+    shared.isCurrentlyChecking = false;
+    s.timeIsReady = true;
+    s.ntpTimeOffset = offset;
+    s.failureWarned = false;
+    if (check > shared.succeededCheck) shared.succeededCheck = check;
+}
+
+void CloudTime::fail(Shared& shared, std::uint64_t check) {
+    ClassState& s = classState();
+    std::lock_guard lock(s.locker);
+    if (shared.succeededCheck >= check) return;  // that check has its time already
     s.timeIsReady = false;
     shared.isCurrentlyChecking = false;
 }
@@ -316,7 +325,8 @@ std::optional<engine::DateTime> CloudTime::networkTimeFromReply(std::span<const 
 
 // --- one attempt (its own thread)
 
-void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int port) {
+void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int port,
+                        std::uint64_t check) {
     std::string error;
     auto attempt = [&]() -> std::optional<engine::DateTime> {
         const auto addresses = engine::HostResolver::resolveIPv4(host, error);
@@ -336,7 +346,7 @@ void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int po
         return networkTimeFromReply(std::span<const std::uint8_t>(reply.data(), *received), error);
     };
     if (auto networkTime = attempt()) {
-        succeed(*shared, *networkTime);
+        succeed(*shared, *networkTime, check);
         return;
     }
     // Straight to the console, whatever the framework's log level: a warning the first time
@@ -351,7 +361,7 @@ void CloudTime::NtpImpl(std::shared_ptr<Shared> shared, std::string host, int po
     engine::Console::log(
         warned ? engine::LogType::Info : engine::LogType::Warning,
         "[CloudTime] NtpImpl() failed: " + host + ":" + std::to_string(port) + ": " + error);
-    fail(*shared);
+    fail(*shared, check);
 }
 
 // --- lifecycle

@@ -82,15 +82,22 @@ class CloudTime : public BootableBehaviour {
     // so that a thread never touches the component itself.
     struct Shared {
         bool isCurrentlyChecking = false;
+        // Each check (from checkCloudTime until its success) has a number; a failure that
+        // reports for a check that has already succeeded changes nothing.
+        std::uint64_t check = 0;
+        std::uint64_t succeededCheck = 0;
     };
 
     void retry();
     void retryAfterDelay();
     void lastResort();
     void addDefaultNTPservers();
-    static void NtpImpl(std::shared_ptr<Shared> shared, std::string host, int port);
-    static void succeed(Shared& shared, const engine::DateTime& networkDateTime);
-    static void fail(Shared& shared);
+    static void NtpImpl(std::shared_ptr<Shared> shared, std::string host, int port,
+                        std::uint64_t check);
+    static void succeed(Shared& shared, const engine::DateTime& networkDateTime,
+                        std::uint64_t check);
+    static void fail(Shared& shared, std::uint64_t check);
+    std::uint64_t currentCheck() const;
 
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::string ntpServerAddress_ = "pool.ntp.org";

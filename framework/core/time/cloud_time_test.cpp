@@ -286,6 +286,32 @@ TEST_F(CloudTimeTest, TicksUseUpTheTriesThenTheHttpFallbackRuns) {
     EXPECT_TRUE(capture.contains("[CloudTime] checkCloudTime [already checking?:False]"));
 }
 
+// A silent NTP host and a working fallback: the fallback succeeds while the attempt is
+// still in flight; the attempt's late failure must not undo that success.
+TEST_F(CloudTimeTest, AFailureArrivingAfterASuccessOfTheSameCheckChangesNothing) {
+    CloudTime::ntpTimeoutMilliseconds = 5000;
+    engine::ConsoleCapture capture;
+    configure();
+    sntp.setReply(SntpTestServer::Reply::Silent);
+    HttpTestServer http;
+    http.setHandler("/time", [&](const HttpTestServer::Request&) {
+        return HttpTestServer::Response{200, "1700000000", {}};
+    });
+    EnvironmentController::addEnvironmentValueForKey(http.url("/time"),
+                                                     "CloudTimeHTTPFallbackEndpoint");
+    harness().setClockFollowsFrames(false);
+    boot();
+    ASSERT_TRUE(pump([] { return CloudTime::cloudTimeIsReady(); }));
+    ASSERT_EQ(http.requestCount(), 1u);
+    ASSERT_FALSE(capture.contains("NtpImpl() failed")) << "the attempt ended before the fallback";
+    // The attempt times out on its own thread; then a few more frames for its report.
+    ASSERT_TRUE(pump([&] { return capture.contains("NtpImpl() failed"); }, 200000));
+    pump([] { return !CloudTime::cloudTimeIsReady(); }, 300);
+    EXPECT_TRUE(CloudTime::cloudTimeIsReady());
+    EXPECT_FALSE(CloudTime::IsOffine());
+    EXPECT_EQ(CloudTime::serverDate(), DateTime::fromUnixSeconds(1700000000));
+}
+
 TEST_F(CloudTimeTest, FallbackAnswersThatAreNoTimeFail) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     engine::ConsoleCapture capture;
@@ -334,11 +360,7 @@ TEST_F(CloudTimeTest, WithoutAFallbackEndpointNothingMoreIsTriedUntilTheNextResu
     boot();
     pumpSettled([] { return false; }, 20 * 60);
     EXPECT_EQ(sntp.requestCount(), 2u);
-    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
-                            [](const auto& l) {
-                                return l.text.find("Didn't work at all") != std::string::npos;
-                            }),
-              1);
+    EXPECT_EQ(capture.count("Didn't work at all"), 1u);
     // A resume starts a new cycle, which now succeeds.
     sntp.setReply(SntpTestServer::Reply::Good);
     engine().queuePause(true);

@@ -59,7 +59,7 @@ bool isNumberChar(char c) {
 
 // Builds a text from UTF-16 code units and UTF-8 bytes, pairing escaped surrogates.
 class TextBuilder {
-public:
+  public:
     explicit TextBuilder(std::string& out) : out_(out) {}
 
     void unit(uint32_t u) {
@@ -89,14 +89,16 @@ public:
         }
     }
 
-private:
+  private:
     std::string& out_;
     uint32_t high_ = 0;
 };
 
 class Reader {
-public:
-    explicit Reader(std::string_view text) : s_(text) { scratch_.reserve(GenericsJSONParser::BUILDER_CAPACITY); }
+  public:
+    explicit Reader(std::string_view text) : s_(text) {
+        scratch_.reserve(GenericsJSONParser::BUILDER_CAPACITY);
+    }
 
     bool success = true;
 
@@ -108,17 +110,28 @@ public:
                 if (!success && !badEscape) return {};
                 return JsonValue(std::move(text));
             }
-            case GenericsJSONParser::TOKEN_NUMBER: return number();
-            case GenericsJSONParser::TOKEN_CURLY_OPEN: return object();
-            case GenericsJSONParser::TOKEN_SQUARED_OPEN: return array();
-            case GenericsJSONParser::TOKEN_TRUE: pos_ += 4; return true;
-            case GenericsJSONParser::TOKEN_FALSE: pos_ += 5; return false;
-            case GenericsJSONParser::TOKEN_NULL: pos_ += 4; return {};
-            default: success = false; return {};
+            case GenericsJSONParser::TOKEN_NUMBER:
+                return number();
+            case GenericsJSONParser::TOKEN_CURLY_OPEN:
+                return object();
+            case GenericsJSONParser::TOKEN_SQUARED_OPEN:
+                return array();
+            case GenericsJSONParser::TOKEN_TRUE:
+                pos_ += 4;
+                return true;
+            case GenericsJSONParser::TOKEN_FALSE:
+                pos_ += 5;
+                return false;
+            case GenericsJSONParser::TOKEN_NULL:
+                pos_ += 4;
+                return {};
+            default:
+                success = false;
+                return {};
         }
     }
 
-private:
+  private:
     void skipWhite() {
         while (pos_ < s_.size()) {
             const char c = s_[pos_];
@@ -132,18 +145,34 @@ private:
         skipWhite();
         if (pos_ >= s_.size()) return GenericsJSONParser::TOKEN_NONE;
         switch (s_[pos_]) {
-            case '{': return GenericsJSONParser::TOKEN_CURLY_OPEN;
-            case '}': return GenericsJSONParser::TOKEN_CURLY_CLOSE;
-            case '[': return GenericsJSONParser::TOKEN_SQUARED_OPEN;
-            case ']': return GenericsJSONParser::TOKEN_SQUARED_CLOSE;
-            case ',': return GenericsJSONParser::TOKEN_COMMA;
-            case ':': return GenericsJSONParser::TOKEN_COLON;
-            case '"': return GenericsJSONParser::TOKEN_STRING;
+            case '{':
+                return GenericsJSONParser::TOKEN_CURLY_OPEN;
+            case '}':
+                return GenericsJSONParser::TOKEN_CURLY_CLOSE;
+            case '[':
+                return GenericsJSONParser::TOKEN_SQUARED_OPEN;
+            case ']':
+                return GenericsJSONParser::TOKEN_SQUARED_CLOSE;
+            case ',':
+                return GenericsJSONParser::TOKEN_COMMA;
+            case ':':
+                return GenericsJSONParser::TOKEN_COLON;
+            case '"':
+                return GenericsJSONParser::TOKEN_STRING;
             case '-':
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 return GenericsJSONParser::TOKEN_NUMBER;
-            default: break;
+            default:
+                break;
         }
         const std::string_view rest = s_.substr(pos_);
         if (rest.starts_with("false")) return GenericsJSONParser::TOKEN_FALSE;
@@ -262,12 +291,24 @@ private:
             switch (e) {
                 case '"':
                 case '\\':
-                case '/': builder.unit(static_cast<unsigned char>(e)); break;
-                case 'b': builder.unit('\b'); break;
-                case 'f': builder.unit('\f'); break;
-                case 'n': builder.unit('\n'); break;
-                case 'r': builder.unit('\r'); break;
-                case 't': builder.unit('\t'); break;
+                case '/':
+                    builder.unit(static_cast<unsigned char>(e));
+                    break;
+                case 'b':
+                    builder.unit('\b');
+                    break;
+                case 'f':
+                    builder.unit('\f');
+                    break;
+                case 'n':
+                    builder.unit('\n');
+                    break;
+                case 'r':
+                    builder.unit('\r');
+                    break;
+                case 't':
+                    builder.unit('\t');
+                    break;
                 case 'u': {
                     if (unitsRemaining(4) < 4) {
                         success = false;
@@ -308,8 +349,10 @@ private:
         double value = 0;
         const auto result = std::from_chars(run.data(), run.data() + run.size(), value);
         if (result.ec == std::errc() && result.ptr == run.data() + run.size()) return value;
-        // Forms outside the plain one (a trailing sign, an out-of-range value) go the lenient way.
-        if (LenientNumber::tryParseDouble(run, value)) return value;
+        // Forms outside the plain one (a trailing sign, an out-of-range value) go the lenient
+        // way. A value beyond the range of a double does not read: it has no JSON form to be
+        // written back in.
+        if (LenientNumber::tryParseDouble(run, value) && std::isfinite(value)) return value;
         success = false;
         return 0.0;
     }
@@ -331,13 +374,27 @@ void writeText(std::string_view text, std::string& out) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
                 default:
                     if (c >= 32 && c <= 126) {
                         out.push_back(static_cast<char>(c));
@@ -348,8 +405,9 @@ void writeText(std::string_view text, std::string& out) {
             ++i;
             continue;
         }
-        // Decode one UTF-8 sequence; a malformed one stands for U+FFFD.
-        const int length = sequenceLength(c);
+        // Decode one UTF-8 sequence; a malformed one stands for U+FFFD. Only C2 to F4 lead
+        // a sequence: C0 and C1 could only start over-long ones, F5 and above none at all.
+        const int length = (c >= 0xC2 && c <= 0xF4) ? sequenceLength(c) : 1;
         uint32_t cp = kReplacement;
         size_t used = 1;
         if (length > 1 && i + length <= text.size()) {
@@ -383,15 +441,21 @@ void writeText(std::string_view text, std::string& out) {
 
 bool writeValue(const JsonValue& value, std::string& out) {
     switch (value.type()) {
-        case JsonValue::Type::Null: out += "null"; return true;
-        case JsonValue::Type::Bool: out += value.asBool() ? "true" : "false"; return true;
+        case JsonValue::Type::Null:
+            out += "null";
+            return true;
+        case JsonValue::Type::Bool:
+            out += value.asBool() ? "true" : "false";
+            return true;
         case JsonValue::Type::Number: {
             const double number = value.asNumber();
             if (!std::isfinite(number)) return false;
             out += engine::format::general(number);
             return true;
         }
-        case JsonValue::Type::String: writeText(*value.asString(), out); return true;
+        case JsonValue::Type::String:
+            writeText(*value.asString(), out);
+            return true;
         case JsonValue::Type::List: {
             out.push_back('[');
             bool first = true;

@@ -8,7 +8,9 @@
 
 namespace {
 
-JsonObject object(std::initializer_list<JsonMember> members) { return JsonObject(std::vector<JsonMember>(members)); }
+JsonObject object(std::initializer_list<JsonMember> members) {
+    return JsonObject(std::vector<JsonMember>(members));
+}
 
 struct ReadCase {
     std::string text;
@@ -22,8 +24,8 @@ TEST(GenericsJSONParserTest, ReadsValuesLeniently) {
         {"-1.5e3", true, -1500.0},
         {"1E+20", true, 1e20},
         {"0.1", true, 0.1},
-        {"1e400", true, std::numeric_limits<double>::infinity()},
-        {"1-", true, -1.0},  // the lenient number rules allow a trailing sign
+        {"1e400", false, 0.0},  // beyond a double: a number that does not read
+        {"1-", true, -1.0},     // the lenient number rules allow a trailing sign
         {"true", true, true},
         {"false", true, false},
         {"null", true, nullptr},
@@ -66,7 +68,8 @@ TEST(GenericsJSONParserTest, ReadsValuesLeniently) {
         EXPECT_EQ(success, c.success) << c.text;
         EXPECT_EQ(value, c.expected) << c.text;
         // The one-argument form answers null for every failed read.
-        EXPECT_EQ(GenericsJSONParser::JsonDecode(c.text), c.success ? c.expected : JsonValue()) << c.text;
+        EXPECT_EQ(GenericsJSONParser::JsonDecode(c.text), c.success ? c.expected : JsonValue())
+            << c.text;
     }
 }
 
@@ -84,7 +87,9 @@ TEST(GenericsJSONParserTest, StringEscapesWorkOnUtf16CodeUnits) {
     } cases[] = {
         {R"("abc")", true, "abc"},
         {R"("\"\\\/\b\f\n\r\t")", true, "\"\\/\b\f\n\r\t"},
-        {R"("a\u00e9b\u65E5")", true, "a\xC3\xA9" "b\xE6\x97\xA5"},
+        {R"("a\u00e9b\u65E5")", true,
+         "a\xC3\xA9"
+         "b\xE6\x97\xA5"},
         {"\"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\"", true, "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
         // An escaped surrogate pair is one character outside the basic plane.
         {R"("\ud83d\ude00!")", true, "\xF0\x9F\x98\x80!"},
@@ -96,7 +101,9 @@ TEST(GenericsJSONParserTest, StringEscapesWorkOnUtf16CodeUnits) {
         {R"("\u0000")", true, std::string(1, '\0')},
         // An unknown escape drops both characters; a non-ASCII one drops its whole character.
         {R"("a\qb")", true, "ab"},
-        {"\"a\\\xC3\xA9" "b\"", true, "ab"},
+        {"\"a\\\xC3\xA9"
+         "b\"",
+         true, "ab"},
         // A bad \u escape fails with the empty text; too few characters after it, with null.
         {R"("\u12G4")", false, ""},
         {R"("\u12")", false, nullptr},
@@ -115,7 +122,8 @@ TEST(GenericsJSONParserTest, StringEscapesWorkOnUtf16CodeUnits) {
 TEST(GenericsJSONParserTest, NestingDeeperThanTheCapFails) {
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     bool success = false;
-    JsonValue value = GenericsJSONParser::JsonDecode(nested(GenericsJSONParser::kMaxDepth), success);
+    JsonValue value =
+        GenericsJSONParser::JsonDecode(nested(GenericsJSONParser::kMaxDepth), success);
     EXPECT_TRUE(success);
     EXPECT_TRUE(value.isList());
     value = GenericsJSONParser::JsonDecode(nested(GenericsJSONParser::kMaxDepth + 1), success);
@@ -146,8 +154,9 @@ TEST(GenericsJSONParserTest, LargeObjectsKeepFirstPositionsForLaterDuplicates) {
 }
 
 TEST(GenericsJSONParserTest, WriterSeparatesByCommaAndLineFeedOnly) {
-    const JsonValue value =
-        object({{"name", "x"}, {"list", JsonList{true, nullptr, 1.5, JsonList()}}, {"empty", JsonObject()}});
+    const JsonValue value = object({{"name", "x"},
+                                    {"list", JsonList{true, nullptr, 1.5, JsonList()}},
+                                    {"empty", JsonObject()}});
     EXPECT_EQ(GenericsJSONParser::JsonEncode(value),
               "{\"name\":\"x\",\n\"list\":[true,\nnull,\n1.5,\n[]],\n\"empty\":{}}");
 }
@@ -172,17 +181,43 @@ TEST(GenericsJSONParserTest, WriterTextsAndNumbers) {
         {"caf\xC3\xA9 \xE6\x97\xA5", R"("caf\u00e9 \u65e5")"},
         {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
         {"bad \xFF byte", R"("bad \ufffd byte")"},
+        // Only F0 to F4 lead four-byte sequences; over-long and out-of-range ones are bad.
+        {"\xF9\x80\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xFC\x80\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xF4\x8F\xBF\xBF", R"("\udbff\udfff")"},
+        {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xF0\x8F\xBF\xBF", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\xC0\xAF", R"("\ufffd\ufffd")"},
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GenericsJSONParser::JsonEncode(c.value), c.expected);
     }
 }
 
+// A number too large for a double is a number that does not read, so every document
+// that reads can be written back.
+TEST(GenericsJSONParserTest, NumbersBeyondADoubleDoNotRead) {
+    for (const char* text : {"1e400", "-1e400", "[1, 1e309]", "{\"a\": -2e308}"}) {
+        SCOPED_TRACE(text);
+        bool success = true;
+        GenericsJSONParser::JsonDecode(text, success);
+        EXPECT_FALSE(success);
+    }
+    bool success = false;
+    const JsonValue tiny =
+        GenericsJSONParser::JsonDecode("[1e-400, 1.7976931348623157e308]", success);
+    EXPECT_TRUE(success);  // an underflow reads as zero, the largest double as itself
+    EXPECT_TRUE(GenericsJSONParser::JsonEncode(tiny).has_value());
+}
+
 TEST(GenericsJSONParserTest, WrittenTextReadsBackToTheSameValue) {
     const JsonValue value = object({
         {"greeting", "h\xC3\xA9llo \"w\xC3\xB6rld\"\n\xF0\x9F\x98\x80"},
-        {"numbers", JsonList{0.0, -1.0, 0.1, 1.0 / 3.0, 6.02214076e23, 5e-324, -1.7976931348623157e308}},
-        {"nested", object({{"t", true}, {"f", false}, {"n", nullptr}, {"", JsonList{JsonObject()}}})},
+        {"numbers",
+         JsonList{0.0, -1.0, 0.1, 1.0 / 3.0, 6.02214076e23, 5e-324, -1.7976931348623157e308}},
+        {"nested",
+         object({{"t", true}, {"f", false}, {"n", nullptr}, {"", JsonList{JsonObject()}}})},
     });
     const auto text = GenericsJSONParser::JsonEncode(value);
     ASSERT_TRUE(text.has_value());

@@ -27,10 +27,11 @@ using engine::GameObject;
 using Gullmere::Lighthouse;
 
 const char* const kMissingLighthouse =
-    "<color=#ff4747>[SingletonBehaviour] Could not locate a Gullmere.Lighthouse. Add one to the scene.</color>";
+    "<color=#ff4747>[SingletonBehaviour] Could not locate a Gullmere.Lighthouse. Add one to the "
+    "scene.</color>";
 
 class SingletonBehaviourTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         scenes().registerScene("Harbour", [](engine::Scene& scene) {
@@ -99,7 +100,8 @@ TEST_F(SingletonBehaviourTest, EachSubclassKeepsItsOwnCache) {
 TEST_F(SingletonBehaviourTest, RegistryReadsEverySubclassInstanceOnce) {
     const auto& entries = SingletonRegistry::entries();
     auto named = [&](std::string_view name) {
-        return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.typeName() == name; });
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const auto& e) { return e.typeName() == name; });
     };
     EXPECT_EQ(named("Gullmere.Lighthouse"), 1);
     EXPECT_EQ(named("Foghorn"), 1);
@@ -108,9 +110,7 @@ TEST_F(SingletonBehaviourTest, RegistryReadsEverySubclassInstanceOnce) {
     Lighthouse* light = createObject("L")->addComponent<Lighthouse>();
     ConsoleCapture capture;
     SingletonRegistry::readEveryInstance();
-    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
-                            [](const auto& l) { return l.text.find("Could not locate a Foghorn.") != std::string::npos; }),
-              1);
+    EXPECT_EQ(capture.count("Could not locate a Foghorn."), 1u);
     EXPECT_FALSE(capture.contains("Gullmere.Lighthouse"));
     light->gameObject()->setActive(false);
     EXPECT_EQ(Lighthouse::instance(), light);
