@@ -15,6 +15,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
+#include "app/game_modules.h"
 #include "engine/platform/remote_settings.h"
 #include "shell/scenes/boot_scenes.h"
 
@@ -44,7 +45,7 @@ struct Options {
 void registerScenes(engine::SceneManager& scenes, std::vector<std::string> buildFlags) {
     // A scene with no objects: boots the engine and runs frames.
     scenes.registerScene("Empty", [](engine::Scene&) {});
-    BootScenes::registerScenes(scenes, BootScenes::Options{std::move(buildFlags)});
+    BootScenes::registerScenes(scenes, BootScenes::Options{std::move(buildFlags), gameModules()});
 }
 
 }  // namespace

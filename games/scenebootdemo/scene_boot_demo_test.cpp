@@ -1,4 +1,4 @@
-#include "shell/scenes/boot_scenes.h"
+#include "games/scenebootdemo/scene_boot_demo.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +24,14 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_picker_panel.h"
+#include "shell/scenes/boot_scenes.h"
 #include "testing/engine_fixture.h"
 #include "testing/http_test_server.h"
 #include "testing/sntp_test_server.h"
 
 namespace {
 
-// Boots the registered scenes as the application does: "Boot" loaded alone, frames
+// Boots the shell's scenes with this game as the application does: "Boot" loaded alone, frames
 // stepped one by one. Notifications of the start-up road are written to the console as
 // they arrive, so that they stand in the recorded log among the boot lines. The internet
 // check and network time ask servers of the test on 127.0.0.1.
@@ -56,7 +57,7 @@ class BootScenesTest : public EngineFixture {
                                   std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
         }
-        BootScenes::registerScenes(scenes(), BootScenes::Options{std::move(flags)});
+        BootScenes::registerScenes(scenes(), BootScenes::Options{std::move(flags), {SceneBootDemo::module()}});
         scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
         engine::GameObject* observer = engine::GameObject::create("NotificationObserver");
         scenes().dontDestroyOnLoad(observer);
@@ -147,7 +148,7 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
     // The boot was counted for the player's segments and on the device.
     EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "0,1,0,0,0");
     EXPECT_EQ(engine::Preferences::getInt("bootCountOnDevice"), 1);
-    EXPECT_EQ(engine::SceneManager::current()->activeScene()->name(), BootScenes::kDemo);
+    EXPECT_EQ(engine::SceneManager::current()->activeScene()->name(), SceneBootDemo::kScene);
     EXPECT_EQ(MenuController::mainGroup(), "AdTestPanel");
     EXPECT_TRUE(MenuController::panelIsShowing("adtestpanel"));
     // The scene's script ran; analytics booted on the scene's signal.
