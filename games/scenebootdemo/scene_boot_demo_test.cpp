@@ -26,6 +26,7 @@
 #include "shell/flow/game_picker_panel.h"
 #include "shell/scenes/boot_scenes.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"
 #include "testing/sntp_test_server.h"
 
@@ -35,19 +36,17 @@ namespace {
 // stepped one by one. Notifications of the start-up road are written to the console as
 // they arrive, so that they stand in the recorded log among the boot lines. The internet
 // check and network time ask servers of the test on 127.0.0.1.
-class BootScenesTest : public EngineFixture {
+class BootScenesTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        FrameworkFixture::SetUp();
         service = std::make_shared<engine::FakeAnalyticsService>();
         engine::AnalyticsService::install(service);
         log = std::make_unique<FrameLogRecorder>();
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        engine::AnalyticsService::install(nullptr);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     void boot(std::vector<std::string> flags) {

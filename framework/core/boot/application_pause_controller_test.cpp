@@ -10,6 +10,7 @@
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ class PauseListener : public engine::Behaviour, public IPauseable {
     void appDidReturnFromPause() override { heard.push_back(name() + ".return"); }
 };
 
-class ApplicationPauseControllerTest : public EngineFixture {
+class ApplicationPauseControllerTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        FrameworkFixture::SetUp();
         heard.clear();
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -37,9 +38,8 @@ class ApplicationPauseControllerTest : public EngineFixture {
         ApplicationPauseController::registerForPauses(second);
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     ApplicationPauseController* controller = nullptr;

@@ -29,6 +29,8 @@ class BootController : public engine::Behaviour {
 
     // False until boot is complete, then true for the life of the process.
     static bool bootstrapIsComplete() { return bootstrapIsComplete_; }
+    // Back to the state of a new process (tests).
+    static void resetClassState() { bootstrapIsComplete_ = false; }
 
     bool bootLoadCompleteDidGetCalledAlready = false;
     std::unique_ptr<BootChainController> chainControl;

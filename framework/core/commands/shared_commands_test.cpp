@@ -14,23 +14,19 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/commands/command_tester.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 using EC = EnvironmentController;
 
-class SharedCommandsTest : public ::testing::Test {
+class SharedCommandsTest : public FrameworkFixture {
 protected:
     void SetUp() override {
-        EC::reset();
-        CommandDispatch::dispatcher().clearCommandRegistry();
+        FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
         CommandDispatch::dispatcher().registerFunction("log", [this](Command& c) { log.emplace_back(c.joinedArgs(1)); });
         engine::Random::seed(1234);
-    }
-    void TearDown() override {
-        CommandDispatch::dispatcher().clearCommandRegistry();
-        EC::reset();
     }
 
     static void run(std::string_view line) { CommandDispatch::execute(line); }
@@ -245,12 +241,10 @@ const Command& last() { return CommandDispatch::dispatcher().theCommand(); }
 
 // Commands that reach scene components: "run" reads the configuration controller's
 // scripts, "postNotification" posts on the bus.
-class SceneCommandsTest : public EngineFixture {
+class SceneCommandsTest : public FrameworkFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EC::reset();
-        CommandDispatch::dispatcher().clearCommandRegistry();
+        FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
         controller = createObject("configuration")->addComponent<ConfigurationController>();
         controller->localConfig = engine::TextAsset("config",
@@ -270,12 +264,6 @@ protected:
         CommandDispatch::dispatcher().registerFunction("log", [this](Command& c) {
             log.emplace_back(Command::lexToken(c.joinedArgs(1)));
         });
-    }
-    void TearDown() override {
-        CommandDispatch::dispatcher().clearCommandRegistry();
-        NotificationServer::instance().clearAllNotifications();
-        EC::reset();
-        EngineFixture::TearDown();
     }
 
     ConfigurationController* controller = nullptr;

@@ -13,25 +13,21 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 // Boots the configuration step over a text whose "bootstrap" script holds `lines` lines of
 // a "tick" command that counts the lines run in each frame.
-class ConfigBooterTest : public EngineFixture {
+class ConfigBooterTest : public FrameworkFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         CommandDispatch& d = CommandDispatch::dispatcher();
         d.clearCommandRegistry();
         while (d.nextCommand()) {
         }
         d.registerFunction("tick", [this](Command&) { ++perFrame[engine::Time::frameCount()]; });
-    }
-    void TearDown() override {
-        CommandDispatch::dispatcher().clearCommandRegistry();
-        EngineFixture::TearDown();
     }
 
     ConfigurationControllerBooter* makeBooter(int scriptLines, bool withController = true) {

@@ -14,29 +14,21 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 using EC = EnvironmentController;
 
-class RemoteSettingsControllerTest : public EngineFixture {
+class RemoteSettingsControllerTest : public FrameworkFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EC::reset();
-        CommandDispatch::dispatcher().clearCommandRegistry();
+        FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
         CommandDispatch::dispatcher().registerFunction("count", [this](Command&) { ++counted; });
         remote = std::make_shared<engine::FakeRemoteSettings>();
         engine::RemoteSettings::install(remote);
         controller = createObject("remote settings")->addComponent<RemoteSettingsController>();
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        engine::RemoteSettings::install(nullptr);
-        CommandDispatch::dispatcher().clearCommandRegistry();
-        NotificationServer::instance().clearAllNotifications();
-        EC::reset();
     }
 
     void boot() {

@@ -11,6 +11,7 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/storage/internet_reachability.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"
 
 using namespace std::chrono_literals;
@@ -32,17 +33,11 @@ struct Outcome {
     double at = -1;  // game time of the callback
 };
 
-class DownloadHelperTest : public EngineFixture {
+class DownloadHelperTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         host = createObject("host")->addComponent<Host>();
-    }
-    void TearDown() override {
-        EnvironmentController::reset();
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        EngineFixture::TearDown();
     }
 
     void start(const std::string& url, float timeout, Outcome& out) {

@@ -10,22 +10,14 @@
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/time/cloud_time.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 // A scene with a game state controller, booted from the harness's data folder.
-class GameStateTest : public EngineFixture {
+class GameStateTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        NotificationServer::instance().clearAllNotifications();
-        EnvironmentController::reset();
-        CloudTime::resetClassState();
+        FrameworkFixture::SetUp();
         harness().setClockFollowsFrames(false);
-    }
-    void TearDown() override {
-        NotificationServer::instance().clearAllNotifications();
-        EnvironmentController::reset();
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        EngineFixture::TearDown();
     }
 
     // Creates a controller and boots it; the boot completion comes one frame later.
