@@ -6,26 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ascii.h"
+
 // Text rules of the configuration language: invariant (ASCII) lower-casing, trimming of
 // white space, and case-insensitive hashing for lookups that skip making a lower-cased copy.
 class CommandText {
 public:
-    static constexpr char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-    static void lowerInPlace(std::string& text) {
-        char* p = text.data();
-        std::size_t n = text.size();
-        for (; n >= 8; p += 8, n -= 8) {
-            const std::uint64_t word = lowerWord(load8(p));
-            std::memcpy(p, &word, 8);
-        }
-        for (; n > 0; ++p, --n) *p = lowerChar(*p);
-    }
-    static std::string lower(std::string_view text) {
-        std::string out(text);
-        lowerInPlace(out);
-        return out;
-    }
+    // Lower-casing is the engine's (engine/core/ascii.h).
+    static constexpr char lowerChar(char c) { return engine::ascii::toLower(c); }
+    static void lowerInPlace(std::string& text) { engine::ascii::toLowerInPlace(text); }
+    static std::string lower(std::string_view text) { return engine::ascii::toLower(text); }
     static bool hasUpper(std::string_view text) {
         for (const char c : text) {
             if (c >= 'A' && c <= 'Z') return true;
@@ -100,13 +90,5 @@ private:
         for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
         return word;
     }
-    // Lower-cases the ASCII capitals among eight bytes at once.
-    static constexpr std::uint64_t lowerWord(std::uint64_t word) {
-        constexpr std::uint64_t ones = 0x0101010101010101ull;
-        const std::uint64_t low7 = word & (0x7F * ones);
-        const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones;    // high bit: byte >= 'A'
-        const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;  // high bit: byte > 'Z'
-        const std::uint64_t capitals = atLeastA & ~aboveZ & ~word & (0x80 * ones);
-        return word | (capitals >> 2);
-    }
+    static constexpr std::uint64_t lowerWord(std::uint64_t word) { return engine::ascii::lowerWord(word); }
 };
