@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "framework/core/boot/i_pauseable.h"
+#include "framework/core/lifecycle/i_pauseable.h"
 #include "framework/core/util/singleton_behaviour.h"
 
 // Hears the platform's pause, resume and quit events and tells the registered

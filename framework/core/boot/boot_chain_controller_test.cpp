@@ -10,7 +10,7 @@
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "testing/engine_fixture.h"

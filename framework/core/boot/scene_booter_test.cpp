@@ -14,7 +14,7 @@
 #include "framework/core/boot/scripted_boot_item.h"
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/shared_commands.h"
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"

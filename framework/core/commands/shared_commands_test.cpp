@@ -9,7 +9,7 @@
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/randomness.h"
 #include "framework/core/config/environment_controller.h"
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/commands/command_tester.h"

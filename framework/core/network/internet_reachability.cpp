@@ -1,7 +1,7 @@
-#include "framework/core/storage/internet_reachability.h"
+#include "framework/core/network/internet_reachability.h"
 
 #include "framework/core/log/zdebug.h"
-#include "framework/core/storage/download_helper.h"
+#include "framework/core/network/download_helper.h"
 
 void InternetReachability::bootstrap(Completion completion) {
     auto shared = std::make_shared<Completion>(std::move(completion));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/platform/remote_settings.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 
 // Runs the command lines that remote settings carry: every remote key beginning with
 // "rc_" holds lines separated by "[br]". Once boot has completed, and again on every update

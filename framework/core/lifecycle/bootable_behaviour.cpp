@@ -1,4 +1,4 @@
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 
 void BootableBehaviour::bootstrap(Completion completion) {
     if (completion) completion();

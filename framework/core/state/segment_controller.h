@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "framework/core/boot/i_bootable.h"
-#include "framework/core/boot/i_pauseable.h"
+#include "framework/core/lifecycle/i_bootable.h"
+#include "framework/core/lifecycle/i_pauseable.h"
 #include "framework/core/state/game_state_flags.h"
 #include "framework/core/state/game_state_list.h"
 #include "framework/core/util/singleton_behaviour.h"

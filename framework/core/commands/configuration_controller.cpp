@@ -1,4 +1,4 @@
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "framework/core/commands/command_dispatch.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/commands/shared_commands.h"
 #include "framework/core/log/zdebug.h"
 

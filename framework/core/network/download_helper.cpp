@@ -1,4 +1,4 @@
-#include "framework/core/storage/download_helper.h"
+#include "framework/core/network/download_helper.h"
 
 #include "engine/core/format.h"
 #include "framework/core/config/environment_controller.h"

@@ -1,4 +1,4 @@
-#include "framework/core/storage/download_helper.h"
+#include "framework/core/network/download_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/core/time.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/storage/internet_reachability.h"
+#include "framework/core/network/internet_reachability.h"
 #include "testing/engine_fixture.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/routine.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 
 // The configuration step of boot: one frame after bootstrap the configuration text is
 // loaded, one frame later the shared commands are registered and the script "bootstrap"

@@ -1,4 +1,4 @@
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 
 // Boot item that runs the internet check once and holds its chain until the answer is
 // known; the answer stays in internetIsAvailable for the rest of the run.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
-#include "framework/core/boot/i_bootable.h"
+#include "framework/core/lifecycle/i_bootable.h"
 
 // Base component of boot items: both passes complete at once, and the completion pass
 // calls the item only when needsCompletion is set. Subclasses override what they need.

@@ -1,4 +1,4 @@
-#include "framework/core/time/segment_controller.h"
+#include "framework/core/state/segment_controller.h"
 
 #include "engine/core/preferences.h"
 #include "framework/core/boot/application_pause_controller.h"

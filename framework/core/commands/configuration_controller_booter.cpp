@@ -1,9 +1,9 @@
-#include "framework/core/config/configuration_controller_booter.h"
+#include "framework/core/commands/configuration_controller_booter.h"
 
 #include <utility>
 
 #include "framework/core/commands/command_dispatch.h"
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/log/zdebug.h"
 
 void ConfigurationControllerBooter::bootstrap(Completion completion) {

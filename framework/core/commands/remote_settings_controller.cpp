@@ -1,4 +1,4 @@
-#include "framework/core/config/remote_settings_controller.h"
+#include "framework/core/commands/remote_settings_controller.h"
 
 #include <algorithm>
 

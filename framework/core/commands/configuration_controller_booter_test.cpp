@@ -1,4 +1,4 @@
-#include "framework/core/config/configuration_controller_booter.h"
+#include "framework/core/commands/configuration_controller_booter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/core/time.h"
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/shared_commands.h"
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
