@@ -5,6 +5,9 @@ set(ARCADE_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
 function(arcade_apply_flags target)
   target_compile_options(${target} PRIVATE ${ARCADE_WARNINGS})
+  if(ARCADE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(ARCADE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
