@@ -20,6 +20,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
+#include "app/game_modules.h"
 #include "engine/platform/remote_settings.h"
 #include "framework/core/log/zdebug.h"
 #include "presentation.h"
@@ -110,6 +111,7 @@ ZDebug::LogLevel frameworkLevel(engine::LogLevel level) {
 void registerScenes(engine::SceneManager& scenes, BootScenes::Options options) {
     // A scene with no objects: boots the engine and runs frames.
     scenes.registerScene("Empty", [](engine::Scene&) {});
+    options.games = gameModules();
     BootScenes::registerScenes(scenes, options);
 }
 

@@ -9,7 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "framework/core/boot/boot_chain_controller.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "testing/engine_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/core/text_asset.h"
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/shared_commands.h"
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/config/environment_controller.h"
 
 namespace {

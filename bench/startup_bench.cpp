@@ -23,6 +23,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "framework/core/events/notification_server.h"
+#include "games/scenebootdemo/scene_boot_demo.h"
 #include "shell/scenes/boot_scenes.h"
 #include "testing/http_test_server.h"
 #include "testing/sntp_test_server.h"
@@ -44,7 +45,8 @@ int startupChild(int argc, char** argv) {
         scenes,
         BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes", "scenebootdemo",
                              "-InternetCheckURL", argv[3], "-CloudTimeNTPServer1", "127.0.0.1",
-                             "-CloudTimeNTPPort", argv[4]}});
+                             "-CloudTimeNTPPort", argv[4]},
+                            {SceneBootDemo::module()}});
     scenes.createScene("Probe");
     engine::GameObject* probe = engine::GameObject::create("Probe");
     scenes.dontDestroyOnLoad(probe);

@@ -5,6 +5,9 @@ set(ARCADE_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
 function(arcade_apply_flags target)
   target_compile_options(${target} PRIVATE ${ARCADE_WARNINGS})
+  if(ARCADE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(ARCADE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
@@ -17,16 +20,20 @@ function(arcade_apply_flags target)
   endif()
 endfunction()
 
-# arcade_library(NAME DIR folder DEPS targets...)
-# Sources: every .cpp below the folder except *_test.cpp. Tests: one executable per
+# arcade_library(NAME DIR folder [EXCLUDE subfolders...] DEPS targets...)
+# Sources: every .cpp below the folder except *_test.cpp and the files of the excluded
+# subfolders (given relative to the folder; they are libraries of their own). Tests: one executable per
 # folder holding *_test.cpp files, named after the folder ("engine/core" -> engine_core_tests).
 function(arcade_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${ARG_DIR})
   if(NOT EXISTS ${dir})
     return()
   endif()
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER all_sources EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   set(sources)
   set(tests)
   foreach(src ${all_sources})
@@ -81,6 +88,10 @@ function(arcade_add_tests)
       target_link_libraries(${exe} PRIVATE ${name} GTest::gmock GTest::gtest_main)
       if(TARGET arcade_testing AND NOT name STREQUAL "arcade_testing")
         target_link_libraries(${exe} PRIVATE arcade_testing)
+      endif()
+      # Tests above the engine also get the framework's test support (the state reset).
+      if(TARGET arcade_testing_framework AND NOT name MATCHES "^(engine_|arcade_testing)")
+        target_link_libraries(${exe} PRIVATE arcade_testing_framework)
       endif()
       arcade_apply_flags(${exe})
       gtest_discover_tests(${exe}

@@ -14,7 +14,7 @@
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/shared_commands.h"
 #include "framework/core/config/environment_controller.h"
-#include "framework/core/config/remote_settings_controller.h"
+#include "framework/core/commands/remote_settings_controller.h"
 
 namespace {
 

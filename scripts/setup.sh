@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the application need.
+# Installs the Debian packages that the build, the tests and the application need: the
+# compilers and build tools, the libraries the engine is built on (window, rendering, text,
+# physics, network), the fonts it lays text out with, the virtual display of the window
+# tests, clang-format for the formatting check and python3 for the layer check.
 # Does nothing when every package is already there.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-14 libclang-rt-14-dev
+  cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libsdl2-dev libbox2d-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev ca-certificates

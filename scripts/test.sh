@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised build, the sanitizer build, the fuzz targets
+# Checks the includes against the layers and the formatting, then builds (warnings are
+# errors) and runs every test: the optimised build, the sanitizer build, the fuzz targets
 # (briefly) and the benchmarks (once each, briefly). Exits non-zero when anything fails.
 #   scripts/test.sh           everything
-#   scripts/test.sh --quick   the optimised build and its tests only
+#   scripts/test.sh --quick   the checks, the optimised build and its tests only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,13 @@ bash scripts/setup.sh
 
 step() { printf '\n=== %s\n' "$*"; }
 
+step "layers (scripts/check_layers.py)"
+python3 scripts/check_layers.py
+step "formatting (clang-format; scripts/format.sh fixes it)"
+git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
+
 step "build (default)"
-cmake --preset default >/dev/null
+cmake --preset default -DARCADE_WERROR=ON >/dev/null
 cmake --build --preset default -j "$jobs"
 step "tests (default)"
 ctest --preset default -j "$jobs"
@@ -31,14 +37,14 @@ for b in build/default/bench/*_bench; do
 done
 
 step "build (address and undefined-behaviour sanitizers)"
-cmake --preset asan >/dev/null
+cmake --preset asan -DARCADE_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "tests (sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset asan -j "$jobs"
 
 step "fuzz targets (${fuzz_seconds} s each)"
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DARCADE_WERROR=ON >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 fuzzers=(build/fuzz/fuzz/*_fuzz)
 if [ -x "${fuzzers[0]:-}" ]; then

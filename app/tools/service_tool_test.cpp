@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "framework/services/serviceclient/service_client_test_fixture.h"
+#include "testing/framework/service_client_test_fixture.h"
 
 extern char** environ;
 

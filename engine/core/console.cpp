@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ascii.h"
+
 #include "engine/core/object.h"
 
 namespace engine {
@@ -54,20 +56,11 @@ constexpr std::array<NamedColor, 23> kNamedColors{{
     {"teal", 0x008080},    {"white", 0xFFFFFF},    {"yellow", 0xFFFF00},
 }};
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
-}
+using ascii::equalsIgnoreCase;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = asciiLower(c);
+    c = ascii::toLower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/core/ascii.h"
+
 namespace engine {
 
 struct WebRequest::State {
@@ -70,16 +72,7 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return ascii::equalsIgnoreCase(a, b); }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* state = static_cast<WebRequest::State*>(user);

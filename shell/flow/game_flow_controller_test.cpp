@@ -5,31 +5,30 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/boot/application_pause_controller.h"
+#include "framework/core/state/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/simple_animator.h"
-#include "shell/flow/picker_test_menu.h"
+#include "testing/shell/picker_test_menu.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
-class GameFlowControllerTest : public EngineFixture {
+class GameFlowControllerTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
         menu = std::make_unique<PickerTestMenu>(harness());
         flow = createObject("GameFlow")->addComponent<GameFlowController>();
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     std::unique_ptr<PickerTestMenu> menu;

@@ -9,16 +9,16 @@
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
-#include "shell/flow/picker_test_menu.h"
+#include "testing/shell/picker_test_menu.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
-class GamePickerPanelTest : public EngineFixture {
+class GamePickerPanelTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         for (const char* name : {"alpha", "beta", "gamma"}) {
             scenes().registerScene(name,
                                    [](engine::Scene& scene) { scene.createObject("GameRoot"); });
@@ -29,9 +29,8 @@ class GamePickerPanelTest : public EngineFixture {
         menu->menu->bootstrap();
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     std::vector<std::string> labels() const {

@@ -1,6 +1,8 @@
 #include "shell/scenes/boot_scenes.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -16,101 +18,57 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "framework/core/boot/application_pause_controller.h"
+#include "framework/core/state/application_pause_controller.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/boot_scene_loader.h"
 #include "framework/core/boot/build_time_config.h"
 #include "framework/core/boot/build_time_setup.h"
-#include "framework/core/boot/playtime_controller.h"
-#include "framework/core/boot/scene_booter.h"
-#include "framework/core/config/configuration_controller.h"
-#include "framework/core/config/configuration_controller_booter.h"
-#include "framework/core/config/remote_settings_controller.h"
+#include "framework/core/commands/configuration_controller.h"
+#include "framework/core/commands/configuration_controller_booter.h"
+#include "framework/core/commands/remote_settings_controller.h"
 #include "framework/core/log/set_zdebug.h"
 #include "framework/core/state/game_state_controller.h"
-#include "framework/core/storage/internet_reachability.h"
+#include "framework/core/network/internet_reachability.h"
 #include "framework/core/time/cloud_time.h"
-#include "framework/core/time/segment_controller.h"
+#include "framework/core/state/segment_controller.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/animation/simple_animator.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
-#include "framework/presentation/menu/sub_menu_controller.h"
-#include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
+#include "shell/scenes/scene_building.h"
 
 using engine::GameObject;
 using engine::Ref;
 using engine::Scene;
+using SceneBuilding::child;
+using SceneBuilding::label;
+using SceneBuilding::panel;
+using SceneBuilding::panelBackdrop;
+using SceneBuilding::rootCanvas;
 
 namespace {
 
 // The configuration text, in the assets folder.
 constexpr std::string_view kConfigurationFile = "configuration.txt";
 
-GameObject* child(GameObject* parent, std::string name) {
-    return GameObject::create(std::move(name), parent->transform());
-}
-
-// A root canvas that fills the screen, laid out for a portrait phone.
-GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
-    GameObject* object = scene.createObject(std::move(name));
-    object->addComponent<engine::RectTransform>();
-    auto* canvas = object->addComponent<engine::Canvas>();
-    canvas->setSortingOrder(sortingOrder);
-    auto* scaler = object->addComponent<engine::CanvasScaler>();
-    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->setReferenceResolution(engine::Vector2(1080.0f, 1920.0f));  // tuning value
-    return object;
-}
-
-// A centred text filling its parent (tuning values for size and colour).
-engine::Text* label(GameObject* parent, std::string name, std::string text, int size) {
-    GameObject* object = child(parent, std::move(name));
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
-    auto* t = object->addComponent<engine::Text>();
-    t->setText(std::move(text));
-    t->setFontSize(size);
-    t->setAlignment(engine::TextAnchor::MiddleCenter);
-    return t;
-}
-
-// A full-screen panel on a plain background with a title text along its top.
-GameObject* panel(GameObject* parent, std::string name, std::string title,
-                  const engine::Color& background) {
-    GameObject* object = child(parent, std::move(name));
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
-    object->addComponent<engine::Image>()->setColor(background);
-    object->addComponent<PanelMover>();
-    GameObject* bar = child(object, "TitleBar");
-    auto* barRect = bar->addComponent<engine::RectTransform>();
-    barRect->setAnchorMin(engine::Vector2(0.0f, 1.0f));
-    barRect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    barRect->setPivot(engine::Vector2(0.5f, 1.0f));
-    barRect->setSizeDelta(engine::Vector2(0.0f, 300.0f));  // tuning value
-    label(bar, "Title", std::move(title), 80);
-    return object;
-}
-
-// A full-screen plain background.
-GameObject* panelBackdrop(GameObject* parent, const engine::Color& colour) {
-    GameObject* object = child(parent, "Backdrop");
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
-    object->addComponent<engine::Image>()->setColor(colour);
-    return object;
+// The application's configuration text followed by each game's configuration scripts.
+std::optional<engine::TextAsset> configurationText(const GameModules& games) {
+    std::optional<engine::TextAsset> config = engine::TextAsset::load(kConfigurationFile);
+    if (!config) return config;
+    std::string text = config->text();
+    for (const GameModule& game : games) {
+        if (game.configurationAsset.empty()) continue;
+        if (std::optional<std::string> block = engine::Assets::readText(game.configurationAsset)) {
+            if (!text.empty() && text.back() != '\n') text += '\n';
+            text += *block;
+        }
+    }
+    return engine::TextAsset(config->name(), std::move(text));
 }
 
 void buildBootScene(Scene& scene, const BootScenes::Options& options) {
@@ -124,7 +82,10 @@ void buildBootScene(Scene& scene, const BootScenes::Options& options) {
     for (const char* token : {"-productName", "Arcade"}) {
         config->commandLineArgs.emplace_back(token);
     }
-    config->gameScenes = {std::string(BootScenes::kDemo)};
+    for (const GameModule& game : options.games) {
+        config->gameScenes.insert(config->gameScenes.end(), game.pickerScenes.begin(),
+                                  game.pickerScenes.end());
+    }
     auto* setup = settings->addComponent<BuildTimeSetup>();
     setup->buildTimeConfigTemplate = config;
 
@@ -135,7 +96,7 @@ void buildBootScene(Scene& scene, const BootScenes::Options& options) {
     loader->buildTimeSetup = setup;
 }
 
-void buildFrameworkScene(Scene& scene) {
+void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* services = scene.createObject("FrameworkServices");
     services->addComponent<AnimationHelper>();
     services->addComponent<ApplicationPauseController>();
@@ -153,7 +114,7 @@ void buildFrameworkScene(Scene& scene) {
 
     GameObject* configuration = scene.createObject("Configuration");
     configuration->addComponent<ConfigurationController>()->localConfig =
-        engine::TextAsset::load(kConfigurationFile);
+        configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
 
     auto* flow = scene.createObject("GameFlow")->addComponent<GameFlowController>();
@@ -209,31 +170,15 @@ void buildLoadingScreen(Scene& scene) {
     loading->rootUIObjectToDestroy = screen;
 }
 
-void buildDemoScene(Scene& scene) {
-    GameObject* ui = scene.createObject("GameUI");
-    ui->addComponent<engine::RectTransform>();
-    ui->addComponent<engine::Canvas>();
-    ui->addComponent<SubMenuController>();
-    panel(ui, "AdTestPanel", "Scene boot demo", BootScenes::kDemoBackground);
-
-    GameObject* analytics = scene.createObject("Analytics");
-    analytics->addComponent<FernlotAnalyticsController>();
-
-    GameObject* control = scene.createObject("GameControl");
-    control->addComponent<PlaytimeController>();
-
-    auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
-    booter->bootChain = {analytics, ui};
-    booter->gameSpecificConfig = std::string(BootScenes::kDemo);
-    booter->gameStartObject = control;
-}
-
 }  // namespace
 
 void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& options) {
     scenes.registerScene(std::string(kBoot),
                          [options](Scene& scene) { buildBootScene(scene, options); });
-    scenes.registerScene(std::string(kFramework), buildFrameworkScene);
+    scenes.registerScene(std::string(kFramework),
+                         [games = options.games](Scene& scene) { buildFrameworkScene(scene, games); });
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
-    scenes.registerScene(std::string(kDemo), buildDemoScene);
+    for (const GameModule& game : options.games) {
+        for (const GameModule::Scene& scene : game.scenes) scenes.registerScene(scene.name, scene.build);
+    }
 }

@@ -2,300 +2,64 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include "engine/core/console.h"
-#include "engine/core/preferences.h"
-#include "engine/input/input.h"
-#include "engine/render/render_system.h"
-#include "engine/render/screen.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/platform/analytics_service.h"
-#include "engine/ui/button.h"
-#include "framework/core/boot/boot_controller.h"
-#include "framework/core/boot/boot_loading_panel.h"
-#include "framework/core/boot/frame_log_recorder.h"
-#include "framework/core/config/environment_controller.h"
-#include "framework/core/events/notification_server.h"
-#include "framework/core/log/zdebug.h"
-#include "framework/core/state/game_state_controller.h"
-#include "framework/presentation/menu/menu_controller.h"
-#include "framework/services/analytics/fernlot_analytics_controller.h"
-#include "shell/flow/game_picker_panel.h"
-#include "testing/engine_fixture.h"
-#include "testing/http_test_server.h"
-#include "testing/sntp_test_server.h"
+#include "framework/core/boot/build_time_config.h"
+#include "framework/core/commands/configuration_controller.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
-// Boots the registered scenes as the application does: "Boot" loaded alone, frames
-// stepped one by one. Notifications of the start-up road are written to the console as
-// they arrive, so that they stand in the recorded log among the boot lines. The internet
-// check and network time ask servers of the test on 127.0.0.1.
-class BootScenesTest : public EngineFixture {
-  protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        service = std::make_shared<engine::FakeAnalyticsService>();
-        engine::AnalyticsService::install(service);
-        log = std::make_unique<FrameLogRecorder>();
+class BootScenesModulesTest : public FrameworkFixture {
+protected:
+    // A module with a picker scene, perhaps a second scene, and perhaps a configuration file.
+    static GameModule game(std::string scene, std::string extraScene, std::string asset) {
+        GameModule module;
+        module.name = scene;
+        module.scenes.push_back({scene, [](engine::Scene&) {}});
+        if (!extraScene.empty()) module.scenes.push_back({extraScene, [](engine::Scene&) {}});
+        module.pickerScenes = {scene};
+        module.configurationAsset = std::move(asset);
+        return module;
     }
-    void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        engine::AnalyticsService::install(nullptr);
-        log.reset();
-        EngineFixture::TearDown();
-    }
-
-    void boot(std::vector<std::string> flags) {
-        http.setRoute("/", testsupport::HttpTestServer::Response{});
-        for (std::string token : {std::string("-InternetCheckURL"), http.url("/"),
-                                  std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
-                                  std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
-            flags.push_back(std::move(token));
-        }
-        BootScenes::registerScenes(scenes(), BootScenes::Options{std::move(flags)});
-        scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
-        engine::GameObject* observer = engine::GameObject::create("NotificationObserver");
-        scenes().dontDestroyOnLoad(observer);
-        for (const char* name : {"BootstrapDidCompleteNotification", "AnalyticsCanBootNotification",
-                                 "SceneBootDidCompleteNotification", "SceneScriptDidRun"}) {
-            NotificationServer::instance().addObserver(
-                observer, name, [name] { engine::Console::info(std::string("observed ") + name); });
-        }
-    }
-
-    // Steps frames of at least a millisecond each, so that the local servers answer within
-    // the internet check's polls (which count game time), until the predicate holds.
-    bool runPaced(const std::function<bool()>& predicate, int maxFrames = 600) {
-        return runUntil(
-            [&predicate] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return predicate();
-            },
-            maxFrames);
-    }
-
-    bool playtimeBegan() const { return log->count("LET THE GAMES BEGIN!") > 0; }
-
-    testsupport::HttpTestServer http;
-    testsupport::SntpTestServer sntp;
-    std::shared_ptr<engine::FakeAnalyticsService> service;
-    std::unique_ptr<FrameLogRecorder> log;
 };
 
-TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
-    boot({"-verboselogging", "yes", "-singleGameMode", "yes", "-singleGameModeScenes",
-          "scenebootdemo"});
-    ASSERT_TRUE(runPaced([this] { return playtimeBegan(); }));
-
-    // L: the frame of the last boot scene load; R: the frame in which the internet check
-    // answered (it waits for the server, so it is no fixed number of frames). Every step,
-    // in order, in its frame.
-    const std::int64_t L =
-        log->frameOf("[BootSceneLoader] sceneDidLoad: scenesWaitingToBeBooted: []");
-    const std::int64_t R = log->frameOf("[InternetReachability] Network available");
-    ASSERT_GT(L, 0);
-    ASSERT_GT(R, L);
-    struct Step {
-        const char* line;
-        std::int64_t frame;
-    };
-    const Step road[] = {
-        {"[BuildTimeSetup] Setting Verbose Logging.", L - 1},
-        {"[BootSceneLoader] Starting everything now...", L - 1},
-        {"scenesWaitingToBeBooted: [\"BootLoadingScreen\"]", L},
-        {"scenesWaitingToBeBooted: []", L},
-        {"[GameFlowController] Pre boot", L},
-        // Pre-configuration: remote settings, the saved state (ready a frame later), segments.
-        {"[BOOT] Starting the boot chain", L + 1},
-        {"[REMOTE SETTINGS] booting up", L + 1},
-        {"[BOOT] PreConfig finished", L + 6},
-        {"[CONFIGBOOTER] running config boot script...", L + 6},
-        {"[BOOT] Config finished", L + 11},
-        // Post-configuration: network time, then the internet check.
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 12},
-        {"[InternetReachability] Network available", R},
-        // Completion passes: network time starts its first check.
-        {"[CloudTime] checkCloudTime", R + 6},
-        {"observed BootstrapDidCompleteNotification", R + 9},
-        {"[BOOT] finalize", R + 9},
-        {"[GameFlowController] gameStartAfterLoad", R + 9},
-        {"[GameFlowController] finalBootStep", R + 10},
-        {"[ApplicationPauseController] Application is resuming focus", R + 10},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 10},
-        // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 12},
-        {"observed SceneScriptDidRun", R + 14},
-        {"observed AnalyticsCanBootNotification", R + 14},
-        {"[SCENEBOOT] boot finished", R + 17},
-        {"observed SceneBootDidCompleteNotification", R + 17},
-        {"LET THE GAMES BEGIN!", R + 17},
-    };
-    int previous = -1;
-    for (const Step& step : road) {
-        const int index = log->indexOf(step.line, previous + 1);
-        ASSERT_GT(index, previous) << step.line << " is missing or out of order";
-        EXPECT_EQ(log->lines()[index].frame, step.frame) << step.line;
-        previous = index;
-    }
-    EXPECT_EQ(log->count(engine::LogType::Error), 0);
-
-    EXPECT_TRUE(BootController::bootstrapIsComplete());
-    // The boot was counted for the player's segments and on the device.
-    EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "0,1,0,0,0");
-    EXPECT_EQ(engine::Preferences::getInt("bootCountOnDevice"), 1);
-    EXPECT_EQ(engine::SceneManager::current()->activeScene()->name(), BootScenes::kDemo);
-    EXPECT_EQ(MenuController::mainGroup(), "AdTestPanel");
-    EXPECT_TRUE(MenuController::panelIsShowing("adtestpanel"));
-    // The scene's script ran; analytics booted on the scene's signal.
-    EXPECT_EQ(EnvironmentController::stringForKey("demo panel"), "adtestpanel");
-    FernlotAnalyticsController* analytics = FernlotAnalyticsController::instance();
-    ASSERT_NE(analytics, nullptr);
-    EXPECT_TRUE(analytics->ready());
-    analytics->logEventMailingListClick("AdTestPanel");
-    ASSERT_EQ(service->events().size(), 1u);
-    EXPECT_EQ(service->events()[0].name, "GAMEPLAY_MAILING_LIST_CLICK");
-    // The loading screen plays its exit and goes.
-    EXPECT_TRUE(
-        runUntil([] { return engine::findObjectOfType<BootLoadingPanel>() == nullptr; }, 60));
-}
-
-TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {
-    boot({"-verboselogging", "yes"});
-    ASSERT_TRUE(runPaced([this] { return log->count("[GameFlowController] finalBootStep") > 0; }));
-    runFrames(1);
-
-    EXPECT_EQ(EnvironmentController::stringForKey("gameSceneNameList"), "scenebootdemo");
-    EXPECT_EQ(EnvironmentController::stringForKey("productName"), "arcade");
-    ASSERT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
-    auto* picker = engine::findObjectOfType<GamePickerPanel>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->buttons.size(), 1u);
-    EXPECT_EQ(picker->buttons[0]->nameLabel->text(), "scenebootdemo");
-    EXPECT_FALSE(playtimeBegan());
-
-    picker->buttons[0]->getComponent<engine::Button>()->onClick().invoke();
-    ASSERT_TRUE(runUntil([this] { return playtimeBegan(); }, 30));
-    EXPECT_FALSE(MenuController::panelIsShowing("GamePickerPanel"));
-    EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
-    EXPECT_EQ(log->count("observed SceneBootDidCompleteNotification"), 1);
-}
-
-// The picker's button pressed as a person would: a mouse press and release on it, through
-// the input path the window's events take, with the renderer drawing every frame.
-TEST_F(BootScenesTest, ClickingThePickerButtonStartsItsGame) {
-    engine::Screen::setSize(540, 960);
-    engine::RenderSystem renderer(std::make_unique<engine::NullRenderBackend>());
-    boot({"-verboselogging", "yes"});
-    ASSERT_TRUE(runPaced([this] { return log->count("[GameFlowController] finalBootStep") > 0; }));
-    // The loading screen covers the picker (and takes the pointer) until it has gone.
-    ASSERT_TRUE(
-        runUntil([] { return engine::findObjectOfType<BootLoadingPanel>() == nullptr; }, 60));
-    auto* picker = engine::findObjectOfType<GamePickerPanel>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->buttons.size(), 1u);
-    // Overlay canvas: world space is screen pixels.
-    const auto corners =
-        picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
-    const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f,
-                                 (corners[0].y + corners[2].y) * 0.5f);
-    EXPECT_NEAR(centre.x, 270.0f, 0.5f);
-    EXPECT_NEAR(centre.y, 480.0f, 0.5f);
-    EXPECT_GT(renderer.lastFrameStats().drawCalls, 0);
-
-    // Pressed on the button, released beside it: no click.
-    engine::Input::queueEvent(engine::InputEvent::mouseDown(centre));
-    engine::Input::queueEvent(engine::InputEvent::mouseMove(engine::Vector2(centre.x, 100.0f)));
-    engine::Input::queueEvent(engine::InputEvent::mouseUp(engine::Vector2(centre.x, 100.0f)));
-    runFrames(5);
-    EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
-    EXPECT_EQ(log->count("Picking scene"), 0);
-
-    engine::Input::queueEvent(engine::InputEvent::mouseDown(centre));
-    runFrames(1);
-    engine::Input::queueEvent(engine::InputEvent::mouseUp(centre));
-    ASSERT_TRUE(runUntil([this] { return playtimeBegan(); }, 60));
-    EXPECT_EQ(engine::SceneManager::current()->activeScene()->name(), BootScenes::kDemo);
-    EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
-    EXPECT_FALSE(MenuController::panelIsShowing("GamePickerPanel"));
-}
-
-TEST_F(BootScenesTest, WithoutVerboseLoggingBootIsSilentButComplete) {
-    boot({});
-    ASSERT_TRUE(
-        runPaced([this] { return log->count("observed BootstrapDidCompleteNotification") > 0; }));
-    runFrames(2);
-    EXPECT_EQ(log->count("[BOOT]"), 0);
-    EXPECT_EQ(log->count("[GameFlowController]"), 0);
-    EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
-    // The boot scene's level: the framework's warnings and errors reach the console.
-    log->clear();
-    ZDebug::Log("an info line");
-    ZDebug::LogBlue("a coloured line");
-    ZDebug::LogWarning("a warning");
-    ZDebug::LogError("an error");
-    ASSERT_EQ(log->lines().size(), 2u);
-    EXPECT_EQ(log->lines()[0].type, engine::LogType::Warning);
-    EXPECT_EQ(log->lines()[1].type, engine::LogType::Error);
-}
-
-TEST_F(BootScenesTest, TheRunsLogLevelReplacesTheBootScenesOwn) {
+// The shell registers every scene of every module, lists the modules' picker entries in
+// the order given, and appends each module's configuration file to the application's.
+TEST_F(BootScenesModulesTest, ModulesGiveTheScenesThePickerListAndTheConfiguration) {
     BootScenes::Options options;
-    options.logLevel = ZDebug::LogLevel::ErrorOnly;
+    options.games = {game("alpha", "alphabonus", "games/scenebootdemo/configuration.txt"),
+                     game("beta", "", "")};
     BootScenes::registerScenes(scenes(), options);
-    scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
+    for (const char* name : {"Boot", "BootFramework", "BootLoadingScreen", "alpha", "alphabonus", "beta"}) {
+        EXPECT_TRUE(scenes().isRegistered(name)) << name;
+    }
+
+    scenes().loadSceneAsync("Boot", engine::LoadSceneMode::Single);
     runFrames(1);
-    ZDebug::LogWarning("a warning");
-    ZDebug::LogError("an error");
-    EXPECT_EQ(log->count("a warning"), 0);
-    EXPECT_EQ(log->count("an error"), 1);
+    auto* config = engine::findObjectOfType<BuildTimeConfig>();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->gameScenes, (std::vector<std::string>{"alpha", "beta"}));
+
+    ASSERT_TRUE(runUntil([] { return engine::findObjectOfType<ConfigurationController>() != nullptr; }, 30));
+    auto* configuration = engine::findObjectOfType<ConfigurationController>();
+    ASSERT_TRUE(configuration->localConfig.has_value());
+    configuration->loadConfiguration();
+    // The application's scripts and the module's, in one text.
+    EXPECT_FALSE(configuration->scriptWithName("bootstrap").empty());
+    EXPECT_FALSE(configuration->scriptWithName("platformdefaults").empty());
+    EXPECT_FALSE(configuration->scriptWithName("scenebootdemo").empty());
 }
 
-// With the internet check and the time server both failing, the boot completes with one
-// warning for each and no error line.
-TEST_F(BootScenesTest, AnOfflineBootShowsOneWarningForEachUnreachableServiceAndNoError) {
-    // Lines arrive from network-time threads too: this test keeps its own locked log.
-    struct LockedLog {
-        std::mutex mutex;
-        std::vector<std::pair<engine::LogType, std::string>> lines;
-        int count(engine::LogType type, std::string_view fragment) {
-            std::lock_guard lock(mutex);
-            int n = 0;
-            for (const auto& [t, text] : lines)
-                n += t == type && text.find(fragment) != std::string::npos;
-            return n;
-        }
-    };
-    auto lines = std::make_shared<LockedLog>();
-    const engine::Console::Sink previous = engine::Console::sink();
-    engine::Console::setSink([lines](engine::LogType type, std::string_view text) {
-        std::lock_guard lock(lines->mutex);
-        lines->lines.emplace_back(type, std::string(text));
-    });
-    sntp.setReply(testsupport::SntpTestServer::Reply::Short);
-    boot({"-InternetCheckURL", http.url("/nothing-here")});
-    // One time server: an attempt at once and one more two seconds later, then nothing.
-    ASSERT_TRUE(runPaced(
-        [&] { return lines->count(engine::LogType::Info, "[CloudTime] NtpImpl() failed") == 1; },
-        1200));
-    runFrames(120);
-    EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
-    EXPECT_EQ(lines->count(engine::LogType::Warning, "[InternetReachability] Network unreachable"),
-              1);
-    EXPECT_EQ(lines->count(engine::LogType::Warning, "[CloudTime] NtpImpl() failed"), 1);
-    EXPECT_EQ(lines->count(engine::LogType::Error, ""), 0);
-    EXPECT_EQ(lines->count(engine::LogType::Warning, ""), 2);
-    engine::Console::setSink(previous);
+TEST_F(BootScenesModulesTest, WithoutModulesThereAreNoGameScenes) {
+    BootScenes::registerScenes(scenes());
+    scenes().loadSceneAsync("Boot", engine::LoadSceneMode::Single);
+    runFrames(1);
+    auto* config = engine::findObjectOfType<BuildTimeConfig>();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->gameScenes.empty());
+    EXPECT_FALSE(scenes().isRegistered("scenebootdemo"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
-#include "framework/core/boot/i_bootable.h"
+#include "framework/core/lifecycle/i_bootable.h"
 
 // Runs a list of boot items one per frame: the bootstrap pass (startBootChain) calls
 // bootstrap on every item, the completion pass (completeBootChain) calls

@@ -10,10 +10,11 @@
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -80,17 +81,13 @@ private:
     bool answer_;
 };
 
-class BootChainControllerTest : public EngineFixture {
+class BootChainControllerTest : public FrameworkFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        FrameworkFixture::SetUp();
         owner = createObject("BootController")->addComponent<Owner>();
         runFrames(1);
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
-    }
-    void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        EngineFixture::TearDown();
     }
 
     Item* item(int bootDelay = 0, bool needsCompletion = false, int completeDelay = 0) {

@@ -8,7 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "framework/core/boot/boot_chain_controller.h"
-#include "framework/core/boot/i_bootable.h"
+#include "framework/core/lifecycle/i_bootable.h"
 
 // Boots the application once the boot scenes have loaded: fires the pre-boot event, runs
 // the pre-configuration chain, the configuration step and the post-configuration chain
@@ -29,6 +29,8 @@ class BootController : public engine::Behaviour {
 
     // False until boot is complete, then true for the life of the process.
     static bool bootstrapIsComplete() { return bootstrapIsComplete_; }
+    // Back to the state of a new process (tests).
+    static void resetClassState() { bootstrapIsComplete_ = false; }
 
     bool bootLoadCompleteDidGetCalledAlready = false;
     std::unique_ptr<BootChainController> chainControl;

@@ -12,23 +12,22 @@
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/boot/scripted_boot_item.h"
 #include "framework/core/commands/command_dispatch.h"
-#include "framework/core/config/configuration_controller.h"
-#include "framework/core/config/configuration_controller_booter.h"
+#include "framework/core/commands/configuration_controller.h"
+#include "framework/core/commands/configuration_controller_booter.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 using Call = ScriptedBootItem::Call;
 
-class BootControllerTest : public EngineFixture {
+class BootControllerTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
-        NotificationServer::instance().clearAllNotifications();
+        FrameworkFixture::SetUp();
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
         controller = createObject("BootController")->addComponent<BootController>();
@@ -41,9 +40,8 @@ class BootControllerTest : public EngineFixture {
             });
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     engine::GameObject* item(const std::string& name, int delay, bool needsCompletion = false) {

@@ -13,14 +13,14 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
-class BootSceneLoaderTest : public EngineFixture {
+class BootSceneLoaderTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
         // "Main" holds the boot controller; its pre-boot event tells when boot loading ended.
@@ -38,9 +38,8 @@ class BootSceneLoaderTest : public EngineFixture {
         setup->buildTimeConfigTemplate = config;
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     // A loader started with these fields (they are set before it wakes).

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/application.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/util/lenient_number.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 

@@ -9,14 +9,14 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
-class BuildTimeSetupTest : public EngineFixture {
+class BuildTimeSetupTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
         auto* object = createObject("BuildSettings");
@@ -25,9 +25,8 @@ class BuildTimeSetupTest : public EngineFixture {
         setup->buildTimeConfigTemplate = config;
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     // Runs the setup and answers whether it completed inside the call.

@@ -14,11 +14,12 @@
 #include "framework/core/boot/scripted_boot_item.h"
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/shared_commands.h"
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -32,12 +33,10 @@ class PlaytimeReceiver : public engine::Behaviour {
     void playtimeShouldBegin() { engine::Console::info("received playtimeShouldBegin"); }
 };
 
-class SceneBooterTest : public EngineFixture {
+class SceneBooterTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
-        NotificationServer::instance().clearAllNotifications();
+        FrameworkFixture::SetUp();
         log = std::make_unique<FrameLogRecorder>();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
         observer = createObject("Observer");
@@ -50,9 +49,8 @@ class SceneBooterTest : public EngineFixture {
         gameStart->addComponent<PlaytimeReceiver>();
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     // Runs a boot controller with empty chains to its end, so that the application counts

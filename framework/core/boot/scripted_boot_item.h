@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/time.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "framework/presentation/animation/animation_helper.h"
 
 class ScriptedBootItem : public BootableBehaviour {

@@ -1,7 +1,7 @@
 #include "framework/core/commands/command.h"
 
 #include "framework/core/config/environment_controller.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/util/math_extensions.h"
 
 namespace {

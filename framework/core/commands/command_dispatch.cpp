@@ -1,6 +1,6 @@
 #include "framework/core/commands/command_dispatch.h"
 
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/commands/shared_commands.h"
 #include "framework/core/log/zdebug.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/core/commands/command.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 
 // The registry of command handlers by lower-cased name and a stack of first-in-first-out
 // queues of command lines. Lines are taken from the top queue; a queue pushed by a running

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/random.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/util/math_extensions.h"
 #include "framework/core/config/environment_controller.h"
 

@@ -9,29 +9,25 @@
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/command_tester.h"
 #include "framework/core/commands/randomness.h"
-#include "framework/core/config/configuration_controller.h"
 #include "framework/core/config/environment_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 using EC = EnvironmentController;
 
-class SharedCommandsTest : public ::testing::Test {
-  protected:
+class SharedCommandsTest : public FrameworkFixture {
+protected:
     void SetUp() override {
-        EC::reset();
-        CommandDispatch::dispatcher().clearCommandRegistry();
+        FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
         CommandDispatch::dispatcher().registerFunction(
             "log", [this](Command& c) { log.emplace_back(c.joinedArgs(1)); });
         engine::Random::seed(1234);
-    }
-    void TearDown() override {
-        CommandDispatch::dispatcher().clearCommandRegistry();
-        EC::reset();
     }
 
     static void run(std::string_view line) { CommandDispatch::execute(line); }
@@ -321,12 +317,10 @@ const Command& last() {
 
 // Commands that reach scene components: "run" reads the configuration controller's
 // scripts, "postNotification" posts on the bus.
-class SceneCommandsTest : public EngineFixture {
-  protected:
+class SceneCommandsTest : public FrameworkFixture {
+protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EC::reset();
-        CommandDispatch::dispatcher().clearCommandRegistry();
+        FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
         controller = createObject("configuration")->addComponent<ConfigurationController>();
         controller->localConfig = engine::TextAsset("config",
@@ -345,12 +339,6 @@ class SceneCommandsTest : public EngineFixture {
         controller->loadConfiguration();
         CommandDispatch::dispatcher().registerFunction(
             "log", [this](Command& c) { log.emplace_back(Command::lexToken(c.joinedArgs(1))); });
-    }
-    void TearDown() override {
-        CommandDispatch::dispatcher().clearCommandRegistry();
-        NotificationServer::instance().clearAllNotifications();
-        EC::reset();
-        EngineFixture::TearDown();
     }
 
     ConfigurationController* controller = nullptr;

@@ -1,6 +1,6 @@
 #include "framework/core/config/config_text.h"
 
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 

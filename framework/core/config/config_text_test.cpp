@@ -7,23 +7,15 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 using EC = EnvironmentController;
 
-class ConfigTextTest : public EngineFixture {
+class ConfigTextTest : public FrameworkFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        EC::reset();
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        NotificationServer::instance().clearAllNotifications();
-        EC::reset();
-    }
-    static void gameWillBegin() { NotificationServer::instance().postNotification("GameWillBeginNotification"); }
+            static void gameWillBegin() { NotificationServer::instance().postNotification("GameWillBeginNotification"); }
 };
 
 TEST_F(ConfigTextTest, ShowsTheValueOnStartAndAgainOnEachGameStart) {

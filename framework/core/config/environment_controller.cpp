@@ -6,7 +6,7 @@
 
 #include "engine/core/format.h"
 #include "engine/platform/remote_settings.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/config/scalar_cache.h"
 #include "framework/core/util/math_extensions.h"
 #include "framework/core/log/zdebug.h"

@@ -11,7 +11,7 @@
 
 #include "engine/math/animation_curve.h"
 #include "engine/math/color.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 
 class LogicEvaluator;
 

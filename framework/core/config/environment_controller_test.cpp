@@ -7,22 +7,13 @@
 #include "engine/core/console.h"
 #include "engine/platform/remote_settings.h"
 #include "framework/core/log/zdebug.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
 using EC = EnvironmentController;
 
-class EnvironmentTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EC::reset();
-        engine::RemoteSettings::install(nullptr);
-    }
-    void TearDown() override {
-        EC::reset();
-        engine::RemoteSettings::install(nullptr);
-    }
-};
+class EnvironmentTest : public FrameworkFixture {};
 
 void expectColor(const engine::Color& actual, float r, float g, float b, float a, const std::string& what) {
     EXPECT_NEAR(actual.r, r, 1e-6f) << what;

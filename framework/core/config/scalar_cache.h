@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 
 // The environment store's cache of parsed scalars: an open-addressing table keyed by
 // lower-cased key, looked up with the key as the caller passes it (hash and comparison

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -17,17 +18,11 @@ using engine::GameObject;
 using engine::LogType;
 using engine::Value;
 
-class NotificationServerTest : public EngineFixture {
+class NotificationServerTest : public FrameworkFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        bus().clearAllNotifications();
+        FrameworkFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
-    }
-    void TearDown() override {
-        bus().clearAllNotifications();
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        EngineFixture::TearDown();
     }
 
     static NotificationServer& bus() { return NotificationServer::instance(); }

@@ -4,7 +4,7 @@
 #include "framework/core/state/game_state_flags.h"
 #include "framework/core/state/game_state_hash.h"
 #include "framework/core/state/game_state_list.h"
-#include "framework/core/state/state_test_support.h"
+#include "testing/framework/state_test_support.h"
 
 using engine::DateTime;
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/routine.h"
-#include "framework/core/boot/i_bootable.h"
+#include "framework/core/lifecycle/i_bootable.h"
 #include "framework/core/state/game_state_unlocker.h"
 #include "framework/core/storage/persistent_storage.h"
 #include "framework/core/util/singleton_behaviour.h"

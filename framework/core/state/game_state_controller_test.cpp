@@ -10,7 +10,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/time.h"
 #include "framework/core/state/per_game_storage.h"
-#include "framework/core/state/state_test_support.h"
+#include "testing/framework/state_test_support.h"
 #include "framework/core/time/time_controller.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
-#include "framework/core/state/state_test_support.h"
+#include "testing/framework/state_test_support.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "framework/core/storage/persistent_storage.h"
 
+#include "engine/core/ascii.h"
 #include "engine/core/format.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/storage/save_location_persistent_data.h"
@@ -17,12 +18,7 @@ constexpr std::string_view kScrambleKey =
     "5nsaLLSnDv40j599DtczwzyVrszEYX4aG8sSAXtMKNUJ64ax6vm2EWmUby6RFnCakeiouTTyPatiK27F4T3TgO";
 constexpr std::size_t kStartPosition = 71;
 
-std::string lowerKey(std::string_view key) {
-    std::string out(key);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string lowerKey(std::string_view key) { return engine::ascii::toLower(key); }
 
 // Replaces every non-overlapping occurrence, scanning from the left, as the save text's
 // reader has always done.

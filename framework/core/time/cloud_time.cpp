@@ -9,7 +9,7 @@
 #include "engine/net/udp_socket.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/storage/download_helper.h"
+#include "framework/core/network/download_helper.h"
 #include "framework/core/util/math_extensions.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/core/clock.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "framework/core/util/shuffle_bag.h"
 
 // Universal time that the player cannot move by changing the device clock. When boot

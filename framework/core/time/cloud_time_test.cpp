@@ -11,6 +11,7 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"
 #include "testing/sntp_test_server.h"
 
@@ -26,23 +27,18 @@ std::int64_t unixMs(const DateTime& t) {
     return (t.ticks() - DateTime::kUnixEpochTicks) / 10'000;
 }
 
-class CloudTimeTest : public EngineFixture {
+class CloudTimeTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        CloudTime::resetClassState();
-        EnvironmentController::reset();
+        FrameworkFixture::SetUp();
         CloudTime::ntpTimeoutMilliseconds = 1500;
         sntp.setUnixTimeMilliseconds(unixMs(engine::Clock::utcNow()));
     }
     void TearDown() override {
         // Let attempts in flight end before the next test can see their results.
         if (cloud) pump([&] { return !cloud->isCurrentlyChecking(); }, 20000);
-        CloudTime::resetClassState();
-        EnvironmentController::reset();
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
         CloudTime::ntpTimeoutMilliseconds = 6000;
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     void configure(int hosts = 1) {

@@ -4,6 +4,7 @@
 
 #include "framework/core/time/cloud_time.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 using engine::DateTime;
 using engine::DateTimeKind;
@@ -14,18 +15,13 @@ DateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return *DateTime::fromParts(y, mo, d, h, mi, s, DateTimeKind::Utc);
 }
 
-class TimeControllerTest : public EngineFixture {
+class TimeControllerTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        CloudTime::resetClassState();
+        FrameworkFixture::SetUp();
         harness().setClockFollowsFrames(false);
     }
-    void TearDown() override {
-        CloudTime::resetClassState();
-        EngineFixture::TearDown();
-    }
-};
+    };
 
 }  // namespace
 

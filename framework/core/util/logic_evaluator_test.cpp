@@ -9,6 +9,7 @@
 
 #include "engine/core/console.h"
 #include "framework/core/log/zdebug.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -103,8 +104,11 @@ TEST(LogicEvaluatorTest, ArithmeticWrapsAndDivisionByZeroGivesZero) {
 
 class LogicEvaluatorLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ZDebug::SetLogLevel(ZDebug::LogLevel::All); }
-    void TearDown() override { ZDebug::SetLogLevel(ZDebug::LogLevel::None); }
+    void SetUp() override {
+        resetFrameworkState();
+        ZDebug::SetLogLevel(ZDebug::LogLevel::All);
+    }
+    void TearDown() override { resetFrameworkState(); }
     engine::ConsoleCapture capture;
 };
 

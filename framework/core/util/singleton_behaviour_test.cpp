@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace Gullmere {
 class Lighthouse : public SingletonBehaviour<Lighthouse> {
@@ -30,20 +31,16 @@ const char* const kMissingLighthouse =
     "<color=#ff4747>[SingletonBehaviour] Could not locate a Gullmere.Lighthouse. Add one to the "
     "scene.</color>";
 
-class SingletonBehaviourTest : public EngineFixture {
-  protected:
+class SingletonBehaviourTest : public FrameworkFixture {
+protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        FrameworkFixture::SetUp();
         scenes().registerScene("Harbour", [](engine::Scene& scene) {
             scene.createObject("Lighthouse")->addComponent<Lighthouse>();
         });
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     }
-    void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        EngineFixture::TearDown();
-    }
-};
+    };
 
 TEST_F(SingletonBehaviourTest, MissingComponentLogsItsFullNameOnEveryReadUntilItsSceneLoads) {
     ConsoleCapture capture;

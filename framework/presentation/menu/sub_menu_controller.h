@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
-#include "framework/core/boot/i_bootable.h"
+#include "framework/core/lifecycle/i_bootable.h"
 
 // Boot item of a scene loaded after boot (a game scene): adds the panel proxies and
 // panels on its object and below, inactive ones included, to the menu controller's

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/platform/analytics_service.h"
-#include "framework/core/boot/bootable_behaviour.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "framework/services/analytics/analytics_provider.h"
 
 // The analytics facade: decides at boot whether analytics is on ("sendAnalytics" and

@@ -10,6 +10,7 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -31,12 +32,10 @@ class RecordingProvider : public AnalyticsProvider {
     bool throws_;
 };
 
-class AnalyticsControllerTest : public EngineFixture {
+class AnalyticsControllerTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
-        AnalyticsController::sendAnalytics = false;
+        FrameworkFixture::SetUp();
         service = std::make_shared<engine::FakeAnalyticsService>();
         engine::AnalyticsService::install(service);
         log = std::make_unique<FrameLogRecorder>();
@@ -44,10 +43,8 @@ class AnalyticsControllerTest : public EngineFixture {
         controller = createObject("Analytics")->addComponent<AnalyticsController>();
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        engine::AnalyticsService::install(nullptr);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     void configure(bool send, bool enable, bool service) {

@@ -9,16 +9,14 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
-class FernlotAnalyticsControllerTest : public EngineFixture {
+class FernlotAnalyticsControllerTest : public FrameworkFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EnvironmentController::reset();
-        NotificationServer::instance().clearAllNotifications();
-        AnalyticsController::sendAnalytics = false;
+        FrameworkFixture::SetUp();
         for (const char* key : {"sendAnalytics", "enable analytics", "enable analytics service"}) {
             EnvironmentController::addEnvironmentValueForKey("yes", key);
         }
@@ -29,10 +27,8 @@ class FernlotAnalyticsControllerTest : public EngineFixture {
         catalogue = createObject("Analytics")->addComponent<FernlotAnalyticsController>();
     }
     void TearDown() override {
-        ZDebug::SetLogLevel(ZDebug::LogLevel::None);
-        engine::AnalyticsService::install(nullptr);
         log.reset();
-        EngineFixture::TearDown();
+        FrameworkFixture::TearDown();
     }
 
     // The boot item's pass, then the scene's signal.

@@ -7,7 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/platform/system_info.h"
-#include "framework/core/commands/command_text.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/config/environment_controller.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/core/console.h"
 #include "engine/platform/system_info.h"
 #include "framework/core/config/environment_controller.h"
+#include "testing/framework/framework_fixture.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.index);
     });
 
-class DeviceInfoTest : public ::testing::Test {
+class DeviceInfoTest : public FrameworkFixture {
   protected:
-    void SetUp() override { EnvironmentController::reset(); }
-    void TearDown() override { engine::SystemInfo::reset(); }
+    void TearDown() override {
+        engine::SystemInfo::reset();
+        FrameworkFixture::TearDown();
+    }
 };
 
 TEST_F(DeviceInfoTest, AWeakModelWithAnUnlistedChipIsLow) {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/core/behaviour.h"
-#include "framework/services/serviceclient/service_client_test_fixture.h"
+#include "testing/framework/service_client_test_fixture.h"
 #include "testing/engine_fixture.h"
 
 using namespace serviceclienttest;

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/core/config/configuration_controller.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/services/serviceclient/google_api_controller.h"
-#include "framework/services/serviceclient/service_client_test_fixture.h"
+#include "testing/framework/service_client_test_fixture.h"
 
 using namespace serviceclienttest;
 using C = GoogleAPIController;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "framework/services/serviceclient/service_client_test_fixture.h"
+#include "testing/framework/service_client_test_fixture.h"
 
 using namespace serviceclienttest;
 

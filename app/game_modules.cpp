@@ -1,0 +1,10 @@
+#include "app/game_modules.h"
+
+#include "games/scenebootdemo/scene_boot_demo.h"
+
+GameModules gameModules() {
+    // One line per game, in picker order.
+    return {
+        SceneBootDemo::module(),
+    };
+}

@@ -1,9 +1,0 @@
-#include "framework/core/boot/bootable_behaviour.h"
-
-void BootableBehaviour::bootstrap(Completion completion) {
-    if (completion) completion();
-}
-
-void BootableBehaviour::bootstrapDidComplete(Completion completion) {
-    if (completion) completion();
-}

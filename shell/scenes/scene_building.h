@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "engine/math/color.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+class Text;
+}  // namespace engine
+
+// Small builders shared by the shell's scenes and the games' scene builders.
+namespace SceneBuilding {
+
+// The look of the start-up panels (tuning values), laid out on a 1080 x 1920 reference
+// screen.
+inline constexpr engine::Color kMenuBackground{0.10f, 0.12f, 0.20f, 1.0f};
+
+// A new object under parent.
+engine::GameObject* child(engine::GameObject* parent, std::string name);
+
+// A root canvas that fills the screen, laid out for a portrait phone.
+engine::GameObject* rootCanvas(engine::Scene& scene, std::string name, int sortingOrder);
+
+// A centred text filling its parent.
+engine::Text* label(engine::GameObject* parent, std::string name, std::string text, int size);
+
+// A full-screen panel (a PanelMover) on a plain background with a title text along its top.
+engine::GameObject* panel(engine::GameObject* parent, std::string name, std::string title,
+                          const engine::Color& background = kMenuBackground);
+
+// A full-screen plain background.
+engine::GameObject* panelBackdrop(engine::GameObject* parent, const engine::Color& colour);
+
+}  // namespace SceneBuilding

@@ -1,0 +1,29 @@
+#include "testing/framework/framework_fixture.h"
+
+#include "engine/platform/analytics_service.h"
+#include "engine/platform/remote_settings.h"
+#include "framework/core/boot/boot_controller.h"
+#include "framework/core/commands/command_dispatch.h"
+#include "framework/core/config/environment_controller.h"
+#include "framework/core/events/notification_server.h"
+#include "framework/core/log/zdebug.h"
+#include "framework/core/state/game_state_controller.h"
+#include "framework/core/network/internet_reachability.h"
+#include "framework/core/time/cloud_time.h"
+#include "framework/services/analytics/analytics_controller.h"
+
+void resetFrameworkState() {
+    EnvironmentController::reset();
+    ZDebug::SetLogLevel(ZDebug::LogLevel::None);
+    ZDebug::SetLogFormat(ZDebug::LogFormat::Standard);
+    NotificationServer::instance().clearAllNotifications();
+    CommandDispatch::dispatcher() = CommandDispatch();
+    BootController::resetClassState();
+    CloudTime::resetClassState();
+    AnalyticsController::sendAnalytics = false;
+    InternetReachability::internetIsAvailable = false;
+    GameStateController::gameIsPaused = false;
+    GameStateController::gameSpeed = 1.0f;
+    engine::RemoteSettings::install(nullptr);
+    engine::AnalyticsService::install(nullptr);
+}
