@@ -16,6 +16,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
 #include "engine/platform/remote_settings.h"
+#include "framework/presentation/localization/device_language.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct Options {
     bool window = false;
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel = "all";
+    std::string language;
 };
 
 // Scenes the executable can start with. The boot scene's build settings receive the
@@ -73,6 +75,12 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::IsMember({"all", "warning", "error", "none"}, CLI::ignore_case))
         ->type_name("LEVEL");
+    cli.add_option("--language", options.language,
+                   "Device language for this run (English, Arabic, Japanese, ...)")
+        ->check([](const std::string& name) {
+            return device_language::fromName(name) ? std::string() : "unknown language " + name;
+        })
+        ->type_name("NAME");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -84,6 +92,8 @@ int main(int argc, char** argv) {
     engine::Console::setLevel(level);
 
     if (!options.dataDir.empty()) engine::Application::setPersistentDataPath(options.dataDir);
+    if (!options.language.empty())
+        device_language::setSystemLanguageOverride(device_language::fromName(options.language));
 
     if (options.window) {
         if (!hasDisplay()) engine::Console::warning("[App] --window asked for, but there is no display; running headless");

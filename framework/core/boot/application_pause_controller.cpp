@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/log/zdebug.h"
+#include "framework/core/time/time_controller.h"
 
 void ApplicationPauseController::registerForPauses(IPauseable* item) {
     ApplicationPauseController* controller = instance();
@@ -50,11 +51,15 @@ void ApplicationPauseController::onApplicationQuit() {
 void ApplicationPauseController::prepareToGoAway() {
     if (!appDidBoot) return;
     ZDebug::LogLtBlue("[ApplicationPauseController] Application is entering background");
+    // The clocks first: their stamps are taken before any listener runs.
+    if (TimeController* time = TimeController::instance()) time->prepareForPause();
     for (IPauseable* item : liveItems()) item->prepareForPause();
 }
 
 void ApplicationPauseController::refreshFromAway() {
     if (!appDidBoot) return;
     ZDebug::LogLtBlue("[ApplicationPauseController] Application is resuming focus");
+    // The clocks first, so that listeners see the time away already accounted for.
+    if (TimeController* time = TimeController::instance()) time->appDidReturnFromPause();
     for (IPauseable* item : liveItems()) item->appDidReturnFromPause();
 }
