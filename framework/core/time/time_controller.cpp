@@ -313,7 +313,11 @@ void TimeController::prepareForPause() {
 }
 
 void TimeController::appDidReturnFromPause() {
-    const DateTime lkg = GameStateController::playerDateTimeForKey(lkgTimeStampkey);
+    // A player who never had network time has no "tclkg"; read as now it would be later
+    // than every stamp and no time away would ever count.
+    const bool hasLkg = GameStateController::playerKeyExists(lkgTimeStampkey);
+    const DateTime lkg =
+        hasLkg ? GameStateController::playerDateTimeForKey(lkgTimeStampkey) : DateTime::minValue();
     const DateTime last = GameStateController::playerDateTimeForKey(timestampKey);
     const DateTime t = timeNow();
     now = t;
