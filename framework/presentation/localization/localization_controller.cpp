@@ -39,12 +39,6 @@ std::string languageName(DeviceLanguage language) {
     return std::string(device_language::name(language));
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 std::vector<std::string_view> splitTabs(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
@@ -89,7 +83,9 @@ std::optional<std::string> LocalizationController::stringForLowercaseKey(
     if (controller != nullptr) {
         const auto& table = controller->currentLanguageDictionary;
         const auto it = table.find(lowerKey);
-        if (it != table.end()) return standardReplacements(it->second);
+        if (it != table.end())
+            return replacements(it->second,
+                                controller->currentLanguage == DeviceLanguage::Japanese);
     }
     Unfound& u = unfound();
     if (!u.known.contains(lowerKey)) {
@@ -108,13 +104,50 @@ std::optional<std::string> LocalizationController::stringForLowercaseKey(
 }
 
 std::string LocalizationController::standardReplacements(std::string source) {
-    if (source.find('<') != std::string::npos) replaceAll(source, "<br>", "\n");
     LocalizationController* controller = instance();
-    if (controller != nullptr && controller->currentLanguage == DeviceLanguage::Japanese) {
-        for (std::string_view mark : {"\u3002", "\uFF01", "\uFF1A", "-"})
-            replaceAll(source, mark, std::string(mark) + " ");
+    return replacements(
+        source, controller != nullptr && controller->currentLanguage == DeviceLanguage::Japanese);
+}
+
+std::string LocalizationController::replacements(std::string_view source, bool japanese) {
+    // The first bytes of "<br>" and, in Japanese, of "。", "！", "：" and "-".
+    const char* starts = japanese ? "<\xE3\xEF-" : "<";
+    std::size_t at = source.find_first_of(starts);
+    if (at == std::string::npos) return std::string(source);
+    // One pass: "<br>" becomes a line feed; in Japanese a space follows each mark (the
+    // inserted spaces form no new match, so one pass equals replacing each mark in turn).
+    std::string out;
+    out.reserve(source.size() + 8);
+    std::size_t copied = 0;
+    const std::string_view text = source;
+    while (at != std::string::npos) {
+        const std::string_view rest = text.substr(at);
+        std::size_t consumed = 1;
+        std::string_view replacement;
+        if (rest.starts_with("<br>")) {
+            consumed = 4;
+            replacement = "\n";
+        } else if (japanese && (rest.starts_with("\u3002") || rest.starts_with("\uFF01") ||
+                                rest.starts_with("\uFF1A"))) {
+            consumed = 3;
+        } else if (japanese && rest.front() == '-') {
+            consumed = 1;
+        } else {
+            at = source.find_first_of(starts, at + 1);
+            continue;
+        }
+        out.append(text.substr(copied, at - copied));
+        if (replacement.empty()) {
+            out.append(rest.substr(0, consumed));
+            out.push_back(' ');
+        } else {
+            out.append(replacement);
+        }
+        copied = at + consumed;
+        at = source.find_first_of(starts, copied);
     }
-    return source;
+    out.append(text.substr(copied));
+    return out;
 }
 
 std::optional<std::string> LocalizationController::stringForKeyInLanguage(std::string_view key,

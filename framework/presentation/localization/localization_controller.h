@@ -117,6 +117,7 @@ class LocalizationController : public SingletonBehaviour<LocalizationController>
     void onDestroy() override;
 
   private:
+    static std::string replacements(std::string_view source, bool japanese);
     // Reads a file's members into the table; false (table untouched) when it is not a
     // JSON object.
     bool fillFromJson(DeviceLanguage language, std::string_view json, Dictionary& dictionary);
