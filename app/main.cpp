@@ -25,6 +25,7 @@
 #include "framework/core/log/zdebug.h"
 #include "presentation.h"
 #include "framework/core/state/game_state_controller.h"
+#include "framework/presentation/localization/device_language.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct Options {
     Presentation::Options presentation;
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
+    std::string language;
 };
 
 // The data folder must be a folder the application can write in. Checked before anything
@@ -160,6 +162,12 @@ int main(int argc, char** argv) {
                    "line, the framework's warnings and errors)")
         ->check(CLI::IsMember({"all", "warning", "error", "none"}, CLI::ignore_case))
         ->type_name("LEVEL");
+    cli.add_option("--language", options.language,
+                   "Device language for this run (English, Arabic, Japanese, ...)")
+        ->check([](const std::string& name) {
+            return device_language::fromName(name) ? std::string() : "unknown language " + name;
+        })
+        ->type_name("NAME");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -191,6 +199,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "arcade: %s\n", problem.c_str());
         return kUsageError;
     }
+    if (!options.language.empty())
+        device_language::setSystemLanguageOverride(device_language::fromName(options.language));
 
     if (options.window && !hasDisplay()) {
         engine::Console::warning("[App] --window asked for, but there is no display; running headless");

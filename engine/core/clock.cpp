@@ -43,11 +43,20 @@ struct ClockState {
     std::mutex mutex;
     std::optional<DateTime> utcOverride;
     std::optional<int> zoneOverrideMinutes;
+    // Frozen while "now" is injected; moved only by advance().
+    std::optional<TimeSpan> steadyOverride;
 };
 
 ClockState& clockState() {
     static ClockState s;
     return s;
+}
+
+TimeSpan systemSteadyNow() {
+    // CLOCK_BOOTTIME: counts time suspended, cannot be set.
+    timespec now{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return TimeSpan(static_cast<std::int64_t>(now.tv_sec) * TimeSpan::kTicksPerSecond + now.tv_nsec / 100);
 }
 
 DateTime systemUtcNow() {
@@ -285,6 +294,17 @@ void Clock::setUtcOverride(std::optional<DateTime> utc) {
     auto& s = clockState();
     std::lock_guard lock(s.mutex);
     s.utcOverride = utc ? std::optional<DateTime>(utc->withKind(DateTimeKind::Utc)) : std::nullopt;
+    if (utc && !s.steadyOverride) s.steadyOverride = systemSteadyNow();
+    if (!utc) s.steadyOverride.reset();
+}
+
+TimeSpan Clock::steadyNow() {
+    auto& s = clockState();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.steadyOverride) return *s.steadyOverride;
+    }
+    return systemSteadyNow();
 }
 
 void Clock::advance(TimeSpan span) {
@@ -292,6 +312,7 @@ void Clock::advance(TimeSpan span) {
     std::lock_guard lock(s.mutex);
     const DateTime base = s.utcOverride ? *s.utcOverride : systemUtcNow();
     s.utcOverride = base.add(span);
+    s.steadyOverride = (s.steadyOverride ? *s.steadyOverride : systemSteadyNow()) + span;
 }
 
 bool Clock::hasUtcOverride() {
@@ -323,6 +344,7 @@ void Clock::reset() {
     std::lock_guard lock(s.mutex);
     s.utcOverride.reset();
     s.zoneOverrideMinutes.reset();
+    s.steadyOverride.reset();
 }
 
 }  // namespace engine

@@ -135,6 +135,10 @@ public:
     // Moves the override forward (starting it at the current system time if none is set).
     static void advance(TimeSpan span);
     static bool hasUtcOverride();
+    // A clock that only moves forward and that nobody can set (time since the machine
+    // started, suspended time included), for measuring spans. While "now" is injected it
+    // stands still and moves only with advance(), not with setUtcOverride().
+    static TimeSpan steadyNow();
 
     // Local time minus universal time at the given universal instant: the override when
     // set, else the system time zone (daylight saving included).

@@ -125,21 +125,26 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         // Post-configuration: network time, then the internet check.
         {"[WEB] trying to load file at http://127.0.0.1:", L + 12},
         {"[InternetReachability] Network available", R},
-        // Completion passes: network time starts its first check.
-        {"[CloudTime] checkCloudTime", R + 6},
-        {"observed BootstrapDidCompleteNotification", R + 9},
-        {"[BOOT] finalize", R + 9},
-        {"[GameFlowController] gameStartAfterLoad", R + 9},
-        {"[GameFlowController] finalBootStep", R + 10},
-        {"[ApplicationPauseController] Application is resuming focus", R + 10},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 10},
+        // Localisation: the language chosen, then set a frame later; the clocks.
+        {"[LOCALIZATION BOOTER] Loading language...", R + 1},
+        {"[LocalizationController] SET LANGUAGE: ", R + 2},
+        // Completion passes: network time starts its first check; the language patch.
+        {"[CloudTime] checkCloudTime", R + 10},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 12},
+        {"observed BootstrapDidCompleteNotification", R + 17},
+        {"[BOOT] finalize", R + 17},
+        {"[GameFlowController] gameStartAfterLoad", R + 17},
+        {"[GameFlowController] finalBootStep", R + 18},
+        {"[ApplicationPauseController] Application is resuming focus", R + 18},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 18},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 18},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 12},
-        {"observed SceneScriptDidRun", R + 14},
-        {"observed AnalyticsCanBootNotification", R + 14},
-        {"[SCENEBOOT] boot finished", R + 17},
-        {"observed SceneBootDidCompleteNotification", R + 17},
-        {"LET THE GAMES BEGIN!", R + 17},
+        {"[SCENEBOOT] Starting the boot chain", R + 20},
+        {"observed SceneScriptDidRun", R + 22},
+        {"observed AnalyticsCanBootNotification", R + 22},
+        {"[SCENEBOOT] boot finished", R + 25},
+        {"observed SceneBootDidCompleteNotification", R + 25},
+        {"LET THE GAMES BEGIN!", R + 25},
     };
     int previous = -1;
     for (const Step& step : road) {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/core/console.h"
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/state/segment_controller.h"
+#include "framework/core/time/segment_controller.h"
 #include "framework/core/util/singleton_behaviour.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/menu_controller.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"

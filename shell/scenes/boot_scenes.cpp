@@ -18,7 +18,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/boot_scene_loader.h"
@@ -30,10 +30,12 @@
 #include "framework/core/log/set_zdebug.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/network/internet_reachability.h"
-#include "framework/core/time/cloud_time.h"
-#include "framework/core/state/segment_controller.h"
+#include "framework/core/network/cloud_time.h"
+#include "framework/core/time/segment_controller.h"
+#include "framework/core/time/time_controller.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/animation/simple_animator.h"
+#include "framework/presentation/localization/boot_localization.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
@@ -126,7 +128,12 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     // network time and the internet check read their addresses from configuration.
     boot->preConfigBootChain = {remote, gameState, segments};
     boot->configBooter = configuration;
-    boot->postConfigBootChain = {cloudTime, reachability};
+    // Localisation reads its start switches and patch from configuration; the clocks load
+    // from the saved state.
+    GameObject* localization = addLocalization(scene);
+    GameObject* time = scene.createObject("TimeController");
+    time->addComponent<TimeController>();
+    boot->postConfigBootChain = {cloudTime, reachability, localization, time};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);

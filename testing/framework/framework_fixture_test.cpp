@@ -14,7 +14,7 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/network/internet_reachability.h"
-#include "framework/core/time/cloud_time.h"
+#include "framework/core/network/cloud_time.h"
 #include "framework/services/analytics/analytics_controller.h"
 
 namespace {

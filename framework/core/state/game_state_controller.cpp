@@ -8,8 +8,7 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/storage/base64.h"
-#include "framework/core/time/cloud_time.h"
-#include "framework/core/time/time_controller.h"
+#include "framework/core/network/cloud_time.h"
 #include "framework/core/util/math_extensions.h"
 #include "framework/presentation/animation/animation_helper.h"
 
@@ -183,7 +182,7 @@ engine::DateTime GameStateController::playerDateTimeForKey(std::string_view theK
     if (auto parsed = engine::DateTime::parse(*text))
         return parsed->withKind(engine::DateTimeKind::Utc);
     ZDebug::LogWarning("[GameStateController] Could not parse Time format: " + *text);
-    return TimeController::timeNow();
+    return CloudTime::nowOrDeviceTime();
 }
 
 engine::DateTime GameStateController::playerDateTimeForKey(std::string_view theKey) {
@@ -196,12 +195,12 @@ engine::DateTime GameStateController::playerDateTimeForKey(std::string_view theK
         ZDebug::LogWarning(
             "[GameStateController] Could not find state for key, return cloudtime: " +
             CloudTime::utcTime().toString());
-        return TimeController::timeNow();
+        return CloudTime::nowOrDeviceTime();
     }
     if (auto parsed = engine::DateTime::parse(*text))
         return parsed->withKind(engine::DateTimeKind::Utc);
     ZDebug::LogWarning("[GameStateController] Could not parse Time format: " + *text);
-    return TimeController::timeNow();
+    return CloudTime::nowOrDeviceTime();
 }
 
 bool GameStateController::playerKeyExists(std::string_view theKey) {

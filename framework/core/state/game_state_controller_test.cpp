@@ -11,7 +11,7 @@
 #include "engine/core/time.h"
 #include "framework/core/state/per_game_storage.h"
 #include "testing/framework/state_test_support.h"
-#include "framework/core/time/time_controller.h"
+#include "framework/core/network/cloud_time.h"
 
 namespace fs = std::filesystem;
 using engine::DateTime;
@@ -183,7 +183,7 @@ TEST_F(GameStateTest, DatesThatDoNotReadFallBackToNowWithWarnings) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     engine::ConsoleCapture capture;
     bootController();
-    const DateTime now = TimeController::timeNow();
+    const DateTime now = CloudTime::nowOrDeviceTime();
     const DateTime fallback = utc(2000, 1, 1, 0, 0, 0);
     GameStateController::setPlayerStringForKey("bad", "31.31.2024 noon");
     EXPECT_EQ(GameStateController::playerDateTimeForKey("bad", fallback), now);  // not the default

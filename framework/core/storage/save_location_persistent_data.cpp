@@ -12,7 +12,7 @@
 #include "engine/core/console.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/storage/system_helper.h"
-#include "framework/core/time/cloud_time.h"
+#include "framework/core/network/cloud_time.h"
 
 namespace fs = std::filesystem;
 

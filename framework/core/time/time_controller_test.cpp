@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/time/cloud_time.h"
+#include "framework/core/network/cloud_time.h"
 #include "testing/engine_fixture.h"
 #include "testing/framework/framework_fixture.h"
 

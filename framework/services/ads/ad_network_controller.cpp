@@ -1,6 +1,7 @@
 #include "framework/services/ads/ad_network_controller.h"
 
 #include "framework/core/events/notification_server.h"
+#include "framework/core/time/time_controller.h"
 
 AdNetworkController& AdNetworkController::instance() {
     static AdNetworkController* shared = new AdNetworkController();  // lives for the process
@@ -9,6 +10,5 @@ AdNetworkController& AdNetworkController::instance() {
 
 void AdNetworkController::interstitialDidComplete(bool success) {
     NotificationServer::instance().postNotification("SoundEvent_AdDidComplete");
-    // Nothing in this build keeps interstitial time stamps, so a shown one is not recorded.
-    (void)success;
+    if (success) TimeController::didShowInterstitial();
 }

@@ -1,8 +1,9 @@
-#include "framework/core/state/segment_controller.h"
+#include "framework/core/time/segment_controller.h"
 
 #include "engine/core/preferences.h"
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/events/notification_server.h"
+#include "framework/core/log/zdebug.h"
 
 namespace {
 constexpr const char* kResetSessionStats = "ResetSessionStats";
@@ -52,6 +53,54 @@ void SegmentController::appDidBoot() {
     controller->saveState();
     engine::Preferences::setInt("bootCountOnDevice",
                                 engine::Preferences::getInt("bootCountOnDevice", 0) + 1);
+}
+
+void SegmentController::gameDidStart(int, std::string_view) {
+    SegmentController* controller = instance();
+    if (controller == nullptr) return;
+    ++controller->gamesStarted;
+    ++controller->gamesStartedThisSession;
+    controller->saveState();
+}
+
+void SegmentController::gameDidEnd() {
+    SegmentController* controller = instance();
+    if (controller == nullptr) return;
+    ++controller->gamesEnded;
+    ++controller->gamesEndedThisSession;
+    controller->saveState();
+}
+
+void SegmentController::freeGiftDidAward() {
+    SegmentController* controller = instance();
+    if (controller == nullptr) return;
+    ++controller->freeGiftsAwarded;
+    controller->saveState();
+}
+
+namespace {
+bool hasBit(PlayerSegment segment) {
+    const int bit = static_cast<int>(segment);
+    return bit >= 0 && bit < 32;
+}
+}  // namespace
+
+bool SegmentController::isPlayerInSegment(PlayerSegment segment) {
+    SegmentController* controller = instance();
+    if (controller == nullptr || !controller->stateFlags || !hasBit(segment)) return false;
+    return controller->stateFlags->flagIsSet(static_cast<int>(segment));
+}
+
+void SegmentController::setPlayerInSegment(PlayerSegment segment) {
+    SegmentController* controller = instance();
+    if (controller == nullptr || !controller->stateFlags) return;
+    if (!hasBit(segment)) {
+        ZDebug::LogWarning("[SegmentController] Segment " +
+                           std::to_string(static_cast<int>(segment)) + " has no flag; not set");
+        return;
+    }
+    controller->stateFlags->setFlag(static_cast<int>(segment), true);
+    controller->saveState();
 }
 
 void SegmentController::resetSessionStats() {

@@ -1,4 +1,4 @@
-#include "framework/core/time/cloud_time.h"
+#include "framework/core/network/cloud_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "framework/core/state/segment_controller.h"
+#include "framework/core/time/segment_controller.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/preferences.h"
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "testing/framework/state_test_support.h"
 
 namespace {
@@ -60,6 +60,35 @@ TEST_F(SegmentControllerTest, ListensForPausesAndSessionResets) {
     engine().deliverEvents();
     EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "0,7,0,0,0");
     EXPECT_FALSE(segments->shouldCallBootstrapDidComplete());
+}
+
+TEST_F(SegmentControllerTest, GameCountersAndSegmentsAreSavedSessionCountersAreNot) {
+    bootController();
+    auto* segments = bootSegments();
+    SegmentController::gameDidStart(3, "level3");
+    SegmentController::gameDidStart(4, "level4");
+    SegmentController::gameDidEnd();
+    NotificationServer::instance().postNotification("ResetSessionStats");
+    EXPECT_EQ(segments->gamesStarted, 2);
+    EXPECT_EQ(segments->gamesStartedThisSession, 0);
+    EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "0,0,2,1,0");
+
+    SegmentController::setPlayerInSegment(PlayerSegment::menuBarBonusAd);
+    EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "2,0,2,1,0");
+    SegmentController::setPlayerInSegment(PlayerSegment::hasEverLoggedIntoFacebook);
+    SegmentController::setPlayerInSegment(PlayerSegment::unknown);  // no bit: refused
+    SegmentController::freeGiftDidAward();
+    EXPECT_EQ(GameStateController::playerStringForKey("segc", ""), "6,0,2,1,1");
+    EXPECT_FALSE(SegmentController::isPlayerInSegment(PlayerSegment::unknown));
+
+    // The next run reads it all back.
+    engine::destroyImmediate(segments->gameObject());
+    auto* next = bootSegments();
+    EXPECT_TRUE(SegmentController::isPlayerInSegment(PlayerSegment::menuBarBonusAd));
+    EXPECT_TRUE(SegmentController::isPlayerInSegment(PlayerSegment::hasEverLoggedIntoFacebook));
+    EXPECT_EQ(next->gamesEnded, 1);
+    EXPECT_EQ(next->freeGiftsAwarded, 1);
+    EXPECT_EQ(next->gamesEndedThisSession, 0);
 }
 
 }  // namespace

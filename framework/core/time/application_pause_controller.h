@@ -43,8 +43,6 @@ class ApplicationPauseController : public SingletonBehaviour<ApplicationPauseCon
   private:
     void prepareToGoAway();
     void refreshFromAway();
-    void timeControllerPrepareForPause();
-    void timeControllerDidReturnFromPause();
     // The live listeners, a copy, so that a listener may (de)register while told.
     std::vector<IPauseable*> liveItems() const;
 };

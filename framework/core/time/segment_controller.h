@@ -1,12 +1,16 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "framework/core/lifecycle/i_bootable.h"
 #include "framework/core/lifecycle/i_pauseable.h"
 #include "framework/core/state/game_state_flags.h"
 #include "framework/core/state/game_state_list.h"
 #include "framework/core/util/singleton_behaviour.h"
+
+// The segments a player can belong to; the value is the segment's bit in the flags.
+enum class PlayerSegment { unknown = -1, menuBarBonusAd = 1, hasEverLoggedIntoFacebook = 2 };
 
 // Facts about the player kept in the saved state under "segc" (the segment flags as one
 // integer, then the boots, games started, games ended and free gifts awarded, joined by
@@ -46,6 +50,14 @@ class SegmentController : public SingletonBehaviour<SegmentController>,
 
     // One more boot: counted in the saved state and on the device.
     static void appDidBoot();
+    // The level arguments are not used.
+    static void gameDidStart(int levelNumber, std::string_view levelID);
+    static void gameDidEnd();
+    static void freeGiftDidAward();
+    // A segment without a bit of its own (unknown) is never set: false, and refused with
+    // a warning.
+    static bool isPlayerInSegment(PlayerSegment segment);
+    static void setPlayerInSegment(PlayerSegment segment);
 
     void resetSessionStats();
 

@@ -1,4 +1,4 @@
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 
 #include <gtest/gtest.h>
 

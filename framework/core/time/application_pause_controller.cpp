@@ -1,9 +1,10 @@
-#include "framework/core/state/application_pause_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 
 #include <algorithm>
 
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
+#include "framework/core/time/time_controller.h"
 
 void ApplicationPauseController::registerForPauses(IPauseable* item) {
     ApplicationPauseController* controller = instance();
@@ -51,7 +52,8 @@ void ApplicationPauseController::onApplicationQuit() {
 void ApplicationPauseController::prepareToGoAway() {
     if (!appDidBoot) return;
     ZDebug::LogLtBlue("[ApplicationPauseController] Application is entering background");
-    timeControllerPrepareForPause();
+    // The clocks first: their stamps are taken before any listener runs.
+    if (TimeController* time = TimeController::instance()) time->prepareForPause();
     for (IPauseable* item : liveItems()) item->prepareForPause();
     // Last, so that what the clocks and the items stored on the way out is in the save.
     if (GameStateController* state = GameStateController::instance()) state->saveState(true);
@@ -60,13 +62,7 @@ void ApplicationPauseController::prepareToGoAway() {
 void ApplicationPauseController::refreshFromAway() {
     if (!appDidBoot) return;
     ZDebug::LogLtBlue("[ApplicationPauseController] Application is resuming focus");
-    timeControllerDidReturnFromPause();
+    // The clocks first, so that listeners see the time away already accounted for.
+    if (TimeController* time = TimeController::instance()) time->appDidReturnFromPause();
     for (IPauseable* item : liveItems()) item->appDidReturnFromPause();
 }
-
-// The time controller is told first on both ways: on leaving its clocks save their time
-// stamps, on coming back they read them and account for the time spent away. It is not a
-// scene component yet; its two calls join here when it is.
-void ApplicationPauseController::timeControllerPrepareForPause() {}
-
-void ApplicationPauseController::timeControllerDidReturnFromPause() {}

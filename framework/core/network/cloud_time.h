@@ -42,6 +42,12 @@ class CloudTime : public BootableBehaviour {
     static engine::DateTime utcTime();
     static bool IsOffine();
     static engine::DateTime epoc() { return engine::DateTime::unixEpoch(); }
+    // The network time when there is one, else the device's universal time: "now" for
+    // everything that stamps or compares dates (TimeController::timeNow answers this).
+    static engine::DateTime nowOrDeviceTime() {
+        const engine::DateTime cloud = utcTime();
+        return cloud == epoc() ? engine::Clock::utcNow() : cloud;
+    }
     static bool cloudTimeIsReady();
     // The network time of the last success (the zero date-time before any).
     static engine::DateTime serverDate();
