@@ -35,6 +35,9 @@
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/sound/sound_booter.h"
+#include "framework/presentation/sound/sound_event_player.h"
+#include "framework/presentation/sound/sound_scene.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
@@ -119,6 +122,8 @@ void buildFrameworkScene(Scene& scene) {
         engine::TextAsset::load(kConfigurationFile);
     configuration->addComponent<ConfigurationControllerBooter>();
 
+    GameObject* sound = SoundScene::build(scene);
+
     auto* flow = scene.createObject("GameFlow")->addComponent<GameFlowController>();
 
     auto* boot = scene.createObject("BootController")->addComponent<BootController>();
@@ -128,7 +133,7 @@ void buildFrameworkScene(Scene& scene) {
     // network time and the internet check read their addresses from configuration.
     boot->preConfigBootChain = {remote, gameState, segments};
     boot->configBooter = configuration;
-    boot->postConfigBootChain = {cloudTime, reachability};
+    boot->postConfigBootChain = {sound, cloudTime, reachability};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -150,6 +155,9 @@ void buildFrameworkScene(Scene& scene) {
     label->addComponent<engine::RectTransform>();
     sceneButton->nameLabel = label->addComponent<engine::Text>();
     button->onClick().addListener(Ref<engine::Component>(sceneButton), "buttonWasPressed");
+    auto* click = buttonObject->addComponent<SoundOnClickButton>();
+    click->soundKey = "UI_Button_Press";
+    button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
 }
 

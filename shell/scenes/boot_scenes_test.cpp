@@ -22,6 +22,7 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/sound/sound_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "testing/engine_fixture.h"
@@ -115,24 +116,25 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[BOOT] PreConfig finished", L + 6},
         {"[CONFIGBOOTER] running config boot script...", L + 6},
         {"[BOOT] Config finished", L + 11},
-        // Post-configuration: network time, then the internet check.
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 12},
+        // Post-configuration: sound (done a frame later), network time, the internet check.
+        {"[SoundController] Placing sources...", L + 11},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
         {"[InternetReachability] Network available", R},
         // Completion passes: network time starts its first check.
-        {"[CloudTime] checkCloudTime", R + 6},
-        {"observed BootstrapDidCompleteNotification", R + 9},
-        {"[BOOT] finalize", R + 9},
-        {"[GameFlowController] gameStartAfterLoad", R + 9},
-        {"[GameFlowController] finalBootStep", R + 10},
-        {"[ApplicationPauseController] Application is resuming focus", R + 10},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 10},
+        {"[CloudTime] checkCloudTime", R + 7},
+        {"observed BootstrapDidCompleteNotification", R + 10},
+        {"[BOOT] finalize", R + 10},
+        {"[GameFlowController] gameStartAfterLoad", R + 10},
+        {"[GameFlowController] finalBootStep", R + 11},
+        {"[ApplicationPauseController] Application is resuming focus", R + 11},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 11},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 12},
-        {"observed SceneScriptDidRun", R + 14},
-        {"observed AnalyticsCanBootNotification", R + 14},
-        {"[SCENEBOOT] boot finished", R + 17},
-        {"observed SceneBootDidCompleteNotification", R + 17},
-        {"LET THE GAMES BEGIN!", R + 17},
+        {"[SCENEBOOT] Starting the boot chain", R + 13},
+        {"observed SceneScriptDidRun", R + 15},
+        {"observed AnalyticsCanBootNotification", R + 15},
+        {"[SCENEBOOT] boot finished", R + 18},
+        {"observed SceneBootDidCompleteNotification", R + 18},
+        {"LET THE GAMES BEGIN!", R + 18},
     };
     int previous = -1;
     for (const Step& step : road) {
@@ -177,7 +179,11 @@ TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {
     EXPECT_EQ(picker->buttons[0]->nameLabel->text(), "scenebootdemo");
     EXPECT_FALSE(playtimeBegan());
 
+    // The framework's sound is booted; the picker's buttons click.
+    ASSERT_NE(SoundController::instance(), nullptr);
+    EXPECT_EQ(SoundController::instance()->effectSources.size(), 10u);
     picker->buttons[0]->getComponent<engine::Button>()->onClick().invoke();
+    EXPECT_EQ(SoundController::instance()->eventPlayingCount("ui_button_press"), 1);
     ASSERT_TRUE(runUntil([this] { return playtimeBegan(); }, 30));
     EXPECT_FALSE(MenuController::panelIsShowing("GamePickerPanel"));
     EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
