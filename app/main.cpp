@@ -1,12 +1,13 @@
 // The executable: reads the command line, sets up the application's folders and log
 // level, boots the named scene and runs frames.
 
-#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/application.h"
@@ -22,9 +23,7 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onStopSignal(int) {
-    stopSignal = 1;
-}
+void onStopSignal(int) { stopSignal = 1; }
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -72,9 +71,7 @@ int main(int argc, char** argv) {
     auto* headless = cli.add_flag("--headless", options.headless, "Run without a window");
     cli.add_flag("--window", options.window, "Open a window (needs a display)")->excludes(headless);
     cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
-    cli.add_option("--scene", options.scene, "Scene to start")
-        ->capture_default_str()
-        ->type_name("NAME");
+    cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
     cli.add_option("--log-level", options.logLevel, "Lowest severity printed")
         ->capture_default_str()
         ->check(CLI::IsMember({"all", "warning", "error", "none"}, CLI::ignore_case))
@@ -92,21 +89,15 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) engine::Application::setPersistentDataPath(options.dataDir);
 
     if (options.window) {
-        if (!hasDisplay())
-            engine::Console::warning(
-                "[App] --window asked for, but there is no display; running headless");
-        else
-            engine::Console::warning(
-                "[App] This build has no window renderer yet; running headless");
+        if (!hasDisplay()) engine::Console::warning("[App] --window asked for, but there is no display; running headless");
+        else engine::Console::warning("[App] This build has no window renderer yet; running headless");
     }
 
     // Sound: the audio device when one opens, else the silent backend.
     if (!options.mute) {
         std::string why;
-        if (auto device = engine::SdlAudioBackend::open(&why))
-            engine::Audio::install(std::move(device));
-        else
-            engine::Console::info("[App] " + why + "; running without sound");
+        if (auto device = engine::SdlAudioBackend::open(&why)) engine::Audio::install(std::move(device));
+        else engine::Console::info("[App] " + why + "; running without sound");
     }
 
     // Remote settings on the desktop: "remote_settings.json" in the data folder.
