@@ -66,44 +66,66 @@ int MixCore::playingCount() const {
         std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.playing; }));
 }
 
-// Linear interpolation between neighbouring frames. The loop runs in stretches within
-// which every read stays inside the clip, so the inner loop has no bounds tests.
+// Linear interpolation between neighbouring frames, on a 32.32 fixed-point position so
+// that the inner loop is integer adds. The loop runs in stretches within which every
+// read stays inside the clip, so it has no bounds tests.
 template <int Channels>
 void MixCore::mixVoice(Voice& voice, float* out, int frames) {
-    const float* data = voice.data;
+    constexpr double kOne = 4294967296.0;  // 2^32
+    constexpr float kFrac = 1.0f / 4294967296.0f;
+    const float* __restrict data = voice.data;
     const std::int64_t count = voice.frames;
-    const double length = static_cast<double>(count);
-    const double step = voice.params.step;
+    const std::uint64_t length = static_cast<std::uint64_t>(count) << 32;
+    const std::uint64_t step = static_cast<std::uint64_t>(voice.params.step * kOne);
     const float gl = voice.params.gainLeft;
     const float gr = voice.params.gainRight;
-    double pos = voice.position;
+    std::uint64_t pos = static_cast<std::uint64_t>(std::max(0.0, voice.position) * kOne);
     int done = 0;
     while (done < frames) {
         if (pos >= length) {
             if (!voice.params.loop) {
                 voice.playing = false;
-                pos = 0.0;
-                break;
+                voice.position = 0.0;
+                return;
             }
-            pos = std::fmod(pos, length);
+            pos %= length;
         }
-        const double safeEnd = length - 1.0;  // below it, frame i0 + 1 exists
+        const std::uint64_t safeEnd = static_cast<std::uint64_t>(count - 1)
+                                      << 32;  // below it, frame i0 + 1 exists
+        float* __restrict o = out + 2 * done;
         int run;
         if (pos < safeEnd) {
             run = frames - done;
-            if (step > 0.0) {
-                const double reach = std::ceil((safeEnd - pos) / step);
-                if (reach < run) run = std::max(1, static_cast<int>(reach));
+            if (step > 0) {
+                const std::uint64_t reach = (safeEnd - pos + step - 1) / step;
+                if (reach < static_cast<std::uint64_t>(run)) run = static_cast<int>(reach);
             }
-            float* o = out + 2 * done;
+            if (step == (std::uint64_t{1} << 32)) {
+                // At the output rate: the fraction stays put, a loop the compiler vectorises.
+                const float f = static_cast<float>(static_cast<std::uint32_t>(pos)) * kFrac;
+                const float* __restrict p = data + Channels * (pos >> 32);
+                for (int k = 0; k < run; ++k) {
+                    if constexpr (Channels == 1) {
+                        const float sample = p[k] + (p[k + 1] - p[k]) * f;
+                        o[2 * k] += sample * gl;
+                        o[2 * k + 1] += sample * gr;
+                    } else {
+                        o[2 * k] += (p[2 * k] + (p[2 * k + 2] - p[2 * k]) * f) * gl;
+                        o[2 * k + 1] += (p[2 * k + 1] + (p[2 * k + 3] - p[2 * k + 1]) * f) * gr;
+                    }
+                }
+                pos += step * static_cast<std::uint64_t>(run);
+                done += run;
+                continue;
+            }
             for (int k = 0; k < run; ++k) {
-                const std::int64_t i0 = std::min(static_cast<std::int64_t>(pos), count - 2);
-                const float f = static_cast<float>(pos - static_cast<double>(i0));
+                const std::uint64_t i0 = pos >> 32;
+                const float f = static_cast<float>(static_cast<std::uint32_t>(pos)) * kFrac;
                 if constexpr (Channels == 1) {
                     const float a = data[i0];
-                    const float s = a + (data[i0 + 1] - a) * f;
-                    o[2 * k] += s * gl;
-                    o[2 * k + 1] += s * gr;
+                    const float sample = a + (data[i0 + 1] - a) * f;
+                    o[2 * k] += sample * gl;
+                    o[2 * k + 1] += sample * gr;
                 } else {
                     const float* p = data + 2 * i0;
                     o[2 * k] += (p[0] + (p[2] - p[0]) * f) * gl;
@@ -116,12 +138,11 @@ void MixCore::mixVoice(Voice& voice, float* out, int frames) {
             run = 1;
             const std::int64_t i0 = count - 1;
             const std::int64_t i1 = voice.params.loop ? 0 : i0;
-            const float f = static_cast<float>(pos - static_cast<double>(i0));
-            float* o = out + 2 * done;
+            const float f = static_cast<float>(static_cast<std::uint32_t>(pos)) * kFrac;
             if constexpr (Channels == 1) {
-                const float s = data[i0] + (data[i1] - data[i0]) * f;
-                o[0] += s * gl;
-                o[1] += s * gr;
+                const float sample = data[i0] + (data[i1] - data[i0]) * f;
+                o[0] += sample * gl;
+                o[1] += sample * gr;
             } else {
                 o[0] += (data[2 * i0] + (data[2 * i1] - data[2 * i0]) * f) * gl;
                 o[1] += (data[2 * i0 + 1] + (data[2 * i1 + 1] - data[2 * i0 + 1]) * f) * gr;
@@ -130,7 +151,7 @@ void MixCore::mixVoice(Voice& voice, float* out, int frames) {
         }
         done += run;
     }
-    voice.position = pos;
+    voice.position = static_cast<double>(pos) / kOne;
 }
 
 void MixCore::mix(float* out, int frames) {
