@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
@@ -60,6 +61,7 @@ struct Options {
     bool window = false;
     bool version = false;
     Presentation::Options presentation;
+    bool mute = false;
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
     std::string language;
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.presentation.screenshot,
                    "Write the last frame to this PNG file (needs --frames and a window)")
         ->type_name("FILE");
+    cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
     cli.add_option("--log-level", options.logLevel,
                    "Lowest severity printed, engine and framework alike (default: every engine "
@@ -211,6 +214,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Sound: the audio device when one opens, else the silent backend.
+    if (!options.mute) {
+        std::string why;
+        if (auto device = engine::SdlAudioBackend::open(&why)) engine::Audio::install(std::move(device));
+        else engine::Console::info("[App] " + why + "; running without sound");
+    }
+
     // Remote settings on the desktop: "remote_settings.json" in the data folder.
     engine::RemoteSettings::install(engine::LocalRemoteSettings::inDataFolder());
 
@@ -240,6 +250,7 @@ int main(int argc, char** argv) {
         if (!presentation.finish()) exitCode = 1;
         engine.shutdown();
     }
+    engine::Audio::install(nullptr);  // closes the audio device
     if (GameStateController::lastSaveFailed()) {
         engine::Console::error("[App] The game state could not be saved; the last changes are lost");
         exitCode = 1;

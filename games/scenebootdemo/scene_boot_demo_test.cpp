@@ -29,6 +29,7 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/sound/sound_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/scenes/boot_scenes.h"
@@ -122,29 +123,30 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[BOOT] PreConfig finished", L + 6},
         {"[CONFIGBOOTER] running config boot script...", L + 6},
         {"[BOOT] Config finished", L + 11},
-        // Post-configuration: network time, then the internet check.
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 12},
+        // Post-configuration: sound (done a frame later), network time, the internet check.
+        {"[SoundController] Placing sources...", L + 11},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
         {"[InternetReachability] Network available", R},
         // Localisation: the language chosen, then set a frame later; the clocks.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 10},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 12},
-        {"observed BootstrapDidCompleteNotification", R + 17},
-        {"[BOOT] finalize", R + 17},
-        {"[GameFlowController] gameStartAfterLoad", R + 17},
-        {"[GameFlowController] finalBootStep", R + 18},
-        {"[ApplicationPauseController] Application is resuming focus", R + 18},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 18},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 18},
+        {"[CloudTime] checkCloudTime", R + 11},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 13},
+        {"observed BootstrapDidCompleteNotification", R + 18},
+        {"[BOOT] finalize", R + 18},
+        {"[GameFlowController] gameStartAfterLoad", R + 18},
+        {"[GameFlowController] finalBootStep", R + 19},
+        {"[ApplicationPauseController] Application is resuming focus", R + 19},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 19},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 19},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 20},
-        {"observed SceneScriptDidRun", R + 22},
-        {"observed AnalyticsCanBootNotification", R + 22},
-        {"[SCENEBOOT] boot finished", R + 25},
-        {"observed SceneBootDidCompleteNotification", R + 25},
-        {"LET THE GAMES BEGIN!", R + 25},
+        {"[SCENEBOOT] Starting the boot chain", R + 21},
+        {"observed SceneScriptDidRun", R + 23},
+        {"observed AnalyticsCanBootNotification", R + 23},
+        {"[SCENEBOOT] boot finished", R + 26},
+        {"observed SceneBootDidCompleteNotification", R + 26},
+        {"LET THE GAMES BEGIN!", R + 26},
     };
     int previous = -1;
     for (const Step& step : road) {
@@ -189,7 +191,11 @@ TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {
     EXPECT_EQ(picker->buttons[0]->nameLabel->text(), "scenebootdemo");
     EXPECT_FALSE(playtimeBegan());
 
+    // The framework's sound is booted; the picker's buttons click.
+    ASSERT_NE(SoundController::instance(), nullptr);
+    EXPECT_EQ(SoundController::instance()->effectSources.size(), 10u);
     picker->buttons[0]->getComponent<engine::Button>()->onClick().invoke();
+    EXPECT_EQ(SoundController::instance()->eventPlayingCount("ui_button_press"), 1);
     ASSERT_TRUE(runUntil([this] { return playtimeBegan(); }, 30));
     EXPECT_FALSE(MenuController::panelIsShowing("GamePickerPanel"));
     EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));

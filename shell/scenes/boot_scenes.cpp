@@ -39,6 +39,9 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/sound/sound_booter.h"
+#include "framework/presentation/sound/sound_event_player.h"
+#include "framework/presentation/sound/sound_scene.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
@@ -119,6 +122,8 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
         configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
 
+    GameObject* sound = SoundScene::build(scene);
+
     auto* flow = scene.createObject("GameFlow")->addComponent<GameFlowController>();
 
     auto* boot = scene.createObject("BootController")->addComponent<BootController>();
@@ -133,7 +138,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    boot->postConfigBootChain = {cloudTime, reachability, localization, time};
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -158,6 +163,9 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     sceneButton->nameLabel = label(buttonObject, "Label", "", 56);
     sceneButton->nameLabel->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
     button->onClick().addListener(Ref<engine::Component>(sceneButton), "buttonWasPressed");
+    auto* click = buttonObject->addComponent<SoundOnClickButton>();
+    click->soundKey = "UI_Button_Press";
+    button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
 }
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Writes the placeholder sounds under assets/sound/: short generated tones, 16-bit mono
+WAV at 22,050 Hz. Run it again after changing a sound; the files are committed."""
+
+import math
+import os
+import struct
+import wave
+
+RATE = 22050
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "assets", "sound")
+
+
+def write(name, samples):
+    path = os.path.join(OUT, name)
+    with wave.open(path, "wb") as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(RATE)
+        f.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
+    print(path)
+
+
+def tone(freq, seconds, volume=0.5, decay=0.0, attack=0.002):
+    n = int(seconds * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        env = min(1.0, t / attack) if attack > 0 else 1.0
+        if decay > 0:
+            env *= math.exp(-t / decay)
+        # Fade the last 5 ms so that no sound ends with a click.
+        env *= min(1.0, (n - i) / (0.005 * RATE))
+        out.append(volume * env * math.sin(2 * math.pi * freq * t))
+    return out
+
+
+def mix(*tracks):
+    n = max(len(t) for t in tracks)
+    return [sum(t[i] for t in tracks if i < len(t)) for i in range(n)]
+
+
+def music_loop():
+    # Two bars at 120 beats a minute: a bass line and a plucked arpeggio, four seconds,
+    # with no fade at the loop point except the notes' own.
+    beat = 0.5
+    bass = [110.0, 110.0, 146.83, 130.81, 110.0, 110.0, 164.81, 146.83]
+    arp = [440.0, 523.25, 659.25, 523.25]
+    total = int(8 * beat * RATE)
+    out = [0.0] * total
+    for b, f in enumerate(bass):
+        note = tone(f, beat, 0.25, decay=0.4)
+        start = int(b * beat * RATE)
+        for i, s in enumerate(note):
+            out[start + i] += s
+    for k in range(16):
+        note = tone(arp[k % 4] * (1.0 if k < 8 else 0.8909), beat / 2, 0.15, decay=0.08)
+        start = int(k * beat / 2 * RATE)
+        for i, s in enumerate(note):
+            if start + i < total:
+                out[start + i] += s
+    return out
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write("ui_click.wav", tone(1200.0, 0.04, 0.5, decay=0.01))
+    write("ui_close.wav", mix(tone(880.0, 0.08, 0.35, decay=0.03), tone(660.0, 0.12, 0.25, decay=0.05)))
+    write("ui_open.wav", mix(tone(660.0, 0.08, 0.35, decay=0.03), tone(990.0, 0.12, 0.25, decay=0.05)))
+    write("music_loop.wav", music_loop())
+
+
+if __name__ == "__main__":
+    main()
