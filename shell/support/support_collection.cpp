@@ -1,0 +1,28 @@
+#include "shell/support/support_collection.h"
+
+#if __has_include("shell/collection/collection_controller.h")
+#include "shell/collection/collection_controller.h"
+
+namespace SupportCollection {
+
+int collectibleCount() {
+    return static_cast<int>(CollectionController::collectibles.size());
+}
+
+void unlockCollectible(int id) {
+    CollectionController::collectibles[static_cast<std::size_t>(id)].UnlockItem();
+}
+
+}  // namespace SupportCollection
+
+#else
+// Until the shell holds a collection, no collectible can be granted.
+namespace SupportCollection {
+
+int collectibleCount() {
+    return 0;
+}
+void unlockCollectible(int) {}
+
+}  // namespace SupportCollection
+#endif
