@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
-    "              [--scene NAME] [--log-level all|warning|error|none]\n"
+    "              [--scene NAME] [--log-level all|warning|error|none] [--open-url URL]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -65,6 +65,7 @@ struct Options {
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
     std::string language;
+    std::string openURL;
 };
 
 // The data folder must be a folder the application can write in. Checked before anything
@@ -171,6 +172,12 @@ int main(int argc, char** argv) {
             return device_language::fromName(name) ? std::string() : "unknown language " + name;
         })
         ->type_name("NAME");
+    cli.add_option("--open-url", options.openURL,
+                   "A link the application is opened with (a support code's deep link)")
+        ->check([](const std::string& url) {
+            return url.empty() || url.front() != '-' ? std::string() : "a link, not a flag: " + url;
+        })
+        ->type_name("URL");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -189,6 +196,7 @@ int main(int argc, char** argv) {
     }
 
     BootScenes::Options sceneOptions{cli.remaining()};
+    sceneOptions.openedLink = options.openURL;
     if (!options.logLevel.empty()) {
         engine::LogLevel level = engine::LogLevel::All;
         engine::Console::parseLevel(options.logLevel, level);

@@ -39,6 +39,8 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/panels/please_wait_panel.h"
+#include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
@@ -46,6 +48,8 @@
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/support/code_redeem_controller.h"
+#include "shell/support/deep_link_controller.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -101,7 +105,7 @@ void buildBootScene(Scene& scene, const BootScenes::Options& options) {
     loader->buildTimeSetup = setup;
 }
 
-void buildFrameworkScene(Scene& scene, const GameModules& games) {
+void buildFrameworkScene(Scene& scene, const GameModules& games, const std::string& openedLink) {
     GameObject* services = scene.createObject("FrameworkServices");
     services->addComponent<AnimationHelper>();
     services->addComponent<ApplicationPauseController>();
@@ -138,7 +142,12 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time};
+    // Support codes: the redemption client serves every game scene; the deep-link item
+    // reads the link scheme from configuration.
+    GameObject* support = scene.createObject("Support");
+    support->addComponent<CodeRedeemController>();
+    support->addComponent<DeepLinkController>()->launchLink = openedLink;
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, support};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -167,6 +176,18 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     click->soundKey = "UI_Button_Press";
     button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
+
+    // The modal wait panel and the one-message panel, which a tap anywhere takes away.
+    GameObject* wait = panel(ui, PleaseWaitPanel::kPanelName, "", BootScenes::kOverlayBackground);
+    wait->getComponent<PanelMover>()->panelIsModal = true;
+    label(wait, "Message", "Please wait...", 64);
+    GameObject* message =
+        panel(ui, UtilityErrorPanel::kPanelName, "", BootScenes::kOverlayBackground);
+    message->getComponent<PanelMover>()->panelIsModal = true;
+    auto* errorPanel = message->addComponent<UtilityErrorPanel>();
+    errorPanel->description = label(message, "Description", "", 64);
+    auto* tap = message->addComponent<engine::Button>();
+    tap->onClick().addListener(Ref<engine::Component>(errorPanel), "panelDidTap");
 }
 
 void buildLoadingScreen(Scene& scene) {
@@ -191,7 +212,9 @@ void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& opt
     scenes.registerScene(std::string(kBoot),
                          [options](Scene& scene) { buildBootScene(scene, options); });
     scenes.registerScene(std::string(kFramework),
-                         [games = options.games](Scene& scene) { buildFrameworkScene(scene, games); });
+                         [games = options.games, link = options.openedLink](Scene& scene) {
+                             buildFrameworkScene(scene, games, link);
+                         });
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
     for (const GameModule& game : options.games) {
         for (const GameModule::Scene& scene : game.scenes) scenes.registerScene(scene.name, scene.build);

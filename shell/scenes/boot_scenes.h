@@ -31,6 +31,8 @@ struct BootScenes {
     // reference screen: the picker's first button stands in the middle of the screen.
     static constexpr engine::Color kMenuBackground = SceneBuilding::kMenuBackground;
     static constexpr engine::Color kLoadingBackground{0.05f, 0.05f, 0.08f, 1.0f};
+    // Behind the wait and message panels, over the panel they cover.
+    static constexpr engine::Color kOverlayBackground{0.0f, 0.0f, 0.0f, 0.8f};
     static constexpr engine::Color kButtonColor{0.96f, 0.58f, 0.16f, 1.0f};
     static constexpr float kButtonWidth = 800.0f;
     static constexpr float kButtonHeight = 160.0f;
@@ -46,6 +48,9 @@ struct BootScenes {
         // The framework's log level for this run in place of the boot scene's own.
         std::optional<ZDebug::LogLevel> logLevel;
         GameModules games;
+        // A link the application was opened with (--open-url): stored for the deep-link
+        // item at boot, once the saved state has loaded.
+        std::string openedLink;
     };
 
     static void registerScenes(engine::SceneManager& scenes, const Options& options = {});

@@ -18,6 +18,10 @@ constexpr const char* kPlaytimeDidBegin = "PlaytimeDidBegin";
 
 void DeepLinkController::bootstrap(Completion completion) {
     urlScheme = EnvironmentController::stringForKey("bundleID");
+    if (!launchLink.empty()) {
+        engine::Preferences::setString(kURLKey, launchLink);
+        engine::Preferences::save();
+    }
     NotificationServer::instance().addObserver(gameObject(), kPlaytimeDidBegin,
                                                [this] { getURI(); });
     if (completion) completion();

@@ -24,6 +24,10 @@ class DeepLinkController : public BootableBehaviour {
 
     // The configuration value of "bundleID", read at boot; none when it is not set.
     std::optional<std::string> urlScheme;
+    // Scene data: a link the application was started with on the desktop (its command
+    // line), stored under "url" at boot as the platform's side does on a phone. Boot
+    // items run after the saved state has loaded, which may reset the preference store.
+    std::string launchLink;
 
     void bootstrap(Completion completion) override;
     // The link pick-up, at every start of play.
