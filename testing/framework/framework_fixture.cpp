@@ -7,6 +7,7 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/network/internet_reachability.h"
 #include "framework/core/time/cloud_time.h"
@@ -18,6 +19,7 @@ void resetFrameworkState() {
     ZDebug::SetLogFormat(ZDebug::LogFormat::Standard);
     NotificationServer::instance().clearAllNotifications();
     CommandDispatch::dispatcher() = CommandDispatch();
+    LootDropTableController::instance().clear();
     BootController::resetClassState();
     CloudTime::resetClassState();
     AnalyticsController::sendAnalytics = false;
