@@ -10,6 +10,7 @@
 #include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/network/internet_reachability.h"
+#include "framework/core/network/zweb_debug.h"
 #include "framework/core/time/cloud_time.h"
 #include "framework/services/analytics/analytics_controller.h"
 
@@ -20,6 +21,7 @@ void resetFrameworkState() {
     NotificationServer::instance().clearAllNotifications();
     CommandDispatch::dispatcher() = CommandDispatch();
     LootDropTableController::instance().clear();
+    ZWebDebug::resetClassState();
     BootController::resetClassState();
     CloudTime::resetClassState();
     AnalyticsController::sendAnalytics = false;
