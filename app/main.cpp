@@ -17,6 +17,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
+#include "engine/render/debug_draw.h"
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
@@ -39,7 +40,7 @@ constexpr const char* kUsage =
     "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
-    "              [--scene NAME] [--log-level all|warning|error|none]\n"
+    "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -61,6 +62,7 @@ struct Options {
     Presentation::Options presentation;
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
+    bool debugDraw = false;
 };
 
 // The data folder must be a folder the application can write in. Checked before anything
@@ -155,6 +157,8 @@ int main(int argc, char** argv) {
                    "Write the last frame to this PNG file (needs --frames and a window)")
         ->type_name("FILE");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
+    cli.add_flag("--debug-draw", options.debugDraw,
+                 "Show the debug lines (outlines, rays, wire spheres) that code draws");
     cli.add_option("--log-level", options.logLevel,
                    "Lowest severity printed, engine and framework alike (default: every engine "
                    "line, the framework's warnings and errors)")
@@ -210,6 +214,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::Engine engine;
+        engine::DebugDraw::setEnabled(options.debugDraw);
         // Real time by default: steps from the real clock, frames paced.
         engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
         Presentation presentation(options.presentation);
