@@ -53,7 +53,8 @@ float dot(const Vector3& a, const Vector3& b) {
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()),
-      uiMaterial_(Material::create("Unlit/Transparent")) {
+      uiMaterial_(Material::create("Unlit/Transparent")),
+      uiOpaqueMaterial_(Material::create("Unlit/VertexColor")) {
     if (currentSystem != nullptr) {
         Console::error("[RenderSystem] A render system is already running; this one draws nothing");
         return;
@@ -227,9 +228,10 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
 
 void RenderSystem::drawUi(const DynamicVertex* vertices, std::size_t vertexCount,
                           const std::uint32_t* indices, std::size_t indexCount,
-                          const Image2D* texture, const Matrix4x4& mvp) {
+                          const Image2D* texture, const Matrix4x4& mvp, bool opaque) {
     if (indexCount == 0) return;
-    backend_->drawDynamic(vertices, vertexCount, indices, indexCount, texture, *uiMaterial_, mvp,
+    const Material& material = opaque && texture == nullptr ? *uiOpaqueMaterial_ : *uiMaterial_;
+    backend_->drawDynamic(vertices, vertexCount, indices, indexCount, texture, material, mvp,
                           false);
 }
 
