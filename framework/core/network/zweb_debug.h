@@ -21,8 +21,8 @@ class WebDebugLogger : public engine::Behaviour {
 // is valid JSON whatever the message holds. Static state, main thread only.
 class ZWebDebug {
   public:
-    // The development collector; the configuration value "webLogURL" replaces it when the
-    // sender is created.
+    // A development collector on this machine unless configured; the configuration value
+    // "webLogURL" replaces it when the sender is created.
     static constexpr std::string_view kDefaultLogURL = "http://127.0.0.1:12202/gelf";
 
     static void SetGameName(std::string_view gameName);
