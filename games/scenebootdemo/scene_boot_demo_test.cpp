@@ -127,26 +127,27 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[SoundController] Placing sources...", L + 11},
         {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
         {"[InternetReachability] Network available", R},
-        // Localisation: the language chosen, then set a frame later; the clocks.
+        // Localisation: the language chosen, then set a frame later; the clocks; the
+        // object factory.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 11},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 13},
-        {"observed BootstrapDidCompleteNotification", R + 18},
-        {"[BOOT] finalize", R + 18},
-        {"[GameFlowController] gameStartAfterLoad", R + 18},
-        {"[GameFlowController] finalBootStep", R + 19},
-        {"[ApplicationPauseController] Application is resuming focus", R + 19},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 19},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 19},
+        {"[CloudTime] checkCloudTime", R + 12},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 14},
+        {"observed BootstrapDidCompleteNotification", R + 20},
+        {"[BOOT] finalize", R + 20},
+        {"[GameFlowController] gameStartAfterLoad", R + 20},
+        {"[GameFlowController] finalBootStep", R + 21},
+        {"[ApplicationPauseController] Application is resuming focus", R + 21},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 21},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 21},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 21},
-        {"observed SceneScriptDidRun", R + 23},
-        {"observed AnalyticsCanBootNotification", R + 23},
-        {"[SCENEBOOT] boot finished", R + 26},
-        {"observed SceneBootDidCompleteNotification", R + 26},
-        {"LET THE GAMES BEGIN!", R + 26},
+        {"[SCENEBOOT] Starting the boot chain", R + 23},
+        {"observed SceneScriptDidRun", R + 25},
+        {"observed AnalyticsCanBootNotification", R + 25},
+        {"[SCENEBOOT] boot finished", R + 28},
+        {"observed SceneBootDidCompleteNotification", R + 28},
+        {"LET THE GAMES BEGIN!", R + 28},
     };
     int previous = -1;
     for (const Step& step : road) {

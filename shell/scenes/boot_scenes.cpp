@@ -39,6 +39,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
@@ -138,7 +139,11 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time};
+    // The shared object pool; game scenes reach it through ObjectFactory::getObject and
+    // pooledObject(template). Its templates are the games' own.
+    GameObject* objectFactory = scene.createObject("ObjectFactory");
+    objectFactory->addComponent<ObjectFactory>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
