@@ -47,6 +47,8 @@
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/scenes/standard_panels.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -154,10 +156,13 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
 
     scene.createObject("EventSystem")->addComponent<engine::EventSystem>();
 
-    panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    // The menus show the shared options button in their corner.
+    GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
 
     GameObject* picker =
         panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
@@ -174,6 +179,8 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     click->soundKey = "UI_Button_Press";
     button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
+
+    StandardPanels::build(scene, ui, menu);
 }
 
 void buildLoadingScreen(Scene& scene) {
