@@ -3,30 +3,29 @@
 #include <utility>
 
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/panels/please_wait_panel.h"
+#include "framework/presentation/panels/utility_error_panel.h"
 
-// Until the standard panels exist, the flow drives the menu by panel name.
 namespace AdPanels {
 
 bool waitPanelIsShowing() {
-    return MenuController::panelIsShowing("PleaseWait");
+    return MenuController::panelIsShowing(PleaseWaitPanel::kPanelName);
 }
 
 void showWaitPanel() {
-    MenuController::showUI("PleaseWait");
+    PleaseWaitPanel::show();
 }
 
 void hideWaitPanel() {
-    MenuController::popUI();
+    PleaseWaitPanel::hide();
 }
 
 void showAdUnavailableErrorPanel(std::function<void()> completion) {
-    MenuController::showUI("UtilityErrorPanel");
-    if (completion) completion();
+    UtilityErrorPanel::showAdUnavailableErrorPanel(std::move(completion));
 }
 
 void showAdSkippedErrorPanel(std::function<void()> completion) {
-    MenuController::showUI("UtilityErrorPanel");
-    if (completion) completion();
+    UtilityErrorPanel::showAdSkippedErrorPanel(std::move(completion));
 }
 
 }  // namespace AdPanels
