@@ -242,6 +242,10 @@ void LocalAdService::finish(AdShowResult result) {
         destroy(panel->gameObject());
     }
     panel_ = {};
+    // The next advertisement of the placement loads from now.
+    Placement& entry = placement(showing_);
+    entry.state = AdPlacementState::Waiting;
+    entry.loadDoneAt = Time::unscaledTimeAsDouble() + settings_.loadSeconds;
     Console::info(
         fmt::format("[LocalAds] Placement '{}' ended: {}", showing_, adShowResultName(result)));
     done(result);
