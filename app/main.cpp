@@ -19,6 +19,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
+#include "engine/render/debug_draw.h"
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
@@ -44,8 +45,9 @@ constexpr const char* kUsage =
     "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
-    "              [--scene NAME] [--log-level all|warning|error|none] [--safe-area L,T,R,B]\n"
-    "              [--ad-load S] [--ad-fill RATE] [--ad-duration S] [--ad-outcome RESULT]\n"
+    "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
+    "              [--safe-area L,T,R,B] [--ad-load S] [--ad-fill RATE] [--ad-duration S]\n"
+    "              [--ad-outcome RESULT]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -72,6 +74,7 @@ struct Options {
     std::string safeArea;
     engine::LocalAdSettings ads;
     std::string adOutcome = "finished";
+    bool debugDraw = false;
 };
 
 // "L,T,R,B": four insets in pixels, each 0 or more.
@@ -180,6 +183,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
+    cli.add_flag("--debug-draw", options.debugDraw,
+                 "Show the debug lines (outlines, rays, wire spheres) that code draws");
     cli.add_option("--log-level", options.logLevel,
                    "Lowest severity printed, engine and framework alike (default: every engine "
                    "line, the framework's warnings and errors)")
@@ -275,6 +280,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::Engine engine;
+        engine::DebugDraw::setEnabled(options.debugDraw);
         // Real time by default: steps from the real clock, frames paced.
         engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
         Presentation presentation(options.presentation);
