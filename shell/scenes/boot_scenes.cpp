@@ -18,7 +18,6 @@
 #include "engine/ui/vector_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/boot_scene_loader.h"
@@ -28,9 +27,10 @@
 #include "framework/core/commands/configuration_controller_booter.h"
 #include "framework/core/commands/remote_settings_controller.h"
 #include "framework/core/log/set_zdebug.h"
-#include "framework/core/state/game_state_controller.h"
-#include "framework/core/network/internet_reachability.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/network/internet_reachability.h"
+#include "framework/core/state/game_state_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/time/time_controller.h"
 #include "framework/presentation/animation/animation_helper.h"
@@ -40,9 +40,12 @@
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/pool/object_factory.h"
+#include "framework/presentation/panels/please_wait_panel.h"
+#include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
+#include "framework/services/ads/ad_network_controller_booter.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
@@ -121,8 +124,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     reachability->addComponent<InternetReachability>();
 
     GameObject* configuration = scene.createObject("Configuration");
-    configuration->addComponent<ConfigurationController>()->localConfig =
-        configurationText(games);
+    configuration->addComponent<ConfigurationController>()->localConfig = configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
 
     GameObject* sound = SoundScene::build(scene);
@@ -145,7 +147,10 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     // pooledObject(template). Its templates are the games' own.
     GameObject* objectFactory = scene.createObject("ObjectFactory");
     objectFactory->addComponent<ObjectFactory>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory};
+    // Advertising reads its switches from configuration and starts its network later.
+    GameObject* ads = scene.createObject("AdNetwork");
+    ads->addComponent<AdNetworkControllerBooter>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory, ads};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -204,10 +209,12 @@ void buildLoadingScreen(Scene& scene) {
 void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& options) {
     scenes.registerScene(std::string(kBoot),
                          [options](Scene& scene) { buildBootScene(scene, options); });
-    scenes.registerScene(std::string(kFramework),
-                         [games = options.games](Scene& scene) { buildFrameworkScene(scene, games); });
+    scenes.registerScene(std::string(kFramework), [games = options.games](Scene& scene) {
+        buildFrameworkScene(scene, games);
+    });
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
     for (const GameModule& game : options.games) {
-        for (const GameModule::Scene& scene : game.scenes) scenes.registerScene(scene.name, scene.build);
+        for (const GameModule::Scene& scene : game.scenes)
+            scenes.registerScene(scene.name, scene.build);
     }
 }
