@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -16,6 +17,7 @@
 #include "framework/presentation/localization/localized_texts.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/motion/camera_shake.h"
 #include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/options/tactile_controller.h"
 #include "framework/presentation/options/toggle_buttons.h"
@@ -202,6 +204,21 @@ void build(engine::Scene& scene, GameObject* ui, MenuController* menu) {
     storage->showScreenShake = true;
     storage->showVibrate = true;
     settings->addComponent<TactileController>();
+
+    // The shake toggle follows the camera shake: its setting, and whether one is active.
+    ShakeButton::isShakeOn = &CameraShake::isShakeOn;
+    ShakeButton::toggleShake = &CameraShake::toggleShake;
+    ShakeButton::activeShakeExists = [] {
+        CameraShake* shake = engine::findObjectOfType<CameraShake>();
+        return shake != nullptr && shake->isActiveAndEnabled();
+    };
+    // The menu's camera behind the overlay panels, with a shake, so the start-up menu can
+    // switch the shake as a game scene's menu would. It draws no world of its own.
+    GameObject* camera = scene.createObject("MenuCamera");
+    auto* cam = camera->addComponent<engine::Camera>();
+    cam->setClearFlags(engine::CameraClearFlags::SolidColor);
+    cam->setBackgroundColor(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    camera->addComponent<CameraShake>();
 
     buildOptionsPanel(ui);
     buildErrorPanel(ui);
