@@ -55,18 +55,21 @@ std::vector<std::string> imageNamesOf(const GameEntityRaw& entry) {
     return {entry.logo, entry.banner, entry.bgImg, entry.mgButton, entry.btnImg};
 }
 
-// Waits frame by frame until the request has ended, giving it up (aborted) after the
-// timeout or once its body passes maxBytes. True when it ended by itself.
-engine::Routine awaitRequest(engine::WebRequest request, double timeout, std::size_t maxBytes,
+// Sends a GET with the worker's time limit.
+engine::WebRequest startGet(const std::string& address) {
+    engine::WebRequest request = engine::WebRequest::get(address);
+    request.setTimeout(MoreGamesWorker::requestTimeoutSeconds);
+    request.send();
+    return request;
+}
+
+// Waits frame by frame until the request has ended, giving it up (aborted, with cutOff set)
+// once its body passes maxBytes.
+engine::Routine awaitRequest(engine::WebRequest request, std::size_t maxBytes,
                              std::shared_ptr<bool> cutOff) {
-    const double startedAt = engine::Time::realtimeSinceStartupAsDouble();
     while (!request.isDone()) {
         if (request.downloadedBytes() > maxBytes) {
             *cutOff = true;
-            request.abort();
-            break;
-        }
-        if (timeout > 0 && engine::Time::realtimeSinceStartupAsDouble() - startedAt > timeout) {
             request.abort();
             break;
         }
@@ -189,17 +192,16 @@ void MoreGamesWorker::setSuccessCooldown(const std::string& body) {
 
 engine::Routine MoreGamesWorker::GetNewData(FinishedLoaded finishedLoaded) {
     const std::string address = host + "/" + platform + ".json";
-    engine::WebRequest request = engine::WebRequest::get(address);
-    request.send();
+    engine::WebRequest request = startGet(address);
     auto cutOff = std::make_shared<bool>(false);
-    co_await awaitRequest(request, requestTimeoutSeconds, MoreGamesJSONParser::kMaxDocumentBytes,
-                          cutOff);
+    co_await awaitRequest(request, MoreGamesJSONParser::kMaxDocumentBytes, cutOff);
     currentlyDownloading = false;
     if (*cutOff) {
         ZDebug::LogError(fmt::format(
             "[MoreGamesWorker] Refused the document from {}: more than {} bytes.", address,
             MoreGamesJSONParser::kMaxDocumentBytes));
         applyFailCooldown();
+        entityList.reset();
         answer(finishedLoaded, false);
         co_return;
     }
@@ -303,10 +305,9 @@ void MoreGamesWorker::discoverOrDownloadFile(const std::string& name,
 
 engine::Routine MoreGamesWorker::DownloadImage(std::string name, std::shared_ptr<Counter> counter) {
     const std::string address = host + "/img/" + name;
-    engine::WebRequest request = engine::WebRequest::get(address);
-    request.send();
+    engine::WebRequest request = startGet(address);
     auto cutOff = std::make_shared<bool>(false);
-    co_await awaitRequest(request, requestTimeoutSeconds, maxImageBytes, cutOff);
+    co_await awaitRequest(request, maxImageBytes, cutOff);
     localFileState[name] = FileState::Missing;
     const std::optional<std::string> path = diskPathFor(name);
     const std::optional<std::string> folder = imageFolder();
