@@ -207,7 +207,8 @@ engine::Routine MoreGamesWorker::GetNewData(FinishedLoaded finishedLoaded) {
     }
     if (request.result() != engine::WebRequest::Result::Success) {
         ZDebug::Log("[MoreGamesWorker] Error requesting " + address);
-        ZDebug::LogError(fmt::format("[MoreGamesWorker] {} {} isNetworkError: {} isHttpError: {}",
+        // A warning, not an error: an offline device is no fault of the application.
+        ZDebug::LogWarning(fmt::format("[MoreGamesWorker] {} {} isNetworkError: {} isHttpError: {}",
                                      request.responseCode(), request.error(),
                                      request.isNetworkError() ? "True" : "False",
                                      request.isHttpError() ? "True" : "False"));
