@@ -40,7 +40,7 @@ bool crop(const std::vector<std::uint8_t>& rgba, int fromWidth, int fromHeight, 
 
 void ShareController::awake() {
     AndroidShare::localShareSheet().onShare = [](const AndroidShare::ShareIntent& intent) {
-        if (MenuController::instance() != nullptr) MenuController::showUI(kSharePanel, engine::Value(intent.text));
+        if (engine::findObjectOfType<MenuController>() != nullptr) MenuController::showUI(kSharePanel, engine::Value(intent.text));
     };
 }
 
