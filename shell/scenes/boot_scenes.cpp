@@ -15,7 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
+#include "engine/ui/vector_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/core/time/application_pause_controller.h"
@@ -158,7 +158,9 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
     buttonRect->setSizeDelta(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
-    buttonObject->addComponent<engine::Image>()->setColor(BootScenes::kButtonColor);
+    auto* buttonShape = buttonObject->addComponent<engine::VectorImage>();
+    buttonShape->setImageName(std::string(SceneBuilding::kButtonImage));
+    buttonShape->setColor(BootScenes::kButtonColor);
     auto* button = buttonObject->addComponent<engine::Button>();
     auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
     sceneButton->nameLabel = label(buttonObject, "Label", "", 56);
