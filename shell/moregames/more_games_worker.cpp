@@ -196,7 +196,8 @@ engine::Routine MoreGamesWorker::GetNewData(FinishedLoaded finishedLoaded) {
     auto cutOff = std::make_shared<bool>(false);
     co_await awaitRequest(request, MoreGamesJSONParser::kMaxDocumentBytes, cutOff);
     currentlyDownloading = false;
-    if (*cutOff) {
+    // A body that arrived whole before the first look is over the limit all the same.
+    if (*cutOff || request.downloadedBytes() > MoreGamesJSONParser::kMaxDocumentBytes) {
         ZDebug::LogError(fmt::format(
             "[MoreGamesWorker] Refused the document from {}: more than {} bytes.", address,
             MoreGamesJSONParser::kMaxDocumentBytes));
@@ -312,7 +313,7 @@ engine::Routine MoreGamesWorker::DownloadImage(std::string name, std::shared_ptr
     localFileState[name] = FileState::Missing;
     const std::optional<std::string> path = diskPathFor(name);
     const std::optional<std::string> folder = imageFolder();
-    if (*cutOff) {
+    if (*cutOff || request.downloadedBytes() > maxImageBytes) {
         ZDebug::LogError(fmt::format("[MoreGamesWorker] Refused {}: more than {} bytes.", address,
                                      maxImageBytes));
     } else if (request.result() != engine::WebRequest::Result::Success) {
