@@ -134,26 +134,27 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[SoundController] Placing sources...", L + 11},
         {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
         {"[InternetReachability] Network available", R},
-        // Localisation: the language chosen, then set a frame later; the clocks.
+        // Localisation: the language chosen, then set a frame later; the clocks; the
+        // object factory.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 13},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 15},
-        {"observed BootstrapDidCompleteNotification", R + 22},
-        {"[BOOT] finalize", R + 22},
-        {"[GameFlowController] gameStartAfterLoad", R + 22},
-        {"[GameFlowController] finalBootStep", R + 23},
-        {"[ApplicationPauseController] Application is resuming focus", R + 23},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 23},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 23},
+        {"[CloudTime] checkCloudTime", R + 14},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 16},
+        {"observed BootstrapDidCompleteNotification", R + 24},
+        {"[BOOT] finalize", R + 24},
+        {"[GameFlowController] gameStartAfterLoad", R + 24},
+        {"[GameFlowController] finalBootStep", R + 25},
+        {"[ApplicationPauseController] Application is resuming focus", R + 25},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 25},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 25},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 25},
-        {"observed SceneScriptDidRun", R + 27},
-        {"observed AnalyticsCanBootNotification", R + 27},
-        {"[SCENEBOOT] boot finished", R + 30},
-        {"observed SceneBootDidCompleteNotification", R + 30},
-        {"LET THE GAMES BEGIN!", R + 30},
+        {"[SCENEBOOT] Starting the boot chain", R + 27},
+        {"observed SceneScriptDidRun", R + 29},
+        {"observed AnalyticsCanBootNotification", R + 29},
+        {"[SCENEBOOT] boot finished", R + 32},
+        {"observed SceneBootDidCompleteNotification", R + 32},
+        {"LET THE GAMES BEGIN!", R + 32},
     };
     int previous = -1;
     for (const Step& step : road) {

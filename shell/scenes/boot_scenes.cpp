@@ -39,6 +39,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
@@ -47,6 +48,8 @@
 #include "shell/flow/scene_load_button.h"
 #include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/scenes/standard_panels.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -139,7 +142,11 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time};
+    // The shared object pool; game scenes reach it through ObjectFactory::getObject and
+    // pooledObject(template). Its templates are the games' own.
+    GameObject* objectFactory = scene.createObject("ObjectFactory");
+    objectFactory->addComponent<ObjectFactory>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -150,10 +157,13 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
 
     scene.createObject("EventSystem")->addComponent<engine::EventSystem>();
 
-    panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    // The menus show the shared options button in their corner.
+    GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
 
     GameObject* picker =
         panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
@@ -170,6 +180,8 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     click->soundKey = "UI_Button_Press";
     button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
+
+    StandardPanels::build(scene, ui, menu);
 
     // Rate-me loads the player's answers from the saved state; the cross-promotion feed
     // reads its switches and hosts from configuration.
