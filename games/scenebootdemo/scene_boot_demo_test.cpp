@@ -59,7 +59,14 @@ class BootScenesTest : public FrameworkFixture {
 
     void boot(std::vector<std::string> flags) {
         http.setRoute("/", testsupport::HttpTestServer::Response{});
+        // The cross-promotion feed answers with no entries.
+        testsupport::HttpTestServer::Response emptyFeed;
+        emptyFeed.body = "{\"games\":[]}";
+        http.setRoute("/unknown.json", emptyFeed);
+        http.setRoute("/googleplay.json", emptyFeed);
+        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
         for (std::string token : {std::string("-InternetCheckURL"), http.url("/"),
+                                  std::string("-moreGamesProdHost"), feedHost,
                                   std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
                                   std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
@@ -133,22 +140,22 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 13},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 15},
-        {"observed BootstrapDidCompleteNotification", R + 22},
-        {"[BOOT] finalize", R + 22},
-        {"[GameFlowController] gameStartAfterLoad", R + 22},
-        {"[GameFlowController] finalBootStep", R + 23},
-        {"[ApplicationPauseController] Application is resuming focus", R + 23},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 23},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 23},
+        {"[CloudTime] checkCloudTime", R + 15},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 17},
+        {"observed BootstrapDidCompleteNotification", R + 26},
+        {"[BOOT] finalize", R + 26},
+        {"[GameFlowController] gameStartAfterLoad", R + 26},
+        {"[GameFlowController] finalBootStep", R + 27},
+        {"[ApplicationPauseController] Application is resuming focus", R + 27},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 27},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 27},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 25},
-        {"observed SceneScriptDidRun", R + 27},
-        {"observed AnalyticsCanBootNotification", R + 27},
-        {"[SCENEBOOT] boot finished", R + 30},
-        {"observed SceneBootDidCompleteNotification", R + 30},
-        {"LET THE GAMES BEGIN!", R + 30},
+        {"[SCENEBOOT] Starting the boot chain", R + 29},
+        {"observed SceneScriptDidRun", R + 31},
+        {"observed AnalyticsCanBootNotification", R + 31},
+        {"[SCENEBOOT] boot finished", R + 34},
+        {"observed SceneBootDidCompleteNotification", R + 34},
+        {"LET THE GAMES BEGIN!", R + 34},
     };
     int previous = -1;
     for (const Step& step : road) {

@@ -49,6 +49,7 @@
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
+#include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/scenes/standard_panels.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
@@ -186,6 +187,12 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     pickerPanel->firstButton = sceneButton;
 
     StandardPanels::build(scene, ui, menu);
+
+    // Rate-me loads the player's answers from the saved state; the cross-promotion feed
+    // reads its switches and hosts from configuration.
+    const OutreachScene::BootItems outreach = OutreachScene::build(scene, ui);
+    boot->postConfigBootChain.push_back(outreach.rateMe);
+    boot->postConfigBootChain.push_back(outreach.moreGames);
 }
 
 void buildLoadingScreen(Scene& scene) {
