@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,14 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
+#include "engine/render/debug_draw.h"
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
 #include "app/game_modules.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/remote_settings.h"
+#include "engine/platform/system_info.h"
 #include "framework/core/log/zdebug.h"
 #include "presentation.h"
 #include "framework/core/state/game_state_controller.h"
@@ -41,7 +45,9 @@ constexpr const char* kUsage =
     "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
-    "              [--scene NAME] [--log-level all|warning|error|none] [--open-url URL]\n"
+    "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
+    "              [--safe-area L,T,R,B] [--ad-load S] [--ad-fill RATE] [--ad-duration S]\n"
+    "              [--ad-outcome RESULT] [--open-url URL]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -65,8 +71,25 @@ struct Options {
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
     std::string language;
+    std::string safeArea;
+    engine::LocalAdSettings ads;
+    std::string adOutcome = "finished";
+    bool debugDraw = false;
     std::string openURL;
 };
+
+// "L,T,R,B": four insets in pixels, each 0 or more.
+bool parseSafeArea(const std::string& text, engine::SafeAreaInsets& out) {
+    float v[4];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4)
+        return false;
+    for (float f : v) {
+        if (!std::isfinite(f) || f < 0.0f) return false;
+    }
+    out = engine::SafeAreaInsets{v[0], v[1], v[2], v[3]};
+    return true;
+}
 
 // The data folder must be a folder the application can write in. Checked before anything
 // starts, so that a bad one is one clear line instead of an error from every save.
@@ -161,6 +184,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
+    cli.add_flag("--debug-draw", options.debugDraw,
+                 "Show the debug lines (outlines, rays, wire spheres) that code draws");
     cli.add_option("--log-level", options.logLevel,
                    "Lowest severity printed, engine and framework alike (default: every engine "
                    "line, the framework's warnings and errors)")
@@ -172,6 +197,22 @@ int main(int argc, char** argv) {
             return device_language::fromName(name) ? std::string() : "unknown language " + name;
         })
         ->type_name("NAME");
+    cli.add_option("--safe-area", options.safeArea,
+                   "Simulate a notch: safe-area insets in pixels, left,top,right,bottom")
+        ->type_name("L,T,R,B");
+    cli.add_option("--ad-load", options.ads.loadSeconds,
+                   "Local rewarded videos: seconds until a video has loaded")
+        ->check(CLI::NonNegativeNumber)->capture_default_str()->type_name("SECONDS");
+    cli.add_option("--ad-fill", options.ads.fillRate,
+                   "Local rewarded videos: chance that a load gives a video (0 to 1)")
+        ->check(CLI::Range(0.0, 1.0))->capture_default_str()->type_name("RATE");
+    cli.add_option("--ad-duration", options.ads.durationSeconds,
+                   "Local rewarded videos: seconds a video runs")
+        ->check(CLI::NonNegativeNumber)->capture_default_str()->type_name("SECONDS");
+    cli.add_option("--ad-outcome", options.adOutcome,
+                   "Local rewarded videos: how a video that runs to its end is reported")
+        ->check(CLI::IsMember({"finished", "skipped", "failed"}, CLI::ignore_case))
+        ->capture_default_str()->type_name("finished|skipped|failed");
     cli.add_option("--open-url", options.openURL,
                    "A link the application is opened with (a support code's deep link)")
         ->check([](const std::string& url) {
@@ -194,6 +235,15 @@ int main(int argc, char** argv) {
                     engine::Application::version().c_str());
         return 0;
     }
+
+    if (!options.safeArea.empty()) {
+        engine::SafeAreaInsets insets;
+        if (!parseSafeArea(options.safeArea, insets))
+            return refuse("--safe-area needs four insets of 0 or more: L,T,R,B");
+        engine::SystemInfo::setSafeAreaInsets(insets);
+    }
+    options.ads.outcome = engine::adShowResultFromName(options.adOutcome).value_or(engine::AdShowResult::Finished);
+    engine::LocalAdSettings::defaults() = options.ads;
 
     BootScenes::Options sceneOptions{cli.remaining()};
     sceneOptions.openedLink = options.openURL;
@@ -238,6 +288,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::Engine engine;
+        engine::DebugDraw::setEnabled(options.debugDraw);
         // Real time by default: steps from the real clock, frames paced.
         engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
         Presentation presentation(options.presentation);

@@ -16,11 +16,11 @@
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/input/input.h"
+#include "engine/platform/analytics_service.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/frame_log_recorder.h"
@@ -59,12 +59,20 @@ class BootScenesTest : public FrameworkFixture {
 
     void boot(std::vector<std::string> flags) {
         http.setRoute("/", testsupport::HttpTestServer::Response{});
+        // The cross-promotion feed answers with no entries.
+        testsupport::HttpTestServer::Response emptyFeed;
+        emptyFeed.body = "{\"games\":[]}";
+        http.setRoute("/unknown.json", emptyFeed);
+        http.setRoute("/googleplay.json", emptyFeed);
+        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
         for (std::string token : {std::string("-InternetCheckURL"), http.url("/"),
+                                  std::string("-moreGamesProdHost"), feedHost,
                                   std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
                                   std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
         }
-        BootScenes::registerScenes(scenes(), BootScenes::Options{std::move(flags), {SceneBootDemo::module()}});
+        BootScenes::registerScenes(
+            scenes(), BootScenes::Options{std::move(flags), {SceneBootDemo::module()}});
         scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
         engine::GameObject* observer = engine::GameObject::create("NotificationObserver");
         scenes().dontDestroyOnLoad(observer);
@@ -124,32 +132,33 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[CONFIGBOOTER] running config boot script...", L + 6},
         {"[BOOT] Config finished", L + 11},
         // Post-configuration: sound (done a frame later), network time, the internet check;
-        // after the clocks, the deep-link item.
+        // last in the chain, the deep-link item.
         {"[SoundController] Placing sources...", L + 11},
         {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
         {"[InternetReachability] Network available", R},
-        // Localisation: the language chosen, then set a frame later; the clocks.
+        // Localisation: the language chosen, then set a frame later; the clocks; the
+        // object factory; advertising.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 12},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 14},
-        {"observed BootstrapDidCompleteNotification", R + 20},
-        {"[BOOT] finalize", R + 20},
-        {"[GameFlowController] gameStartAfterLoad", R + 20},
-        {"[GameFlowController] finalBootStep", R + 21},
-        {"[ApplicationPauseController] Application is resuming focus", R + 21},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 21},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 21},
+        {"[CloudTime] checkCloudTime", R + 16},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 18},
+        {"observed BootstrapDidCompleteNotification", R + 28},
+        {"[BOOT] finalize", R + 28},
+        {"[GameFlowController] gameStartAfterLoad", R + 28},
+        {"[GameFlowController] finalBootStep", R + 29},
+        {"[ApplicationPauseController] Application is resuming focus", R + 29},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 29},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 29},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 23},
-        {"observed SceneScriptDidRun", R + 25},
-        {"observed AnalyticsCanBootNotification", R + 25},
-        {"[SCENEBOOT] boot finished", R + 28},
-        {"observed SceneBootDidCompleteNotification", R + 28},
-        {"LET THE GAMES BEGIN!", R + 28},
+        {"[SCENEBOOT] Starting the boot chain", R + 31},
+        {"observed SceneScriptDidRun", R + 33},
+        {"observed AnalyticsCanBootNotification", R + 33},
+        {"[SCENEBOOT] boot finished", R + 36},
+        {"observed SceneBootDidCompleteNotification", R + 36},
+        {"LET THE GAMES BEGIN!", R + 36},
         // Play has begun: the deep-link item looks for a stored link.
-        {"[DeepLinkController] Expecting URL scheme arcade", R + 28},
+        {"[DeepLinkController] Expecting URL scheme arcade", R + 36},
     };
     int previous = -1;
     for (const Step& step : road) {
@@ -219,8 +228,7 @@ TEST_F(BootScenesTest, ClickingThePickerButtonStartsItsGame) {
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->buttons.size(), 1u);
     // Overlay canvas: world space is screen pixels.
-    const auto corners =
-        picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
+    const auto corners = picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
     const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f,
                                  (corners[0].y + corners[2].y) * 0.5f);
     EXPECT_NEAR(centre.x, 270.0f, 0.5f);

@@ -4,19 +4,25 @@
 #include <string>
 
 #include "engine/core/console.h"
+#include "engine/input/input.h"
 #include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/util/singleton_behaviour.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/options/options_panel.h"
 #include "shell/flow/game_picker_panel.h"
 
 void GameFlowController::preBoot() {
     ZDebug::LogGreen("[GameFlowController] Pre boot");
+    LootDropTableController::registerConfigsMethods();
     if (MenuController* menu = MenuController::instance()) menu->bootstrap();
+    // One touch at a time for the whole application.
+    engine::Input::setMultiTouchEnabled(false);
 }
 
 void GameFlowController::gameStartAfterLoad() {
@@ -40,6 +46,9 @@ void GameFlowController::doPrecaching() {
 
 void GameFlowController::startMainMenu() {
     if (!EnvironmentController::boolForKey("singleGameMode")) {
+        // The picker is the start-up menu: closing the options opened over it goes back to
+        // it (a game's scene installs its own handler).
+        OptionsPanel::closeHandler = [](bool) { MenuController::showUI("GamePickerPanel"); };
         MenuController::showUI("GamePickerPanel");
         return;
     }

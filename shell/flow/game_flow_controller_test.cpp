@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/input/input.h"
 #include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
+#include "framework/core/commands/command_dispatch.h"
+#include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
@@ -37,11 +40,23 @@ class GameFlowControllerTest : public FrameworkFixture {
 };
 
 TEST_F(GameFlowControllerTest, PreBootRegistersAndParksEveryPanel) {
+    engine::Input::setMultiTouchEnabled(true);
     flow->gameObject()->sendMessage("preBoot", {}, true);
     EXPECT_EQ(log->count("[GameFlowController] Pre boot"), 1);
+    EXPECT_FALSE(engine::Input::multiTouchEnabled());
     EXPECT_TRUE(menu->pickerPanel->panelDidBoot());
     EXPECT_FALSE(menu->pickerPanel->gameObject()->activeSelf());
     EXPECT_EQ(menu->mainPanel->panelState, PanelMoverState::offscreen);
+}
+
+TEST_F(GameFlowControllerTest, PreBootRegistersTheLootCommandsOverEmptyTables) {
+    LootDropTableController::instance().addLootEntry("stale", "old", 1);
+    flow->preBoot();
+    EXPECT_EQ(LootDropTableController::instance().table("stale"), nullptr);
+    CommandDispatch::execute("lootEntry\tprizes\tcoin\t3");
+    CommandDispatch::execute("chunkedLootEntry\tlevels\t5\tfirst\t1");
+    EXPECT_EQ(LootDropTableController::instance().dropLoot("prizes"), "coin");
+    EXPECT_EQ(LootDropTableController::instance().dropChunkedLoot("levels", 1), "first");
 }
 
 TEST_F(GameFlowControllerTest, TheFinalBootStepComesOneFrameLater) {

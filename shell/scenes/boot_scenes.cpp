@@ -15,10 +15,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
+#include "engine/ui/vector_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/boot_scene_loader.h"
@@ -28,9 +27,10 @@
 #include "framework/core/commands/configuration_controller_booter.h"
 #include "framework/core/commands/remote_settings_controller.h"
 #include "framework/core/log/set_zdebug.h"
-#include "framework/core/state/game_state_controller.h"
-#include "framework/core/network/internet_reachability.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/network/internet_reachability.h"
+#include "framework/core/state/game_state_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/time/time_controller.h"
 #include "framework/presentation/animation/animation_helper.h"
@@ -39,17 +39,22 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
+#include "framework/services/ads/ad_network_controller_booter.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
+#include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/support/code_redeem_controller.h"
 #include "shell/support/deep_link_controller.h"
+#include "shell/scenes/standard_panels.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -122,8 +127,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     reachability->addComponent<InternetReachability>();
 
     GameObject* configuration = scene.createObject("Configuration");
-    configuration->addComponent<ConfigurationController>()->localConfig =
-        configurationText(games);
+    configuration->addComponent<ConfigurationController>()->localConfig = configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
 
     GameObject* sound = SoundScene::build(scene);
@@ -142,12 +146,14 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    // Support codes: the redemption client serves every game scene; the deep-link item
-    // reads the link scheme from configuration.
-    GameObject* support = scene.createObject("Support");
-    support->addComponent<CodeRedeemController>();
-    support->addComponent<DeepLinkController>()->launchLink = openedLink;
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, support};
+    // The shared object pool; game scenes reach it through ObjectFactory::getObject and
+    // pooledObject(template). Its templates are the games' own.
+    GameObject* objectFactory = scene.createObject("ObjectFactory");
+    objectFactory->addComponent<ObjectFactory>();
+    // Advertising reads its switches from configuration and starts its network later.
+    GameObject* ads = scene.createObject("AdNetwork");
+    ads->addComponent<AdNetworkControllerBooter>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory, ads};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -158,15 +164,20 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
 
     scene.createObject("EventSystem")->addComponent<engine::EventSystem>();
 
-    panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    // The menus show the shared options button in their corner.
+    GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
 
     GameObject* picker =
         panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
     buttonRect->setSizeDelta(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
-    buttonObject->addComponent<engine::Image>()->setColor(BootScenes::kButtonColor);
+    auto* buttonShape = buttonObject->addComponent<engine::VectorImage>();
+    buttonShape->setImageName(std::string(SceneBuilding::kButtonImage));
+    buttonShape->setColor(BootScenes::kButtonColor);
     auto* button = buttonObject->addComponent<engine::Button>();
     auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
     sceneButton->nameLabel = label(buttonObject, "Label", "", 56);
@@ -177,17 +188,20 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
 
-    // The modal wait panel and the one-message panel, which a tap anywhere takes away.
-    GameObject* wait = panel(ui, PleaseWaitPanel::kPanelName, "", BootScenes::kOverlayBackground);
-    wait->getComponent<PanelMover>()->panelIsModal = true;
-    label(wait, "Message", "Please wait...", 64);
-    GameObject* message =
-        panel(ui, UtilityErrorPanel::kPanelName, "", BootScenes::kOverlayBackground);
-    message->getComponent<PanelMover>()->panelIsModal = true;
-    auto* errorPanel = message->addComponent<UtilityErrorPanel>();
-    errorPanel->description = label(message, "Description", "", 64);
-    auto* tap = message->addComponent<engine::Button>();
-    tap->onClick().addListener(Ref<engine::Component>(errorPanel), "panelDidTap");
+    StandardPanels::build(scene, ui, menu);
+
+    // Rate-me loads the player's answers from the saved state; the cross-promotion feed
+    // reads its switches and hosts from configuration.
+    const OutreachScene::BootItems outreach = OutreachScene::build(scene, ui);
+    boot->postConfigBootChain.push_back(outreach.rateMe);
+    boot->postConfigBootChain.push_back(outreach.moreGames);
+
+    // Support codes: the redemption client serves every game scene; the deep-link item
+    // reads the link scheme from configuration.
+    GameObject* support = scene.createObject("Support");
+    support->addComponent<CodeRedeemController>();
+    support->addComponent<DeepLinkController>()->launchLink = openedLink;
+    boot->postConfigBootChain.push_back(support);
 }
 
 void buildLoadingScreen(Scene& scene) {
@@ -217,6 +231,7 @@ void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& opt
                          });
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
     for (const GameModule& game : options.games) {
-        for (const GameModule::Scene& scene : game.scenes) scenes.registerScene(scene.name, scene.build);
+        for (const GameModule::Scene& scene : game.scenes)
+            scenes.registerScene(scene.name, scene.build);
     }
 }
