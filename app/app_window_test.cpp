@@ -79,7 +79,8 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
         run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width",
              std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot", shot,
              "--data-dir", (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
-             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9"});
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-moreGamesProdHost",
+             "file:///nonexistent"});
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
     // Written through a temporary file that is gone afterwards.
