@@ -143,6 +143,30 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     }
 }
 
+TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
+    const std::string shot = (folder_ / "collection.png").string();
+    const int code =
+        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "200", "--width", std::to_string(kWidth),
+             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
+             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-singleGameMode", "yes",
+             "-singleGameModeScenes", "scenebootdemo", "-demoStartPanel", "CollectionPanel"});
+    ASSERT_EQ(code, 0);
+    Picture p;
+    ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+    ASSERT_EQ(p.width, kWidth);
+    // Rows run bottom-up. The first row of buttons stands 450 reference units above the
+    // middle (225 pixels), the first one 300 units left of it; the grid is 300 units apart.
+    const int row = kHeight / 2 + 225;  // on the button's body, beside its icon
+    const engine::Color32 selected = p.at(kWidth / 2 - 150 - 52, row);
+    const engine::Color32 locked = p.at(kWidth / 2 - 52, row);
+    // The selected item is tinted yellow, a locked one grey over the blue body.
+    EXPECT_GT(selected.r, selected.b + 40) << int(selected.r) << "," << int(selected.g) << "," << int(selected.b);
+    EXPECT_GT(locked.b, locked.r + 20) << int(locked.r) << "," << int(locked.g) << "," << int(locked.b);
+    // Below the grid: the panel's background.
+    EXPECT_TRUE(near(p.at(kWidth / 2, 100), SceneBuilding::kMenuBackground));
+}
+
 TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {
     const std::string shot = (folder_ / "headless.png").string();
     const int code = run({ARCADE_EXE, "--headless", "--unpaced", "--frames", "3", "--screenshot", shot,
