@@ -10,13 +10,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/color.h"
 #include "engine/render/png.h"
-#include "engine/ui/text.h"
 #include "shell/scenes/boot_scenes.h"
-#include "testing/engine_fixture.h"
 
 extern char** environ;
 
@@ -57,18 +56,6 @@ bool near(engine::Color32 a, engine::Color b) {
     return std::abs(a.r - c.r) <= 3 && std::abs(a.g - c.g) <= 3 && std::abs(a.b - c.b) <= 3;
 }
 
-// Whether text draws in this build: a label's mesh has triangles.
-bool textDraws() {
-    EngineHarness harness;
-    engine::GameObject* object = harness.createObject("Probe");
-    auto* text = object->addComponent<engine::Text>();
-    text->setText("scenebootdemo");
-    text->setFontSize(56);
-    engine::Mesh2D mesh;
-    text->populateMesh(engine::Rect(-400, -80, 800, 160), engine::Color::black, mesh);
-    return !mesh.indices.empty();
-}
-
 class AppWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -89,9 +76,9 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     const std::string shot = (folder_ / "shot.png").string();
     // The boot waits for the internet check and network time: local answers keep it short.
     const int code =
-        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width", std::to_string(kWidth),
-             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
-             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
+        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width",
+             std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot", shot,
+             "--data-dir", (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
              "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9"});
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
@@ -115,32 +102,51 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     EXPECT_GE(colours.size(), 2u) << "the frame is blank";
 
     // The first button: 800 x 160 reference units in the middle of the screen, so
-    // 400 x 80 pixels around (270, 480). Its ends are clear of the centred label.
+    // 400 x 80 pixels around (270, 480). Its body (the button image's white shape, tinted)
+    // shows the button colour near both ends and below the label; its rounded corners and
+    // darker lower edge are left out.
     const int cx = kWidth / 2;
     const int cy = kHeight / 2;
     const int halfW = static_cast<int>(BootScenes::kButtonWidth * 0.25f);
     const int halfH = static_cast<int>(BootScenes::kButtonHeight * 0.25f);
-    for (int dx : {-halfW + 10, halfW - 10}) {
-        for (int dy : {-halfH + 10, halfH - 10}) {
-            EXPECT_TRUE(near(p.at(cx + dx, cy + dy), BootScenes::kButtonColor))
-                << "button colour expected at " << cx + dx << ", " << cy + dy;
-        }
+    for (const auto& [x, y] :
+         {std::pair{cx - halfW + 10, cy - halfH + 25}, std::pair{cx + halfW - 10, cy - halfH + 25},
+          std::pair{cx, cy - halfH + 10}}) {
+        EXPECT_TRUE(near(p.at(x, y), BootScenes::kButtonColor))
+            << "button colour expected at " << x << ", " << y;
     }
-    // The menu background around it.
+    // The panel's body (the panel image's white shape, tinted) around it.
     EXPECT_TRUE(near(p.at(cx, cy + halfH + 20), BootScenes::kMenuBackground));
     EXPECT_TRUE(near(p.at(cx - halfW - 20, cy), BootScenes::kMenuBackground));
-    EXPECT_TRUE(near(p.at(10, 10), BootScenes::kMenuBackground));
+    EXPECT_TRUE(near(p.at(40, 60), BootScenes::kMenuBackground));
 
-    // Once text draws, the label in the button's middle is not plain button colour.
-    if (textDraws()) {
-        int differing = 0;
-        for (int y = cy - halfH / 2; y <= cy + halfH / 2; ++y) {
-            for (int x = cx - halfW / 2; x <= cx + halfW / 2; ++x) {
-                if (!near(p.at(x, y), BootScenes::kButtonColor)) ++differing;
+    // The label in the button's middle: dark text on the button colour.
+    const engine::Color labelColour(0.08f, 0.08f, 0.12f, 1.0f);
+    int textPixels = 0;
+    int buttonPixels = 0;
+    for (int y = cy - halfH / 2; y <= cy + halfH / 2; ++y) {
+        for (int x = cx - halfW / 2; x <= cx + halfW / 2; ++x) {
+            if (near(p.at(x, y), labelColour)) ++textPixels;
+            if (near(p.at(x, y), BootScenes::kButtonColor)) ++buttonPixels;
+        }
+    }
+    EXPECT_GT(textPixels, 100) << "the button's label does not show";
+    EXPECT_GT(buttonPixels, textPixels) << "the label covers the button";
+
+    // The title stands inside the screen: white glyphs in the title bar (the top 150
+    // pixels), none in the top rows.
+    auto whiteInRows = [&](int fromTop, int toTop) {
+        int count = 0;
+        for (int y = p.height - 1 - toTop; y <= p.height - 1 - fromTop; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const engine::Color32 c = p.at(x, y);
+                if (c.r > 200 && c.g > 200 && c.b > 200) ++count;
             }
         }
-        EXPECT_GT(differing, 50) << "the button's label does not show";
-    }
+        return count;
+    };
+    EXPECT_GT(whiteInRows(30, 120), 200) << "no title text in the title bar";
+    EXPECT_EQ(whiteInRows(0, 25), 0) << "the title reaches the top edge";
 }
 
 TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
@@ -160,17 +166,19 @@ TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
     const int row = kHeight / 2 + 225;  // on the button's body, beside its icon
     const engine::Color32 selected = p.at(kWidth / 2 - 150 - 52, row);
     const engine::Color32 locked = p.at(kWidth / 2 - 52, row);
-    // The selected item is tinted yellow, a locked one grey over the blue body.
-    EXPECT_GT(selected.r, selected.b + 40) << int(selected.r) << "," << int(selected.g) << "," << int(selected.b);
-    EXPECT_GT(locked.b, locked.r + 20) << int(locked.r) << "," << int(locked.g) << "," << int(locked.b);
+    // The selected item is tinted yellow, a locked one grey.
+    EXPECT_GT(selected.r, selected.b + 100) << int(selected.r) << "," << int(selected.g) << "," << int(selected.b);
+    EXPECT_GT(selected.g, selected.b + 100);
+    EXPECT_LT(std::abs(locked.r - locked.b), 12) << int(locked.r) << "," << int(locked.g) << "," << int(locked.b);
+    EXPECT_GT(locked.r, 120);
     // Below the grid: the panel's background.
     EXPECT_TRUE(near(p.at(kWidth / 2, 100), SceneBuilding::kMenuBackground));
 }
 
 TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {
     const std::string shot = (folder_ / "headless.png").string();
-    const int code = run({ARCADE_EXE, "--headless", "--unpaced", "--frames", "3", "--screenshot", shot,
-                          "--data-dir", (folder_ / "data").string(), "--log-level", "none"});
+    const int code = run({ARCADE_EXE, "--headless", "--unpaced", "--frames", "3", "--screenshot",
+                          shot, "--data-dir", (folder_ / "data").string(), "--log-level", "none"});
     EXPECT_NE(code, 0);
     EXPECT_FALSE(std::filesystem::exists(shot));
 }

@@ -18,6 +18,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
+#include "engine/render/debug_draw.h"
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
@@ -41,7 +42,7 @@ constexpr const char* kUsage =
     "usage: arcade [--help] [--version] [--data-dir PATH] [--frames N] [--unpaced [--step "
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
-    "              [--scene NAME] [--log-level all|warning|error|none]\n"
+    "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -65,6 +66,7 @@ struct Options {
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
     std::string language;
+    bool debugDraw = false;
 };
 
 // The data folder must be a folder the application can write in. Checked before anything
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
     cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
+    cli.add_flag("--debug-draw", options.debugDraw,
+                 "Show the debug lines (outlines, rays, wire spheres) that code draws");
     cli.add_option("--log-level", options.logLevel,
                    "Lowest severity printed, engine and framework alike (default: every engine "
                    "line, the framework's warnings and errors)")
@@ -230,6 +234,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::Engine engine;
+        engine::DebugDraw::setEnabled(options.debugDraw);
         // Real time by default: steps from the real clock, frames paced.
         engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
         Presentation presentation(options.presentation);

@@ -114,6 +114,7 @@ void BM_BootSceneFrame(benchmark::State& state) {
             glFinish();
         }
         state.counters["draw_calls"] = system.lastFrameStats().drawCalls;
+        state.counters["texture_uploads"] = system.lastFrameStats().textureUploads;
     }
 }
 BENCHMARK(BM_BootSceneFrame)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
@@ -353,6 +354,28 @@ void ParticleSystem::buildQuads(const Vector3& right, const Vector3& up,
         vertices.push_back({c - r + u, color, {0.0f, 1.0f}});
         for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
     }
+}
+
+bool ParticleSystem::worldBounds(Vector3& center, Vector3& extents) const {
+    center = gameObject() != nullptr ? transform()->position() : Vector3();
+    extents = Vector3();
+    if (particles_.empty()) return false;
+    const bool local =
+        main_.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject() != nullptr;
+    const Matrix4x4 toWorld = local ? transform()->localToWorldMatrix() : Matrix4x4::identity;
+    Vector3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::max());
+    Vector3 hi = lo * -1.0f;
+    for (const Particle& p : particles_) {
+        const Vector3 c = local ? toWorld.multiplyPoint3x4(p.position) : p.position;
+        // A quad turned any way stays within half its diagonal of its centre.
+        const float r = std::fabs(p.startSize) * 0.7072f;
+        lo = Vector3(std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r));
+        hi = Vector3(std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r));
+    }
+    center = (lo + hi) * 0.5f;
+    extents = (hi - lo) * 0.5f;
+    return true;
 }
 
 }  // namespace engine

@@ -160,6 +160,10 @@ class ParticleSystem : public Component {
                     std::vector<ParticleVertex>& vertices,
                     std::vector<std::uint32_t>& indices) const;
 
+    // The world box around the live particles' quads (centre, half size); false, with
+    // the system's position and no size, when there are none.
+    bool worldBounds(Vector3& center, Vector3& extents) const;
+
   protected:
     void onEnable() override;
     void update() override;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/console.h"
+#include "engine/particles/particle_system_renderer.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "testing/engine_fixture.h"
 
 using namespace engine;
@@ -170,6 +173,44 @@ TEST_F(ParticleSystemTest, QuadsFaceTheCamera) {
     EXPECT_EQ(v[2].position, Vector3(2.0f, 3.0f, 3.0f));
     EXPECT_EQ(v[2].uv, Vector2(1.0f, 1.0f));
     EXPECT_EQ(idx, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+}
+
+// The renderer draws the live particles in one draw call, and only when their box stands in
+// the camera's view (a system far away is culled, an empty one draws nothing).
+TEST_F(ParticleSystemTest, TheRendererDrawsTheLiveParticlesWhereTheCameraSeesThem) {
+    RenderSystem system(std::make_unique<NullRenderBackend>());
+    GameObject* eye = createObject("Camera");
+    eye->transform()->setPosition(Vector3(0, 0, -10));
+    auto* camera = eye->addComponent<Camera>();
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(5.0f);
+    GameObject* o = createObject("Sparks");
+    auto* sparks = o->addComponent<ParticleSystem>();
+    sparks->main().playOnAwake = false;
+    sparks->main().startSpeed = 0.0f;
+    sparks->main().simulationSpace = ParticleSystemSimulationSpace::World;
+    auto* renderer = o->addComponent<ParticleSystemRenderer>();
+    EXPECT_EQ(renderer->material()->renderQueue(), 3000);
+    runFrames(1);
+    EXPECT_EQ(system.lastFrameStats().drawCalls, 0);
+
+    sparks->emit(5);
+    runFrames(1);
+    EXPECT_EQ(system.lastFrameStats().drawCalls, 1);
+    EXPECT_EQ(system.lastFrameStats().culled, 0);
+
+    // World-space particles stay where they were born when the system moves away; moved
+    // out of the view themselves, they are culled.
+    o->transform()->setPosition(Vector3(100, 0, 0));
+    runFrames(1);
+    EXPECT_EQ(system.lastFrameStats().drawCalls, 1);
+    std::vector<Particle> live;
+    sparks->getParticles(live);
+    for (Particle& p : live) p.position = Vector3(100, 0, 0);
+    sparks->setParticles(live);
+    runFrames(1);
+    EXPECT_EQ(system.lastFrameStats().drawCalls, 0);
+    EXPECT_EQ(system.lastFrameStats().culled, 1);
 }
 
 TEST_F(ParticleSystemTest, BadSettingsAreReportedAndReplaced) {

@@ -11,6 +11,8 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
+#include "engine/particles/particle_system.h"
+#include "engine/particles/particle_system_renderer.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -20,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/render/vector_renderer.h"
 #include "testing/engine_fixture.h"
 
 namespace engine {
@@ -172,6 +175,57 @@ TEST_F(GlRenderTest, TheWindowFrameIsReadAndWrittenAsPng) {
     EXPECT_EQ(w, Screen::width());
     EXPECT_EQ(h, Screen::height());
     EXPECT_TRUE(near(Color32(rgba[0], rgba[1], rgba[2], 255), Color32(0, 255, 0, 255)));
+}
+
+// A burst of red particles at (0.5, 0.5) shows there and nowhere else; a camera whose
+// mask leaves out their layer does not draw them.
+TEST_F(GlRenderTest, ParticlesDrawAsCameraFacingQuadsWhereTheyAre) {
+    GameObject* o = createObject("Sparks");
+    o->transform()->setPosition(Vector3(0.5f, 0.5f, 0.0f));
+    auto* sparks = o->addComponent<ParticleSystem>();
+    sparks->main().playOnAwake = false;
+    sparks->main().startSpeed = 0.0f;
+    sparks->main().startSize = 0.5f;
+    sparks->main().startLifetime = 10.0f;
+    sparks->main().startColor = Color::red;
+    sparks->shape().radius = 0.01f;
+    sparks->emit(12);
+    o->addComponent<ParticleSystemRenderer>();
+    runFrames(1);
+
+    EXPECT_TRUE(near(pixel(48, 48), Color32(255, 0, 0, 255)));  // world (0.5, 0.5)
+    EXPECT_TRUE(near(pixel(16, 16), Color32(0, 0, 255, 255)));  // background
+    EXPECT_TRUE(near(pixel(48, 16), Color32(0, 0, 255, 255)));
+
+    o->setLayer(6);
+    camera_->setCullingMask(~(1 << 6));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(48, 48), Color32(0, 0, 255, 255)));
+}
+
+// A vector image in the world: its shapes tinted and blended by the transparent material,
+// which can be read and replaced.
+TEST_F(GlRenderTest, AVectorRendererShowsItsImageWithAReplaceableMaterial) {
+    auto* shape = createObject("Button")->addComponent<VectorRenderer>();
+    shape->setImageName("button");    // 400 x 120, a white body
+    shape->setPixelsPerUnit(200.0f);  // 2 x 0.6 world units around the origin
+    shape->color = Color(1, 0, 0, 0.5f);
+    EXPECT_EQ(shape->material()->renderQueue(), 3000);
+    runFrames(1);
+    // Below the highlight two shapes stack, each half-transparent red times its colour:
+    // the grey (168) edge shape over the blue background, then the white body.
+    const Color32 body = pixel(32, 27);
+    EXPECT_NEAR(body.r, 0.5 * 255 + 0.25 * 168, 3);
+    EXPECT_NEAR(body.g, 0, 3);
+    EXPECT_NEAR(body.b, 0.25 * 255, 3);
+    EXPECT_TRUE(near(pixel(32, 60), Color32(0, 0, 255, 255)));  // above the shape
+
+    auto green = Material::create("Unlit/Color");
+    green->setColor(Color::green);
+    shape->setSharedMaterial(green);
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(32, 27), Color32(0, 255, 0, 255)));
+    EXPECT_TRUE(near(pixel(32, 60), Color32(0, 0, 255, 255)));
 }
 
 TEST(PngTest, WritesAtomicallyAndReadsBackBottomUp) {

@@ -28,17 +28,23 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// One program per mode (bit 1: vertex colours, bit 2: texture), the mode fixed when it
+// compiles: a software rasteriser runs both sides of a branch on a uniform, so one program
+// with a mode uniform would sample the texture for every pixel of every draw.
+const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUv;
 uniform vec4 uColor;
-uniform int uMode;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
-    if ((uMode & 1) != 0) c *= vColor;
-    if ((uMode & 2) != 0) c *= texture(uTexture, vUv);
+#if (MODE & 1) != 0
+    c *= vColor;
+#endif
+#if (MODE & 2) != 0
+    c *= texture(uTexture, vUv);
+#endif
     fragColor = c;
 }
 )";
@@ -102,8 +108,10 @@ struct GlRenderBackend::State {
     };
 
     std::function<void()> present;
-    GLuint program = 0;
-    GLint uMvp = -1, uColor = -1, uMode = -1, uTexture = -1;
+    // By mode: bit 1 vertex colours, bit 2 texture.
+    GLuint programs[4] = {};
+    GLint uMvp[4] = {-1, -1, -1, -1};
+    GLint uColor[4] = {-1, -1, -1, -1};
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicEbo = 0;
     GLuint white = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -113,8 +121,8 @@ struct GlRenderBackend::State {
     std::vector<DynamicVertex> meshScratch;
     std::vector<std::uint32_t> indexScratch;
 
-    // Cached GL state, so repeated draws skip redundant calls.
-    Color color{-1, -1, -1, -1};
+    // Cached GL state, so repeated draws skip redundant calls (the colour per program).
+    Color colors[4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
     int mode = -1;
     GLuint boundTexture = static_cast<GLuint>(-1);
     int blend = -1, depthTest = -1, depthWrite = -1;
@@ -123,26 +131,29 @@ struct GlRenderBackend::State {
     void setMaterial(const Material& material, const Image2D* texture, const Matrix4x4& mvp,
                      bool depth) {
         const Shader& shader = *material.shader();
-        float m[16];
-        toFloats(mvp, m);
-        glUniformMatrix4fv(uMvp, 1, GL_FALSE, m);
-        ++stats->uniformUpdates;
-        const Color c = material.color();
-        if (c.r != color.r || c.g != color.g || c.b != color.b || c.a != color.a) {
-            glUniform4f(uColor, c.r, c.g, c.b, c.a);
-            color = c;
-            ++stats->uniformUpdates;
-        }
         if (texture == nullptr && shader.usesTexture() && material.mainTexture()) {
             texture = &material.mainTexture()->image();
         }
-        const int wantMode = (shader.usesVertexColor() ? 1 : 0) | (shader.usesTexture() ? 2 : 0);
+        // A textured shader with no picture would sample white: skip the sampling.
+        const bool sampled = shader.usesTexture() && texture != nullptr;
+        const int wantMode = (shader.usesVertexColor() ? 1 : 0) | (sampled ? 2 : 0);
         if (wantMode != mode) {
-            glUniform1i(uMode, wantMode);
+            glUseProgram(programs[wantMode]);
             mode = wantMode;
+            ++stats->programChanges;
+        }
+        float m[16];
+        toFloats(mvp, m);
+        glUniformMatrix4fv(uMvp[mode], 1, GL_FALSE, m);
+        ++stats->uniformUpdates;
+        const Color c = material.color();
+        Color& color = colors[mode];
+        if (c.r != color.r || c.g != color.g || c.b != color.b || c.a != color.a) {
+            glUniform4f(uColor[mode], c.r, c.g, c.b, c.a);
+            color = c;
             ++stats->uniformUpdates;
         }
-        if (shader.usesTexture()) bindTexture(texture);
+        if (sampled) bindTexture(texture);
         const int wantBlend = shader.blends() ? 1 : 0;
         if (wantBlend != blend) {
             if (wantBlend) {
@@ -269,28 +280,36 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<void()> p
     auto state = std::make_unique<State>();
     state->present = std::move(present);
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs == 0 || fs == 0) return nullptr;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        Console::error("[GlRenderBackend] Shader program does not link");
-        glDeleteProgram(program);
-        return nullptr;
+    if (vs == 0) return nullptr;
+    for (int mode = 0; mode < 4; ++mode) {
+        const std::string source =
+            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragmentShader;
+        GLuint fs = compile(GL_FRAGMENT_SHADER, source.c_str());
+        if (fs == 0) {
+            glDeleteShader(vs);
+            for (GLuint p : state->programs) glDeleteProgram(p);
+            return nullptr;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        state->programs[mode] = program;
+        if (!ok) {
+            Console::error("[GlRenderBackend] Shader program does not link");
+            glDeleteShader(vs);
+            for (GLuint p : state->programs) glDeleteProgram(p);
+            return nullptr;
+        }
+        state->uMvp[mode] = glGetUniformLocation(program, "uMvp");
+        state->uColor[mode] = glGetUniformLocation(program, "uColor");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
     }
-    state->program = program;
-    state->uMvp = glGetUniformLocation(program, "uMvp");
-    state->uColor = glGetUniformLocation(program, "uColor");
-    state->uMode = glGetUniformLocation(program, "uMode");
-    state->uTexture = glGetUniformLocation(program, "uTexture");
-    glUseProgram(program);
-    glUniform1i(state->uTexture, 0);
+    glDeleteShader(vs);
 
     glGenVertexArrays(1, &state->dynamicVao);
     glGenBuffers(1, &state->dynamicVbo);
@@ -333,7 +352,7 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &s.dynamicVbo);
     glDeleteBuffers(1, &s.dynamicEbo);
     glDeleteTextures(1, &s.white);
-    glDeleteProgram(s.program);
+    for (GLuint program : s.programs) glDeleteProgram(program);
 }
 
 void GlRenderBackend::beginFrame(int width, int height) {
@@ -352,12 +371,10 @@ void GlRenderBackend::beginFrame(int width, int height) {
             }
         }
     }
-    glUseProgram(s.program);
-    ++stats_.programChanges;
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    s.color = Color(-1, -1, -1, -1);
+    for (Color& c : s.colors) c = Color(-1, -1, -1, -1);
     s.mode = -1;
     s.blend = s.depthTest = s.depthWrite = -1;
     s.boundTexture = static_cast<GLuint>(-1);

@@ -49,19 +49,12 @@ float dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-Vector3 cross(const Vector3& a, const Vector3& b) {
-    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-Vector3 normalised(const Vector3& v) {
-    const float length = std::sqrt(dot(v, v));
-    return length > 1e-12f ? v * (1.0f / length) : Vector3();
-}
 }  // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()),
-      uiMaterial_(Material::create("Unlit/Transparent")) {
+      uiMaterial_(Material::create("Unlit/Transparent")),
+      uiOpaqueMaterial_(Material::create("Unlit/VertexColor")) {
     if (currentSystem != nullptr) {
         Console::error("[RenderSystem] A render system is already running; this one draws nothing");
         return;
@@ -227,68 +220,18 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
     scratchVertices_.clear();
     scratchIndices_.clear();
     const Image2D* texture = nullptr;
-    if (auto* line = dynamic_cast<LineRenderer*>(renderer)) {
-        const auto& points = line->positions();
-        const std::size_t n = points.size();
-        if (n < 2) return;
-        const Matrix4x4 toWorld =
-            line->useWorldSpace ? Matrix4x4::identity : line->transform()->localToWorldMatrix();
-        const std::size_t count = line->loop ? n + 1 : n;
-        auto point = [&](std::size_t i) { return toWorld.multiplyPoint3x4(points[i % n]); };
-        float total = 0.0f;
-        for (std::size_t i = 1; i < count; ++i) total += (point(i) - point(i - 1)).magnitude();
-        const Vector3 eye = camera.transform()->position();
-        const Vector3 forward = camera.transform()->forward();
-        float along = 0.0f;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Vector3 p = point(i);
-            if (i > 0) along += (p - point(i - 1)).magnitude();
-            Vector3 tangent;
-            if (line->loop) {
-                tangent = point(i + 1) - point(i + n - 1);
-            } else {
-                tangent = point(std::min(i + 1, n - 1)) - point(i > 0 ? i - 1 : 0);
-            }
-            const Vector3 view = camera.orthographic() ? forward : p - eye;
-            const Vector3 side = normalised(cross(normalised(tangent), normalised(view)));
-            const float t = total > 0.0f ? along / total : 0.0f;
-            const float half = 0.5f * (line->startWidth + (line->endWidth - line->startWidth) * t);
-            const Color color = Color::lerp(line->startColor, line->endColor, t);
-            scratchVertices_.push_back(DynamicVertex{p - side * half, Vector2(t, 0.0f), color});
-            scratchVertices_.push_back(DynamicVertex{p + side * half, Vector2(t, 1.0f), color});
-            if (i > 0) {
-                const auto base = static_cast<std::uint32_t>(2 * (i - 1));
-                for (std::uint32_t k : {0u, 1u, 3u, 0u, 3u, 2u})
-                    scratchIndices_.push_back(base + k);
-            }
-        }
-    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer)) {
-        if (!sprite->sprite()) return;
-        texture = &sprite->sprite()->image();
-        const Vector2 size = sprite->size();
-        const Matrix4x4 toWorld = sprite->transform()->localToWorldMatrix();
-        const float u0 = sprite->flipX ? 1.0f : 0.0f;
-        const float v0 = sprite->flipY ? 1.0f : 0.0f;
-        const Vector2 corners[4] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
-        for (const Vector2& c : corners) {
-            const Vector3 local(c.x * size.x, c.y * size.y, 0.0f);
-            const Vector2 uv(c.x < 0 ? u0 : 1.0f - u0, c.y < 0 ? v0 : 1.0f - v0);
-            scratchVertices_.push_back(
-                DynamicVertex{toWorld.multiplyPoint3x4(local), uv, sprite->color});
-        }
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) scratchIndices_.push_back(k);
-    } else {
-        return;
-    }
+    renderer->buildGeometry(camera, scratchVertices_, scratchIndices_, texture);
+    if (scratchIndices_.empty()) return;
     backend_->drawDynamic(scratchVertices_.data(), scratchVertices_.size(), scratchIndices_.data(),
                           scratchIndices_.size(), texture, *item.material, viewProjection, true);
 }
 
 void RenderSystem::drawUi(const DynamicVertex* vertices, std::size_t vertexCount,
                           const std::uint32_t* indices, std::size_t indexCount,
-                          const Image2D* texture, const Matrix4x4& mvp) {
+                          const Image2D* texture, const Matrix4x4& mvp, bool opaque) {
     if (indexCount == 0) return;
-    backend_->drawDynamic(vertices, vertexCount, indices, indexCount, texture, *uiMaterial_, mvp,
+    const Material& material = opaque && texture == nullptr ? *uiOpaqueMaterial_ : *uiMaterial_;
+    backend_->drawDynamic(vertices, vertexCount, indices, indexCount, texture, material, mvp,
                           false);
 }
 

@@ -58,10 +58,12 @@ class RenderSystem {
     bool readFramePixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
     // For the canvas drawer: alpha-blended triangles under `mvp` with no depth test,
-    // textured by `texture` (white without).
+    // textured by `texture` (white without). `opaque` (only for untextured triangles whose
+    // colours all have alpha 1) draws them without blending, which gives the same pixels
+    // for less work.
     void drawUi(const DynamicVertex* vertices, std::size_t vertexCount,
                 const std::uint32_t* indices, std::size_t indexCount, const Image2D* texture,
-                const Matrix4x4& mvp);
+                const Matrix4x4& mvp, bool opaque = false);
 
     static void setCanvasDrawer(CanvasDrawer* drawer);
 
@@ -86,6 +88,7 @@ class RenderSystem {
     std::vector<DynamicVertex> scratchVertices_;
     std::vector<std::uint32_t> scratchIndices_;
     std::shared_ptr<Material> uiMaterial_;
+    std::shared_ptr<Material> uiOpaqueMaterial_;
     std::string screenshotPath_;
     bool screenshotWritten_ = false;
     std::vector<std::uint8_t> pixels_;

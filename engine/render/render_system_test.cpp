@@ -18,6 +18,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/render/vector_graphics.h"
+#include "engine/render/vector_renderer.h"
 #include "testing/engine_fixture.h"
 
 // Counts heap allocations while `counting` is on, for the steady-frame check. (g++ cannot
@@ -322,6 +324,40 @@ TEST_F(RenderSystemTest, SubMeshesDrawWithTheirMaterialsAndLinesAndSpritesAsDyna
     // The sprite: one quad with its picture, transparent.
     EXPECT_EQ(dynamic[1].indices, 6u);
     EXPECT_EQ(dynamic[1].texture, &sprite->image());
+}
+
+TEST_F(RenderSystemTest, AVectorRendererDrawsItsImageInTheWorldWithATransparentMaterial) {
+    Camera* main = camera("Main", 0, Color::black);
+    main->setOrthographicSize(5);  // 20 x 10 units
+    auto* shape = createObject("Shape")->addComponent<VectorRenderer>();
+    shape->setImageName("button");  // 4 x 1.2 units at 100 a unit
+    runFrames(1);
+    auto dynamic = backend_->only("dynamic");
+    ASSERT_EQ(dynamic.size(), 1u);
+    EXPECT_EQ(dynamic[0].indices, VectorLibrary::get("button")->indices.size());
+    EXPECT_EQ(dynamic[0].material, shape->material()->id());
+    EXPECT_EQ(shape->material()->shader()->name(), "Unlit/Transparent");
+    const Bounds b = shape->bounds();
+    EXPECT_NEAR(b.extents.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(b.extents.y, 0.6f, 1e-4f);
+
+    // Its bounds follow the pivot: a pivot at the right edge moves the image left of the
+    // object: at x = 12.5 the centred image (10.5 .. 14.5) is outside the view, whose
+    // right edge is 10; pivoted at its right edge (8.5 .. 12.5) it is inside.
+    shape->transform()->setPosition(Vector3(12.5f, 0, 0));
+    runFrames(1);
+    EXPECT_EQ(system_->lastFrameStats().culled, 1);
+    shape->setPivot(Vector2(1.0f, 0.5f));
+    runFrames(1);
+    EXPECT_EQ(backend_->only("dynamic").size(), 1u);
+
+    ConsoleCapture log;
+    shape->setImageName("no such world image");
+    shape->setPixelsPerUnit(0.0f);
+    runFrames(2);
+    EXPECT_TRUE(backend_->only("dynamic").empty());
+    EXPECT_EQ(shape->pixelsPerUnit(), 100.0f);
+    EXPECT_EQ(log.count(LogType::Warning), 2u);  // the refused size, the unknown name once
 }
 
 TEST_F(RenderSystemTest, ASteadySceneAllocatesNothingPerFrame) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 
@@ -29,6 +30,11 @@ Bounds transformBounds(const Matrix4x4& m, const Vector3& center, const Vector3&
         (row == 0 ? b.extents.x : row == 1 ? b.extents.y : b.extents.z) = e;
     }
     return b;
+}
+
+Vector3 normalised(const Vector3& v) {
+    const float length = v.magnitude();
+    return length > 1e-12f ? v * (1.0f / length) : Vector3();
 }
 }  // namespace
 
@@ -119,6 +125,43 @@ Bounds LineRenderer::bounds() const {
     return transformBounds(transform()->localToWorldMatrix(), center, extents);
 }
 
+void LineRenderer::buildGeometry(const Camera& camera, std::vector<DynamicVertex>& vertices,
+                                 std::vector<std::uint32_t>& indices, const Image2D*&) {
+    const std::size_t n = positions_.size();
+    if (n < 2) return;
+    const Matrix4x4 toWorld =
+        useWorldSpace ? Matrix4x4::identity : transform()->localToWorldMatrix();
+    const std::size_t count = loop ? n + 1 : n;
+    auto point = [&](std::size_t i) { return toWorld.multiplyPoint3x4(positions_[i % n]); };
+    float total = 0.0f;
+    for (std::size_t i = 1; i < count; ++i) total += (point(i) - point(i - 1)).magnitude();
+    const Vector3 eye = camera.transform()->position();
+    const Vector3 forward = camera.transform()->forward();
+    const auto first = static_cast<std::uint32_t>(vertices.size());
+    float along = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vector3 p = point(i);
+        if (i > 0) along += (p - point(i - 1)).magnitude();
+        Vector3 tangent;
+        if (loop) {
+            tangent = point(i + 1) - point(i + n - 1);
+        } else {
+            tangent = point(std::min(i + 1, n - 1)) - point(i > 0 ? i - 1 : 0);
+        }
+        const Vector3 view = camera.orthographic() ? forward : p - eye;
+        const Vector3 side = normalised(Vector3::cross(normalised(tangent), normalised(view)));
+        const float t = total > 0.0f ? along / total : 0.0f;
+        const float half = 0.5f * (startWidth + (endWidth - startWidth) * t);
+        const Color color = Color::lerp(startColor, endColor, t);
+        vertices.push_back(DynamicVertex{p - side * half, Vector2(t, 0.0f), color});
+        vertices.push_back(DynamicVertex{p + side * half, Vector2(t, 1.0f), color});
+        if (i > 0) {
+            const auto base = first + static_cast<std::uint32_t>(2 * (i - 1));
+            for (std::uint32_t k : {0u, 1u, 3u, 0u, 3u, 2u}) indices.push_back(base + k);
+        }
+    }
+}
+
 Vector2 SpriteRenderer::size() const {
     if (!sprite_ || pixelsPerUnit <= 0.0f) return Vector2();
     return Vector2(static_cast<float>(sprite_->width()) / pixelsPerUnit,
@@ -129,6 +172,24 @@ Bounds SpriteRenderer::bounds() const {
     Vector2 s = size();
     return transformBounds(transform()->localToWorldMatrix(), Vector3(),
                            Vector3(s.x * 0.5f, s.y * 0.5f, 0.0f));
+}
+
+void SpriteRenderer::buildGeometry(const Camera&, std::vector<DynamicVertex>& vertices,
+                                   std::vector<std::uint32_t>& indices, const Image2D*& texture) {
+    if (!sprite_) return;
+    texture = &sprite_->image();
+    const Vector2 s = size();
+    const Matrix4x4 toWorld = transform()->localToWorldMatrix();
+    const float u0 = flipX ? 1.0f : 0.0f;
+    const float v0 = flipY ? 1.0f : 0.0f;
+    const auto first = static_cast<std::uint32_t>(vertices.size());
+    const Vector2 corners[4] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    for (const Vector2& c : corners) {
+        const Vector3 local(c.x * s.x, c.y * s.y, 0.0f);
+        const Vector2 uv(c.x < 0 ? u0 : 1.0f - u0, c.y < 0 ? v0 : 1.0f - v0);
+        vertices.push_back(DynamicVertex{toWorld.multiplyPoint3x4(local), uv, color});
+    }
+    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(first + k);
 }
 
 }  // namespace engine

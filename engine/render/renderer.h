@@ -9,11 +9,14 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
+#include "engine/render/render_backend.h"
 
 namespace engine {
 
+class Camera;
 class Mesh;
 class Texture2D;
+struct Image2D;
 
 // World bounds of a renderer: a box by its centre and half size.
 struct Bounds {
@@ -48,6 +51,14 @@ class Renderer : public Behaviour {
     void setSortingOrder(int order) { sortingOrder_ = order; }
 
     virtual Bounds bounds() const = 0;
+
+    // For renderers whose triangles are made on the CPU for the camera drawing them
+    // (lines, sprites, particles, vector images; not MeshRenderer): appends world-space
+    // vertices and indices (indices count from the first vertex appended) and may name the
+    // picture to sample (null: the material's "_MainTex", else white). Nothing appended
+    // draws nothing. Renderers in other modules (particles) draw through this.
+    virtual void buildGeometry(const Camera& camera, std::vector<DynamicVertex>& vertices,
+                               std::vector<std::uint32_t>& indices, const Image2D*& texture) {}
 
     // Enabled renderers on active objects, for the render system.
     static const std::vector<Renderer*>& enabledRenderers();
@@ -97,6 +108,8 @@ class LineRenderer : public Renderer {
     Color endColor = Color::white;
 
     Bounds bounds() const override;
+    void buildGeometry(const Camera& camera, std::vector<DynamicVertex>& vertices,
+                       std::vector<std::uint32_t>& indices, const Image2D*& texture) override;
 
   protected:
     const char* defaultShader() const override { return "Unlit/VertexColor"; }
@@ -121,6 +134,8 @@ class SpriteRenderer : public Renderer {
     Vector2 size() const;
 
     Bounds bounds() const override;
+    void buildGeometry(const Camera& camera, std::vector<DynamicVertex>& vertices,
+                       std::vector<std::uint32_t>& indices, const Image2D*& texture) override;
 
   protected:
     const char* defaultShader() const override { return "Unlit/Transparent"; }

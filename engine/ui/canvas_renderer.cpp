@@ -40,6 +40,7 @@ void CanvasRenderer::drawCanvases(RenderSystem& system, const Camera* camera,
 void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
                                 const Matrix4x4& viewProjection) {
     batchImage_ = nullptr;
+    batchOpaque_ = false;
     vertices_.clear();
     indices_.clear();
     detail::walkCanvas(canvas, [&](GameObject& object) {
@@ -63,8 +64,14 @@ void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
                                  graphic);
                 continue;
             }
-            if (mesh_.image != batchImage_ && !indices_.empty()) flush(system, viewProjection);
+            // Untextured, fully opaque elements draw without blending: a batch changes with
+            // the picture and with that.
+            bool opaque = mesh_.image == nullptr;
+            for (const Vertex2D& v : mesh_.vertices) opaque = opaque && v.color.a >= 1.0f;
+            if ((mesh_.image != batchImage_ || opaque != batchOpaque_) && !indices_.empty())
+                flush(system, viewProjection);
             batchImage_ = mesh_.image;
+            batchOpaque_ = opaque;
             const Matrix4x4 toWorld = object.transform()->localToWorldMatrix();
             const auto base = static_cast<std::uint32_t>(vertices_.size());
             for (const Vertex2D& v : mesh_.vertices) {
@@ -80,7 +87,7 @@ void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
 
 void CanvasRenderer::flush(RenderSystem& system, const Matrix4x4& viewProjection) {
     system.drawUi(vertices_.data(), vertices_.size(), indices_.data(), indices_.size(), batchImage_,
-                  viewProjection);
+                  viewProjection, batchOpaque_);
     vertices_.clear();
     indices_.clear();
 }

@@ -31,6 +31,7 @@ class CanvasRenderer final : public CanvasDrawer {
     std::vector<DynamicVertex> vertices_;
     std::vector<std::uint32_t> indices_;
     const Image2D* batchImage_ = nullptr;
+    bool batchOpaque_ = false;
 };
 
 }  // namespace engine

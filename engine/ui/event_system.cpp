@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_walk.h"
+#include "engine/ui/vector_image.h"
 
 namespace engine {
 
@@ -97,14 +98,23 @@ void EventSystem::onDisable() {
     pointers_.clear();
 }
 
+namespace {
+// Images and vector images receive pointer events; texts do not.
+bool isRaycastTarget(const GameObject& object) {
+    const Image* image = object.getComponent<Image>();
+    if (image != nullptr && image->isRunning() && image->raycastTarget()) return true;
+    const VectorImage* vector = object.getComponent<VectorImage>();
+    return vector != nullptr && vector->isRunning() && vector->raycastTarget();
+}
+}  // namespace
+
 GameObject* EventSystem::raycast(const Vector2& screenPoint) {
     static std::vector<Canvas*> canvases;
     detail::rootCanvasesInOrder(canvases);
     GameObject* top = nullptr;
     for (const Canvas* canvas : canvases) {
         detail::walkCanvas(*canvas, [&](GameObject& object) {
-            const Image* image = object.getComponent<Image>();
-            if (image == nullptr || !image->isRunning() || !image->raycastTarget()) return;
+            if (!isRaycastTarget(object)) return;
             const RectTransform* rect = object.getComponent<RectTransform>();
             if (rect == nullptr || !CanvasGroup::effectiveBlocksRaycasts(object)) return;
             if (hits(*canvas, *rect, screenPoint)) top = &object;

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/vector_image.h"
 #include "testing/engine_fixture.h"
 
 namespace engine {
@@ -133,6 +134,19 @@ TEST_F(EventSystemTest, TheTopMostTargetTakesThePointerAndGroupsCanLetItThrough)
     top->addComponent<Canvas>()->setSortingOrder(3);
     Button* cover = button("Cover", 100, top);
     EXPECT_EQ(EventSystem::raycast(Vector2(100, 100)), cover->gameObject());
+}
+
+// A button drawn by a vector image (no Image) takes the pointer the same way.
+TEST_F(EventSystemTest, AVectorImageIsARaycastTargetToo) {
+    Button* shaped = button("Shaped", 100);
+    shaped->gameObject()->getComponent<Image>()->setEnabled(false);
+    EXPECT_EQ(EventSystem::raycast(Vector2(100, 100)), nullptr);
+    auto* shape = shaped->gameObject()->addComponent<VectorImage>();
+    shape->setImageName("button");
+    click(Vector2(100, 100), Vector2(100, 100));
+    EXPECT_EQ(clicks_, (std::vector<std::string>{"Shaped"}));
+    shape->setRaycastTarget(false);
+    EXPECT_EQ(EventSystem::raycast(Vector2(100, 100)), nullptr);
 }
 
 TEST_F(EventSystemTest, EnterExitAndDragGoToTheNearestHandlers) {

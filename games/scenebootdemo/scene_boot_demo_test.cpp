@@ -117,36 +117,40 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"scenesWaitingToBeBooted: [\"BootLoadingScreen\"]", L},
         {"scenesWaitingToBeBooted: []", L},
         {"[GameFlowController] Pre boot", L},
-        // Pre-configuration: remote settings, the saved state (ready a frame later), segments.
+        // Pre-configuration: remote settings, the saved state (ready a frame later), segments,
+        // the achievements.
         {"[BOOT] Starting the boot chain", L + 1},
         {"[REMOTE SETTINGS] booting up", L + 1},
-        {"[BOOT] PreConfig finished", L + 6},
-        {"[CONFIGBOOTER] running config boot script...", L + 6},
-        {"[BOOT] Config finished", L + 11},
+        {"[BOOT] PreConfig finished", L + 7},
+        {"[CONFIGBOOTER] running config boot script...", L + 7},
+        {"[BOOT] Config finished", L + 12},
         // Post-configuration: sound (done a frame later), network time, the internet check.
-        {"[SoundController] Placing sources...", L + 11},
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
+        {"[SoundController] Placing sources...", L + 12},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 15},
         {"[InternetReachability] Network available", R},
-        // Localisation: the language chosen, then set a frame later; the clocks.
+        // Localisation: the language chosen, then set a frame later; the clocks; the
+        // object factory.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
-        // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 11},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 13},
-        {"observed BootstrapDidCompleteNotification", R + 18},
-        {"[BOOT] finalize", R + 18},
-        {"[GameFlowController] gameStartAfterLoad", R + 18},
-        {"[GameFlowController] finalBootStep", R + 19},
-        {"[ApplicationPauseController] Application is resuming focus", R + 19},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 19},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 19},
-        // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 21},
-        {"observed SceneScriptDidRun", R + 23},
-        {"observed AnalyticsCanBootNotification", R + 23},
-        {"[SCENEBOOT] boot finished", R + 26},
-        {"observed SceneBootDidCompleteNotification", R + 26},
-        {"LET THE GAMES BEGIN!", R + 26},
+        // Completion passes: the achievements, network time starts its first check; the
+        // language patch.
+        {"[CloudTime] checkCloudTime", R + 13},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 15},
+        {"observed BootstrapDidCompleteNotification", R + 21},
+        {"[BOOT] finalize", R + 21},
+        {"[GameFlowController] gameStartAfterLoad", R + 21},
+        {"[GameFlowController] finalBootStep", R + 22},
+        {"[ApplicationPauseController] Application is resuming focus", R + 22},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 22},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 22},
+        // The demo scene loads and boots: analytics catalogue, panels, collection and the
+        // challenge commands, script, signal.
+        {"[SCENEBOOT] Starting the boot chain", R + 24},
+        {"observed SceneScriptDidRun", R + 28},
+        {"observed AnalyticsCanBootNotification", R + 28},
+        {"[SCENEBOOT] boot finished", R + 33},
+        {"observed SceneBootDidCompleteNotification", R + 33},
+        {"LET THE GAMES BEGIN!", R + 33},
     };
     int previous = -1;
     for (const Step& step : road) {

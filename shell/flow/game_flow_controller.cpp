@@ -8,6 +8,7 @@
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/util/singleton_behaviour.h"
 #include "framework/presentation/animation/animation_helper.h"
@@ -16,6 +17,7 @@
 
 void GameFlowController::preBoot() {
     ZDebug::LogGreen("[GameFlowController] Pre boot");
+    LootDropTableController::registerConfigsMethods();
     if (MenuController* menu = MenuController::instance()) menu->bootstrap();
 }
 

@@ -7,6 +7,8 @@
 
 #include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
+#include "framework/core/commands/command_dispatch.h"
+#include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
@@ -42,6 +44,16 @@ TEST_F(GameFlowControllerTest, PreBootRegistersAndParksEveryPanel) {
     EXPECT_TRUE(menu->pickerPanel->panelDidBoot());
     EXPECT_FALSE(menu->pickerPanel->gameObject()->activeSelf());
     EXPECT_EQ(menu->mainPanel->panelState, PanelMoverState::offscreen);
+}
+
+TEST_F(GameFlowControllerTest, PreBootRegistersTheLootCommandsOverEmptyTables) {
+    LootDropTableController::instance().addLootEntry("stale", "old", 1);
+    flow->preBoot();
+    EXPECT_EQ(LootDropTableController::instance().table("stale"), nullptr);
+    CommandDispatch::execute("lootEntry\tprizes\tcoin\t3");
+    CommandDispatch::execute("chunkedLootEntry\tlevels\t5\tfirst\t1");
+    EXPECT_EQ(LootDropTableController::instance().dropLoot("prizes"), "coin");
+    EXPECT_EQ(LootDropTableController::instance().dropChunkedLoot("levels", 1), "first");
 }
 
 TEST_F(GameFlowControllerTest, TheFinalBootStepComesOneFrameLater) {

@@ -15,7 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
+#include "engine/ui/vector_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/core/time/application_pause_controller.h"
@@ -39,6 +39,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
@@ -148,7 +149,11 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time};
+    // The shared object pool; game scenes reach it through ObjectFactory::getObject and
+    // pooledObject(template). Its templates are the games' own.
+    GameObject* objectFactory = scene.createObject("ObjectFactory");
+    objectFactory->addComponent<ObjectFactory>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -167,7 +172,9 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
     buttonRect->setSizeDelta(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
-    buttonObject->addComponent<engine::Image>()->setColor(BootScenes::kButtonColor);
+    auto* buttonShape = buttonObject->addComponent<engine::VectorImage>();
+    buttonShape->setImageName(std::string(SceneBuilding::kButtonImage));
+    buttonShape->setColor(BootScenes::kButtonColor);
     auto* button = buttonObject->addComponent<engine::Button>();
     auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
     sceneButton->nameLabel = label(buttonObject, "Label", "", 56);

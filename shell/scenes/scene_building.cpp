@@ -8,9 +8,9 @@
 #include "engine/math/vector2.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
-#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
 #include "framework/presentation/menu/panel_mover.h"
 
 using engine::GameObject;
@@ -21,6 +21,27 @@ namespace SceneBuilding {
 GameObject* child(GameObject* parent, std::string name) {
     return GameObject::create(std::move(name), parent->transform());
 }
+
+namespace {
+// A new element that fills its parent's rectangle. The anchored position is set after the
+// anchors: a new RectTransform keeps the object's local position, which is not the centre
+// of a parent whose pivot is off its middle (a title bar hanging from the top).
+engine::RectTransform* fillParent(GameObject* object) {
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
+    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
+    rect->setAnchoredPosition(engine::Vector2(0.0f, 0.0f));
+    return rect;
+}
+
+// The panel shape, tinted: its body shows `colour`, its border a darker shade.
+void panelShape(GameObject* object, const engine::Color& colour) {
+    auto* shape = object->addComponent<engine::VectorImage>();
+    shape->setImageName(std::string(kPanelImage));
+    shape->setColor(colour);
+}
+}  // namespace
 
 GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
     GameObject* object = scene.createObject(std::move(name));
@@ -35,10 +56,7 @@ GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
 
 engine::Text* label(GameObject* parent, std::string name, std::string text, int size) {
     GameObject* object = child(parent, std::move(name));
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
+    fillParent(object);
     auto* t = object->addComponent<engine::Text>();
     t->setText(std::move(text));
     t->setFontSize(size);
@@ -49,11 +67,8 @@ engine::Text* label(GameObject* parent, std::string name, std::string text, int 
 GameObject* panel(GameObject* parent, std::string name, std::string title,
                   const engine::Color& background) {
     GameObject* object = child(parent, std::move(name));
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
-    object->addComponent<engine::Image>()->setColor(background);
+    fillParent(object);
+    panelShape(object, background);
     object->addComponent<PanelMover>();
     GameObject* bar = child(object, "TitleBar");
     auto* barRect = bar->addComponent<engine::RectTransform>();
@@ -67,11 +82,8 @@ GameObject* panel(GameObject* parent, std::string name, std::string title,
 
 GameObject* panelBackdrop(GameObject* parent, const engine::Color& colour) {
     GameObject* object = child(parent, "Backdrop");
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
-    object->addComponent<engine::Image>()->setColor(colour);
+    fillParent(object);
+    panelShape(object, colour);
     return object;
 }
 

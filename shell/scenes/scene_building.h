@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/math/color.h"
 
@@ -16,6 +17,10 @@ namespace SceneBuilding {
 // The look of the start-up panels (tuning values), laid out on a 1080 x 1920 reference
 // screen.
 inline constexpr engine::Color kMenuBackground{0.10f, 0.12f, 0.20f, 1.0f};
+// The vector images of panels and buttons (assets/vector/): white bodies, so that the
+// tint is the body's colour.
+inline constexpr std::string_view kPanelImage = "panel";
+inline constexpr std::string_view kButtonImage = "button";
 
 // A new object under parent.
 engine::GameObject* child(engine::GameObject* parent, std::string name);
@@ -26,11 +31,12 @@ engine::GameObject* rootCanvas(engine::Scene& scene, std::string name, int sorti
 // A centred text filling its parent.
 engine::Text* label(engine::GameObject* parent, std::string name, std::string text, int size);
 
-// A full-screen panel (a PanelMover) on a plain background with a title text along its top.
+// A full-screen panel (a PanelMover) on the panel vector image tinted `background`, with a
+// title text along its top.
 engine::GameObject* panel(engine::GameObject* parent, std::string name, std::string title,
                           const engine::Color& background = kMenuBackground);
 
-// A full-screen plain background.
+// A full-screen background: the panel vector image tinted `colour`.
 engine::GameObject* panelBackdrop(engine::GameObject* parent, const engine::Color& colour);
 
 }  // namespace SceneBuilding

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+class Transform;
+}
+
+// Outlines drawn as debug lines (engine/render/debug_draw.h) in the current debug colour;
+// free while debug drawing is off.
+class DebugDrawExtensions {
+  public:
+    static const std::vector<engine::Vector3>& ArrowPoints();
+    static const std::vector<engine::Vector3>& BlockingPoints();
+    static const std::vector<engine::Vector3>& SquarePoints();
+    static const std::vector<engine::Vector3>& TrianglePoints();
+
+    // In the (p, r, s) forms every point is scaled by s before the transform of
+    // translation p, rotation r and scale s, so the triangle and the arrow grow with s².
+    static void DrawTriangle(const engine::Vector3& p, const engine::Quaternion& r, float s);
+    static void DrawTriangle(const engine::Matrix4x4& m);
+    static void DrawArrow(const engine::Vector3& p, const engine::Quaternion& r, float s);
+    static void DrawArrow(const engine::Matrix4x4& m);
+    static void DrawSquare(const engine::Vector3& p, const engine::Quaternion& r, float s);
+    static void DrawBlock(const engine::Vector3& p, const engine::Quaternion& r, float s);
+    static void DrawBlock(const engine::Matrix4x4& m);
+    // The twelve edges of the box with corners centre ± extents.
+    static void DrawBounds(const engine::Vector3& centre, const engine::Vector3& extents);
+    static void DrawCross(const engine::Vector3& v, float s);
+    static void DrawCross(const engine::Transform& t, float s);
+    static void DrawCross(const std::vector<engine::Vector3>& points, float s);
+    static void DrawDashedLine(const engine::Vector3& p1, const engine::Vector3& p2, float length,
+                               float gapLength);
+    static void DrawWireCircle(const engine::Vector3& pos, float r);
+    static void DrawWireCircleXZ(const engine::Vector3& pos, float r);
+    static void DrawPlane(const engine::Vector3& pos, const engine::Vector3& normal, float scale);
+    // Forward in blue, up in green, right in red; the colour is left red.
+    static void DrawAxis(const engine::Transform& t, float scale);
+    static void DrawLineArray(const std::vector<engine::Vector3>& points);
+    static void DrawWireCapsule(const engine::Vector3& apos, float aradius,
+                                const engine::Vector3& bpos, float bradius);
+
+  private:
+    static void DrawOutline(const std::vector<engine::Vector3>& points, const engine::Matrix4x4& m);
+    static void DrawOutline(const std::vector<engine::Vector3>& points, const engine::Vector3& p,
+                            const engine::Quaternion& r, float s, bool prescale);
+};
