@@ -125,37 +125,39 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"scenesWaitingToBeBooted: [\"BootLoadingScreen\"]", L},
         {"scenesWaitingToBeBooted: []", L},
         {"[GameFlowController] Pre boot", L},
-        // Pre-configuration: remote settings, the saved state (ready a frame later), segments.
+        // Pre-configuration: remote settings, the saved state (ready a frame later), segments,
+        // the achievements.
         {"[BOOT] Starting the boot chain", L + 1},
         {"[REMOTE SETTINGS] booting up", L + 1},
-        {"[BOOT] PreConfig finished", L + 6},
-        {"[CONFIGBOOTER] running config boot script...", L + 6},
-        {"[BOOT] Config finished", L + 11},
+        {"[BOOT] PreConfig finished", L + 7},
+        {"[CONFIGBOOTER] running config boot script...", L + 7},
+        {"[BOOT] Config finished", L + 12},
         // Post-configuration: sound (done a frame later), network time, the internet check.
-        {"[SoundController] Placing sources...", L + 11},
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
+        {"[SoundController] Placing sources...", L + 12},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 15},
         {"[InternetReachability] Network available", R},
         // Localisation: the language chosen, then set a frame later; the clocks; the
         // object factory; advertising.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 15},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 17},
-        {"observed BootstrapDidCompleteNotification", R + 26},
-        {"[BOOT] finalize", R + 26},
-        {"[GameFlowController] gameStartAfterLoad", R + 26},
-        {"[GameFlowController] finalBootStep", R + 27},
-        {"[ApplicationPauseController] Application is resuming focus", R + 27},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 27},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 27},
-        // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 29},
-        {"observed SceneScriptDidRun", R + 31},
-        {"observed AnalyticsCanBootNotification", R + 31},
-        {"[SCENEBOOT] boot finished", R + 34},
-        {"observed SceneBootDidCompleteNotification", R + 34},
-        {"LET THE GAMES BEGIN!", R + 34},
+        {"[CloudTime] checkCloudTime", R + 16},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 18},
+        {"observed BootstrapDidCompleteNotification", R + 27},
+        {"[BOOT] finalize", R + 27},
+        {"[GameFlowController] gameStartAfterLoad", R + 27},
+        {"[GameFlowController] finalBootStep", R + 28},
+        {"[ApplicationPauseController] Application is resuming focus", R + 28},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 28},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 28},
+        // The demo scene loads and boots: analytics catalogue, panels, collection and the
+        // challenge commands, script, signal.
+        {"[SCENEBOOT] Starting the boot chain", R + 30},
+        {"observed SceneScriptDidRun", R + 34},
+        {"observed AnalyticsCanBootNotification", R + 34},
+        {"[SCENEBOOT] boot finished", R + 39},
+        {"observed SceneBootDidCompleteNotification", R + 39},
+        {"LET THE GAMES BEGIN!", R + 39},
     };
     int previous = -1;
     for (const Step& step : road) {
