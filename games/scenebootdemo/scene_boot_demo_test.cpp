@@ -125,40 +125,42 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"scenesWaitingToBeBooted: [\"BootLoadingScreen\"]", L},
         {"scenesWaitingToBeBooted: []", L},
         {"[GameFlowController] Pre boot", L},
-        // Pre-configuration: remote settings, the saved state (ready a frame later), segments.
+        // Pre-configuration: remote settings, the saved state (ready a frame later), segments,
+        // the achievements.
         {"[BOOT] Starting the boot chain", L + 1},
         {"[REMOTE SETTINGS] booting up", L + 1},
-        {"[BOOT] PreConfig finished", L + 6},
-        {"[CONFIGBOOTER] running config boot script...", L + 6},
-        {"[BOOT] Config finished", L + 11},
+        {"[BOOT] PreConfig finished", L + 7},
+        {"[CONFIGBOOTER] running config boot script...", L + 7},
+        {"[BOOT] Config finished", L + 12},
         // Post-configuration: sound (done a frame later), network time, the internet check;
         // last in the chain, the deep-link item.
-        {"[SoundController] Placing sources...", L + 11},
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
+        {"[SoundController] Placing sources...", L + 12},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 15},
         {"[InternetReachability] Network available", R},
         // Localisation: the language chosen, then set a frame later; the clocks; the
         // object factory; advertising.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 16},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 18},
-        {"observed BootstrapDidCompleteNotification", R + 28},
-        {"[BOOT] finalize", R + 28},
-        {"[GameFlowController] gameStartAfterLoad", R + 28},
-        {"[GameFlowController] finalBootStep", R + 29},
-        {"[ApplicationPauseController] Application is resuming focus", R + 29},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 29},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 29},
-        // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 31},
-        {"observed SceneScriptDidRun", R + 33},
-        {"observed AnalyticsCanBootNotification", R + 33},
-        {"[SCENEBOOT] boot finished", R + 36},
-        {"observed SceneBootDidCompleteNotification", R + 36},
-        {"LET THE GAMES BEGIN!", R + 36},
+        {"[CloudTime] checkCloudTime", R + 17},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 19},
+        {"observed BootstrapDidCompleteNotification", R + 29},
+        {"[BOOT] finalize", R + 29},
+        {"[GameFlowController] gameStartAfterLoad", R + 29},
+        {"[GameFlowController] finalBootStep", R + 30},
+        {"[ApplicationPauseController] Application is resuming focus", R + 30},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 30},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 30},
+        // The demo scene loads and boots: analytics catalogue, panels, collection and the
+        // challenge commands, script, signal.
+        {"[SCENEBOOT] Starting the boot chain", R + 32},
+        {"observed SceneScriptDidRun", R + 36},
+        {"observed AnalyticsCanBootNotification", R + 36},
+        {"[SCENEBOOT] boot finished", R + 41},
+        {"observed SceneBootDidCompleteNotification", R + 41},
+        {"LET THE GAMES BEGIN!", R + 41},
         // Play has begun: the deep-link item looks for a stored link.
-        {"[DeepLinkController] Expecting URL scheme arcade", R + 36},
+        {"[DeepLinkController] Expecting URL scheme arcade", R + 41},
     };
     int previous = -1;
     for (const Step& step : road) {

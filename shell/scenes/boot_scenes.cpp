@@ -46,6 +46,7 @@
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
 #include "framework/services/ads/ad_network_controller_booter.h"
+#include "shell/achievements/achievement_controller.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
@@ -126,6 +127,15 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     GameObject* reachability = scene.createObject("InternetReachability");
     reachability->addComponent<InternetReachability>();
 
+    // Achievements: "defineAchievement" is registered before the boot script runs; one
+    // handler template, the plain counter.
+    GameObject* achievements = scene.createObject("Achievements");
+    auto* achievementController = achievements->addComponent<AchievementController>();
+    GameObject* counter = child(achievements, "CounterAchievementTemplate");
+    achievementController->handlerTemplates.emplace_back(counter->addComponent<AchievementHandler>());
+    counter->setActive(false);
+    achievements->addComponent<AchievementControllerBooter>();
+
     GameObject* configuration = scene.createObject("Configuration");
     configuration->addComponent<ConfigurationController>()->localConfig = configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
@@ -139,7 +149,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     boot->gameStartEvent.addListener(Ref<engine::Component>(flow), "gameStartAfterLoad");
     // Remote values and the saved state (with the player's segments, kept in it) first;
     // network time and the internet check read their addresses from configuration.
-    boot->preConfigBootChain = {remote, gameState, segments};
+    boot->preConfigBootChain = {remote, gameState, segments, achievements};
     boot->configBooter = configuration;
     // Localisation reads its start switches and patch from configuration; the clocks load
     // from the saved state.

@@ -95,7 +95,8 @@ class OptionsWindowTest : public FrameworkFixture {
         BootScenes::registerScenes(
             scenes(),
             BootScenes::Options{{"-InternetCheckURL", http.url("/"), "-CloudTimeNTPServer1",
-                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port())}});
+                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port()),
+                                 "-moreGamesProdHost", http.url("/")}});
         scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
         ASSERT_TRUE(runUntil(
             [] {

@@ -198,11 +198,10 @@ void buildSharedButtons(engine::Scene& scene, MenuController* menu) {
 namespace StandardPanels {
 
 void build(engine::Scene& scene, GameObject* ui, MenuController* menu) {
-    // The options panel offers the vibration and shake toggles in the start-up menu.
+    // Vibration on this desktop. Whether the options panel offers the vibration and shake
+    // toggles is each game's choice (its per-game storage): the start-up menu has no game,
+    // so it offers sound and music.
     GameObject* settings = scene.createObject("MenuSettings");
-    auto* storage = settings->addComponent<GameSpecificStorage>();
-    storage->showScreenShake = true;
-    storage->showVibrate = true;
     settings->addComponent<TactileController>();
 
     // The shake toggle follows the camera shake: its setting, and whether one is active.

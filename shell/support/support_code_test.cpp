@@ -3,6 +3,8 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/panels/utility_error_panel.h"
+#include "shell/collection/collection_controller.h"
 #include "shell/support/code_redeem_controller.h"
 #include "shell/support/deep_link_controller.h"
 #include "testing/framework/framework_fixture.h"
@@ -95,6 +98,12 @@ class SupportCodeTest : public FrameworkFixture {
         links->bootstrap([] {});
     }
 
+    void TearDown() override {
+        release();
+        CollectionController::collectibles.clear();
+        FrameworkFixture::TearDown();
+    }
+
     GameObject* makePanel(GameObject* ui, const std::string& name, bool modal) {
         GameObject* o = createObject(name, ui);
         o->addComponent<engine::RectTransform>();
@@ -132,6 +141,22 @@ class SupportCodeTest : public FrameworkFixture {
         return pump([this, n] { return statuses.size() >= n; });
     }
 
+    // Answers "/redeem" with the body once release() is called (or after 10 s), so that a
+    // test can look at the client while its request is surely out.
+    void holdReply(std::string body) {
+        auto gate = std::make_shared<std::promise<void>>();
+        std::shared_future<void> opened = gate->get_future().share();
+        gate_ = gate;
+        server.setHandler("/redeem", [opened, body](const HttpTestServer::Request&) {
+            opened.wait_for(10s);
+            return reply(body);
+        });
+    }
+    void release() {
+        if (gate_) gate_->set_value();
+        gate_.reset();
+    }
+
     std::string savedCodes() const { return GameStateController::playerStringForKey("cdredm", ""); }
 
     HttpTestServer server;
@@ -142,15 +167,17 @@ class SupportCodeTest : public FrameworkFixture {
     CodeRedeemController* redeemer = nullptr;
     DeepLinkController* links = nullptr;
     std::vector<SupportCodeStatus> statuses;
+    std::shared_ptr<std::promise<void>> gate_;
 };
 
 TEST_F(SupportCodeTest, ARedemptionGrantsSavesAndRefusesTheSameCodeTheSecondTime) {
-    server.setRoute("/redeem", reply(R"({"message":"Success","data":{"currency":"250"}})"));
+    holdReply(R"({"message":"Success","data":{"currency":"250"}})");
     GameStateController::setPlayerStringForKey("progress", "level 4");
     const std::string savedState = state->base64State();
     redeem(kCode);
     // The wait panel stands over the game while the request is out.
     EXPECT_EQ(stack(), (std::vector<std::string>{"pleasewait", "game"}));
+    release();
     ASSERT_TRUE(finish());
     EXPECT_EQ(statuses, std::vector<SupportCodeStatus>{SupportCodeStatus::success});
     // Hidden once: the game panel is still there.
@@ -194,10 +221,52 @@ TEST_F(SupportCodeTest, ARedemptionGrantsSavesAndRefusesTheSameCodeTheSecondTime
     EXPECT_EQ(storage->CoinCount(), 250);
 }
 
+// Collectibles are granted by their position in the collection, in the order of the reply,
+// before the coins; the unlocks reach the save file with the used code.
+TEST_F(SupportCodeTest, CollectiblesAreUnlockedInOrderBeforeTheCoins) {
+    for (int id = 0; id < 3; ++id)
+        CollectionController::collectibles.push_back(std::make_shared<Collectible>(
+            id, CollectibleUnlockType::CurrencyPurchase, 100, "skin"));
+    std::vector<std::string> posted;
+    GameObject* recorder = createObject("Recorder");
+    NotificationServer::instance().addObserver(
+        recorder, "CollectibleWasUnlocked", [&posted](const engine::Value& item) {
+            const auto* c = item.tryGet<Collectible*>();
+            posted.push_back(c ? std::to_string((*c)->id) : "?");
+        });
+    NotificationServer::instance().addObserver(recorder, "CoinCountChanged",
+                                               [&posted] { posted.push_back("coins"); });
+    server.setRoute("/redeem", reply(R"({"message":"success","data":{"items":)"
+                                     R"([["collectible","2"],["collectible"],["collectible","1"]],)"
+                                     R"("currency":"7"}})"));
+    redeem(kCode);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(statuses, std::vector<SupportCodeStatus>{SupportCodeStatus::success});
+    EXPECT_EQ(posted, (std::vector<std::string>{"2", "1", "coins"}));
+    EXPECT_TRUE(CollectionController::collectibles[1]->isUnlocked);
+    EXPECT_TRUE(CollectionController::collectibles[2]->isUnlocked);
+    EXPECT_EQ(storage->CoinCount(), 7);
+    auto reloaded = PersistentStorage::storageFromSaveFile();
+    reloaded->loadFromDisk([](bool) {});
+    EXPECT_EQ(reloaded->stringForKey("test_collectibleunlocked_2", ""), "yes");
+    EXPECT_EQ(reloaded->stringForKey("test_collectibleunlocked_1", ""), "yes");
+    EXPECT_EQ(reloaded->stringForKey("cdredm", ""), std::string("1,") + kCode);
+
+    // One past the end is refused whole: the valid item before it is not granted either.
+    server.setRoute("/redeem", reply(R"({"message":"success","data":{"items":)"
+                                     R"([["collectible","0"],["collectible","3"]]}})"));
+    posted.clear();
+    statuses.clear();
+    redeem(kOtherCode);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(statuses, std::vector<SupportCodeStatus>{SupportCodeStatus::failed});
+    EXPECT_TRUE(posted.empty());
+}
+
 // The link as the platform stores it: only "<bundleID>://" links are taken, the code ends
 // at "&" or "#", the keys go once the code is out, and the outcome is shown.
 TEST_F(SupportCodeTest, ADeepLinkRedeemsItsCodeAndShowsTheOutcome) {
-    server.setRoute("/redeem", reply(R"({"message":"success","data":{}})"));
+    holdReply(R"({"message":"success","data":{}})");
     engine::Preferences::setString("url", "arcade://other=" + std::string(kOtherCode));
     engine::Preferences::setString("zandrelurl",
                                    std::string("arcade://redeem?code=") + kCode + "&src=mail#top");
@@ -205,6 +274,7 @@ TEST_F(SupportCodeTest, ADeepLinkRedeemsItsCodeAndShowsTheOutcome) {
     EXPECT_FALSE(engine::Preferences::hasKey("url"));
     EXPECT_FALSE(engine::Preferences::hasKey("zandrelurl"));
     ASSERT_TRUE(runUntil([this] { return redeemer->isRedeeming(); }, 30));
+    release();
     ASSERT_TRUE(pump([this] { return !redeemer->isRedeeming(); }));
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body)["supportid"], kCode);
@@ -423,12 +493,13 @@ TEST_F(SupportCodeTest, ClaimedIsStoredAndNotFoundIsNot) {
 // A second code while an answer is outstanding is refused, so the first answer is applied
 // to the code it was asked for and nothing is granted twice.
 TEST_F(SupportCodeTest, OneRedemptionAtATime) {
-    server.setRoute("/redeem", reply(R"({"message":"success","data":{"currency":10}})"));
+    holdReply(R"({"message":"success","data":{"currency":10}})");
     redeem(kCode);
     redeem(kOtherCode);
     redeem(kCode);
     EXPECT_EQ(statuses, (std::vector<SupportCodeStatus>{SupportCodeStatus::failed,
                                                         SupportCodeStatus::failed}));
+    release();
     ASSERT_TRUE(finish(3));
     EXPECT_EQ(statuses.back(), SupportCodeStatus::success);
     EXPECT_EQ(server.requestCount(), 1u);

@@ -1,6 +1,5 @@
 #include "shell/support/support_collection.h"
 
-#if __has_include("shell/collection/collection_controller.h")
 #include <cstddef>
 
 #include "shell/collection/collection_controller.h"
@@ -19,15 +18,3 @@ void unlockCollectible(int id) {
 }
 
 }  // namespace SupportCollection
-
-#else
-// Until the shell holds a collection, no collectible can be granted.
-namespace SupportCollection {
-
-int collectibleCount() {
-    return 0;
-}
-void unlockCollectible(int) {}
-
-}  // namespace SupportCollection
-#endif

@@ -5,11 +5,7 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
-
-namespace {
-// Whether the advertising controller allows banners: it never does in this system.
-bool shouldShowBannerAd() { return false; }
-}  // namespace
+#include "framework/services/ads/ad_network_controller.h"
 
 void BannerAdView::start() {
     fakeBannerImage = gameObject()->getComponent<engine::Image>();
@@ -24,7 +20,7 @@ void BannerAdView::start() {
 
 void BannerAdView::ShowBannerAd() {
     ZDebug::Log("Checking if we should show Ad Banner");
-    if (!shouldShowBannerAd()) {
+    if (!AdNetworkController::shouldShowBannerAd()) {
         ZDebug::Log("Hiding Banner");
         HideBannerAd();
     }

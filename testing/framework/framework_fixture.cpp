@@ -2,6 +2,7 @@
 
 #include "engine/platform/ad_service.h"
 #include "engine/platform/analytics_service.h"
+#include "engine/platform/game_services.h"
 #include "engine/platform/remote_settings.h"
 #include "engine/render/debug_draw.h"
 #include "framework/core/boot/boot_controller.h"
@@ -36,4 +37,5 @@ void resetFrameworkState() {
     engine::AnalyticsService::install(nullptr);
     engine::AdService::install(nullptr);
     AdNetworkController::resetClassState();
+    engine::GameServices::install(nullptr);
 }
