@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,9 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
 #include "app/game_modules.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/remote_settings.h"
+#include "engine/platform/system_info.h"
 #include "framework/core/log/zdebug.h"
 #include "presentation.h"
 #include "framework/core/state/game_state_controller.h"
@@ -43,6 +46,8 @@ constexpr const char* kUsage =
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
     "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
+    "              [--safe-area L,T,R,B]\n"
+    "              [--ad-load S] [--ad-fill RATE] [--ad-duration S] [--ad-outcome RESULT]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -67,7 +72,23 @@ struct Options {
     std::string logLevel;
     std::string language;
     bool debugDraw = false;
+    std::string safeArea;
+    engine::LocalAdSettings ads;
+    std::string adOutcome = "finished";
 };
+
+// "L,T,R,B": four insets in pixels, each 0 or more.
+bool parseSafeArea(const std::string& text, engine::SafeAreaInsets& out) {
+    float v[4];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4)
+        return false;
+    for (float f : v) {
+        if (!std::isfinite(f) || f < 0.0f) return false;
+    }
+    out = engine::SafeAreaInsets{v[0], v[1], v[2], v[3]};
+    return true;
+}
 
 // The data folder must be a folder the application can write in. Checked before anything
 // starts, so that a bad one is one clear line instead of an error from every save.
@@ -175,6 +196,22 @@ int main(int argc, char** argv) {
             return device_language::fromName(name) ? std::string() : "unknown language " + name;
         })
         ->type_name("NAME");
+    cli.add_option("--safe-area", options.safeArea,
+                   "Simulate a notch: safe-area insets in pixels, left,top,right,bottom")
+        ->type_name("L,T,R,B");
+    cli.add_option("--ad-load", options.ads.loadSeconds,
+                   "Local rewarded videos: seconds until a video has loaded")
+        ->check(CLI::NonNegativeNumber)->capture_default_str()->type_name("SECONDS");
+    cli.add_option("--ad-fill", options.ads.fillRate,
+                   "Local rewarded videos: chance that a load gives a video (0 to 1)")
+        ->check(CLI::Range(0.0, 1.0))->capture_default_str()->type_name("RATE");
+    cli.add_option("--ad-duration", options.ads.durationSeconds,
+                   "Local rewarded videos: seconds a video runs")
+        ->check(CLI::NonNegativeNumber)->capture_default_str()->type_name("SECONDS");
+    cli.add_option("--ad-outcome", options.adOutcome,
+                   "Local rewarded videos: how a video that runs to its end is reported")
+        ->check(CLI::IsMember({"finished", "skipped", "failed"}, CLI::ignore_case))
+        ->capture_default_str()->type_name("finished|skipped|failed");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -191,6 +228,15 @@ int main(int argc, char** argv) {
                     engine::Application::version().c_str());
         return 0;
     }
+
+    if (!options.safeArea.empty()) {
+        engine::SafeAreaInsets insets;
+        if (!parseSafeArea(options.safeArea, insets))
+            return refuse("--safe-area needs four insets of 0 or more: L,T,R,B");
+        engine::SystemInfo::setSafeAreaInsets(insets);
+    }
+    options.ads.outcome = engine::adShowResultFromName(options.adOutcome).value_or(engine::AdShowResult::Finished);
+    engine::LocalAdSettings::defaults() = options.ads;
 
     BootScenes::Options sceneOptions{cli.remaining()};
     if (!options.logLevel.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
+#include "engine/platform/system_info.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
@@ -16,6 +17,7 @@ Presentation::Presentation(const Options& options) : options_(options) {
             engine::Window* window = window_.get();
             auto backend = engine::GlRenderBackend::create([window] { window->present(); });
             if (backend) {
+                engine::SystemInfo::setGraphicsDeviceName(engine::GlRenderBackend::rendererName());
                 renderer_ = std::make_unique<engine::RenderSystem>(std::move(backend));
             } else {
                 window_.reset();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
+#include "engine/core/clock.h"
 #include "engine/core/console.h"
 
 namespace engine {
@@ -57,7 +58,7 @@ std::shared_ptr<AnalyticsService>& installed() {
     return service;
 }
 
-nlohmann::json jsonOf(const Value& value) {
+nlohmann::ordered_json jsonOf(const Value& value) {
     switch (value.kind()) {
         case Value::Kind::None:
             return nullptr;
@@ -91,7 +92,14 @@ void AnalyticsService::install(std::shared_ptr<AnalyticsService> service) {
 
 // ---- local file service -----------------------------------------------------------------
 
-LocalAnalyticsService::LocalAnalyticsService(std::filesystem::path file) : file_(std::move(file)) {}
+LocalAnalyticsService::LocalAnalyticsService(std::filesystem::path file, std::uintmax_t maxBytes)
+    : file_(std::move(file)), maxBytes_(maxBytes) {}
+
+std::filesystem::path LocalAnalyticsService::rotatedFile() const {
+    std::filesystem::path rotated = file_;
+    rotated += ".1";
+    return rotated;
+}
 
 std::string LocalAnalyticsService::describe() const {
     return "local analytics file " + file_.string();
@@ -100,15 +108,26 @@ std::string LocalAnalyticsService::describe() const {
 AnalyticsResult LocalAnalyticsService::customEvent(std::string_view name,
                                                    const AnalyticsEventData& data) {
     if (name.empty()) return AnalyticsResult::InvalidData;
-    nlohmann::json line;
+    nlohmann::ordered_json line;
     line["event"] = std::string(name);
-    nlohmann::json fields = nlohmann::json::object();
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
     for (const auto& [key, value] : data) fields[key] = jsonOf(value);
     line["data"] = std::move(fields);
+    const std::int64_t ticks = Clock::utcNow().ticks() - DateTime::kUnixEpochTicks;
+    line["time"] = static_cast<double>(ticks / 10'000) / 1000.0;
     if (!userId_.empty()) line["user"] = userId_;
     // Invalid UTF-8 is written with replacement characters rather than refused.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file_, ec);
+    if (!ec && size > 0 && size + text.size() + 1 > maxBytes_) {
+        std::filesystem::rename(file_, rotatedFile(), ec);
+        if (ec) {
+            Console::warning("[Analytics] Cannot rotate the analytics file " + file_.string() +
+                             ": " + ec.message());
+        }
+    }
     std::ofstream out(file_, std::ios::app | std::ios::binary);
     if (out) out << text << '\n';
     if (!out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,14 +71,20 @@ class AnalyticsService {
 };
 
 // The desktop service: every event is appended at once as one JSON line
-// {"event":NAME,"data":{...},"user":ID} to a file ("analytics.jsonl" in the data folder).
-// Texts, numbers, booleans and none are written as JSON values, other values as their
-// kind's name. Nothing leaves the machine.
+// {"event":NAME,"data":{...},"time":SECONDS,"user":ID} to a file ("analytics.jsonl" in
+// the data folder): the data keys in insertion order, the time in seconds since
+// 1970-01-01 UTC (milliseconds kept), the user only once one is set. Texts, numbers,
+// booleans and none are written as JSON values, other values as their kind's name. When
+// a line would take the file past the size limit, the file is first renamed to
+// "analytics.jsonl.1" (replacing the one before), so the two files together never hold
+// much more than twice the limit. Nothing leaves the machine.
 class LocalAnalyticsService final : public AnalyticsService {
   public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
+    static constexpr std::uintmax_t kDefaultMaxBytes = 4u * 1024u * 1024u;
 
-    explicit LocalAnalyticsService(std::filesystem::path file);
+    explicit LocalAnalyticsService(std::filesystem::path file,
+                                   std::uintmax_t maxBytes = kDefaultMaxBytes);
 
     std::string describe() const override;
     // An empty name is InvalidData; a file that cannot be written is NotInitialized
@@ -88,9 +95,12 @@ class LocalAnalyticsService final : public AnalyticsService {
     AnalyticsResult flush() override { return AnalyticsResult::Ok; }
 
     const std::filesystem::path& file() const { return file_; }
+    // The file the full one is renamed to.
+    std::filesystem::path rotatedFile() const;
 
   private:
     std::filesystem::path file_;
+    std::uintmax_t maxBytes_;
     std::string userId_;
 };
 

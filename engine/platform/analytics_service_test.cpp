@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/clock.h"
 #include "engine/core/console.h"
 #include "testing/engine_fixture.h"
 
@@ -85,6 +86,33 @@ TEST_F(AnalyticsServiceTest, TheFakeRecordsAndAnswersAsTold) {
     ASSERT_EQ(fake->events().size(), 1u);
     EXPECT_EQ(fake->events()[0].source, &data);
     EXPECT_EQ(fake->events()[0].data.find("k")->as<std::string>(), "v");
+}
+
+TEST_F(AnalyticsServiceTest, DataKeepsItsOrderAndTheFileIsRotatedAtItsLimit) {
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Application::persistentDataPath()) / "rotating.jsonl";
+    engine::Clock::setUtcOverride(
+        engine::DateTime(engine::DateTime::kUnixEpochTicks + 1'700'000'000'250LL * 10'000));
+    engine::LocalAnalyticsService service(file, 400);
+    engine::AnalyticsEventData data;
+    for (const char* key : {"zeta", "alpha", "mid"}) data.set(key, key);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(service.customEvent("E", data), engine::AnalyticsResult::Ok);
+    engine::Clock::setUtcOverride(std::nullopt);
+
+    const std::vector<nlohmann::json> lines = readLines(file);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(std::filesystem::file_size(file), 400u);
+    ASSERT_TRUE(std::filesystem::exists(service.rotatedFile()));
+    EXPECT_LE(std::filesystem::file_size(service.rotatedFile()), 400u);
+    EXPECT_LT(lines.size() + readLines(service.rotatedFile()).size(), 10u);  // the oldest went
+    // Keys in the order they were set, then the time of the event.
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(
+        first,
+        R"({"event":"E","data":{"zeta":"zeta","alpha":"alpha","mid":"mid"},"time":1700000000.25})");
 }
 
 }  // namespace

@@ -276,6 +276,11 @@ struct GlRenderBackend::State {
     }
 };
 
+std::string GlRenderBackend::rendererName() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
 std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<void()> present) {
     auto state = std::make_unique<State>();
     state->present = std::move(present);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/render/render_backend.h"
 
@@ -15,6 +16,9 @@ class GlRenderBackend final : public RenderBackend {
     // nullptr (with an error line) when the current context cannot run the shaders.
     static std::unique_ptr<GlRenderBackend> create(std::function<void()> present);
     ~GlRenderBackend() override;
+
+    // The current context's renderer string (GL_RENDERER); empty when it gives none.
+    static std::string rendererName();
 
     bool drawsPixels() const override { return true; }
     void beginFrame(int width, int height) override;

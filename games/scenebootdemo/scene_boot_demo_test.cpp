@@ -16,11 +16,11 @@
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/input/input.h"
+#include "engine/platform/analytics_service.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/frame_log_recorder.h"
@@ -64,7 +64,8 @@ class BootScenesTest : public FrameworkFixture {
                                   std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
         }
-        BootScenes::registerScenes(scenes(), BootScenes::Options{std::move(flags), {SceneBootDemo::module()}});
+        BootScenes::registerScenes(
+            scenes(), BootScenes::Options{std::move(flags), {SceneBootDemo::module()}});
         scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
         engine::GameObject* observer = engine::GameObject::create("NotificationObserver");
         scenes().dontDestroyOnLoad(observer);
@@ -131,22 +132,22 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 11},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 13},
-        {"observed BootstrapDidCompleteNotification", R + 18},
-        {"[BOOT] finalize", R + 18},
-        {"[GameFlowController] gameStartAfterLoad", R + 18},
-        {"[GameFlowController] finalBootStep", R + 19},
-        {"[ApplicationPauseController] Application is resuming focus", R + 19},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 19},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 19},
+        {"[CloudTime] checkCloudTime", R + 12},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 14},
+        {"observed BootstrapDidCompleteNotification", R + 20},
+        {"[BOOT] finalize", R + 20},
+        {"[GameFlowController] gameStartAfterLoad", R + 20},
+        {"[GameFlowController] finalBootStep", R + 21},
+        {"[ApplicationPauseController] Application is resuming focus", R + 21},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 21},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 21},
         // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 21},
-        {"observed SceneScriptDidRun", R + 23},
-        {"observed AnalyticsCanBootNotification", R + 23},
-        {"[SCENEBOOT] boot finished", R + 26},
-        {"observed SceneBootDidCompleteNotification", R + 26},
-        {"LET THE GAMES BEGIN!", R + 26},
+        {"[SCENEBOOT] Starting the boot chain", R + 23},
+        {"observed SceneScriptDidRun", R + 25},
+        {"observed AnalyticsCanBootNotification", R + 25},
+        {"[SCENEBOOT] boot finished", R + 28},
+        {"observed SceneBootDidCompleteNotification", R + 28},
+        {"LET THE GAMES BEGIN!", R + 28},
     };
     int previous = -1;
     for (const Step& step : road) {
@@ -216,8 +217,7 @@ TEST_F(BootScenesTest, ClickingThePickerButtonStartsItsGame) {
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->buttons.size(), 1u);
     // Overlay canvas: world space is screen pixels.
-    const auto corners =
-        picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
+    const auto corners = picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
     const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f,
                                  (corners[0].y + corners[2].y) * 0.5f);
     EXPECT_NEAR(centre.x, 270.0f, 0.5f);

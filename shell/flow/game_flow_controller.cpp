@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/console.h"
+#include "engine/input/input.h"
 #include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/config/environment_controller.h"
@@ -19,6 +20,8 @@ void GameFlowController::preBoot() {
     ZDebug::LogGreen("[GameFlowController] Pre boot");
     LootDropTableController::registerConfigsMethods();
     if (MenuController* menu = MenuController::instance()) menu->bootstrap();
+    // One touch at a time for the whole application.
+    engine::Input::setMultiTouchEnabled(false);
 }
 
 void GameFlowController::gameStartAfterLoad() {

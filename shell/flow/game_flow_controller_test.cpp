@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/input/input.h"
 #include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/commands/command_dispatch.h"
@@ -39,8 +40,10 @@ class GameFlowControllerTest : public FrameworkFixture {
 };
 
 TEST_F(GameFlowControllerTest, PreBootRegistersAndParksEveryPanel) {
+    engine::Input::setMultiTouchEnabled(true);
     flow->gameObject()->sendMessage("preBoot", {}, true);
     EXPECT_EQ(log->count("[GameFlowController] Pre boot"), 1);
+    EXPECT_FALSE(engine::Input::multiTouchEnabled());
     EXPECT_TRUE(menu->pickerPanel->panelDidBoot());
     EXPECT_FALSE(menu->pickerPanel->gameObject()->activeSelf());
     EXPECT_EQ(menu->mainPanel->panelState, PanelMoverState::offscreen);

@@ -18,7 +18,6 @@
 #include "engine/ui/vector_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/boot_scene_loader.h"
@@ -28,9 +27,10 @@
 #include "framework/core/commands/configuration_controller_booter.h"
 #include "framework/core/commands/remote_settings_controller.h"
 #include "framework/core/log/set_zdebug.h"
-#include "framework/core/state/game_state_controller.h"
-#include "framework/core/network/internet_reachability.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/network/internet_reachability.h"
+#include "framework/core/state/game_state_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/time/time_controller.h"
 #include "framework/presentation/animation/animation_helper.h"
@@ -39,9 +39,12 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/panels/please_wait_panel.h"
+#include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
+#include "framework/services/ads/ad_network_controller_booter.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
@@ -74,6 +77,24 @@ std::optional<engine::TextAsset> configurationText(const GameModules& games) {
         }
     }
     return engine::TextAsset(config->name(), std::move(text));
+}
+
+// The wait panel and the error panel, modal over the others: the advertising flow and
+// the other slow steps show them.
+void addStandardPanels(GameObject* ui) {
+    GameObject* wait = panel(ui, PleaseWaitPanel::kPanelName, "", BootScenes::kOverlayBackground);
+    wait->getComponent<PanelMover>()->panelIsModal = true;
+    label(wait, "Message", "Please wait...", 72);
+
+    GameObject* error =
+        panel(ui, UtilityErrorPanel::kPanelName, "", BootScenes::kOverlayBackground);
+    error->getComponent<PanelMover>()->panelIsModal = true;
+    auto* errorPanel = error->addComponent<UtilityErrorPanel>();
+    errorPanel->description = label(error, "Message", "", 60);
+    errorPanel->description->setWordWrap(true);
+    // The whole panel is the button: the first tap closes it.
+    auto* tap = error->addComponent<engine::Button>();
+    tap->onClick().addListener(Ref<engine::Component>(errorPanel), "panelDidTap");
 }
 
 void buildBootScene(Scene& scene, const BootScenes::Options& options) {
@@ -118,8 +139,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     reachability->addComponent<InternetReachability>();
 
     GameObject* configuration = scene.createObject("Configuration");
-    configuration->addComponent<ConfigurationController>()->localConfig =
-        configurationText(games);
+    configuration->addComponent<ConfigurationController>()->localConfig = configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
 
     GameObject* sound = SoundScene::build(scene);
@@ -138,7 +158,10 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time};
+    // Advertising reads its switches from configuration and starts its network later.
+    GameObject* ads = scene.createObject("AdNetwork");
+    ads->addComponent<AdNetworkControllerBooter>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, ads};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -151,8 +174,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
 
     panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
 
-    GameObject* picker =
-        panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    GameObject* picker = panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
@@ -169,6 +191,8 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     click->soundKey = "UI_Button_Press";
     button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
+
+    addStandardPanels(ui);
 }
 
 void buildLoadingScreen(Scene& scene) {
@@ -192,10 +216,12 @@ void buildLoadingScreen(Scene& scene) {
 void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& options) {
     scenes.registerScene(std::string(kBoot),
                          [options](Scene& scene) { buildBootScene(scene, options); });
-    scenes.registerScene(std::string(kFramework),
-                         [games = options.games](Scene& scene) { buildFrameworkScene(scene, games); });
+    scenes.registerScene(std::string(kFramework), [games = options.games](Scene& scene) {
+        buildFrameworkScene(scene, games);
+    });
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
     for (const GameModule& game : options.games) {
-        for (const GameModule::Scene& scene : game.scenes) scenes.registerScene(scene.name, scene.build);
+        for (const GameModule::Scene& scene : game.scenes)
+            scenes.registerScene(scene.name, scene.build);
     }
 }

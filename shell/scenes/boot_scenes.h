@@ -31,6 +31,7 @@ struct BootScenes {
     // reference screen: the picker's first button stands in the middle of the screen.
     static constexpr engine::Color kMenuBackground = SceneBuilding::kMenuBackground;
     static constexpr engine::Color kLoadingBackground{0.05f, 0.05f, 0.08f, 1.0f};
+    static constexpr engine::Color kOverlayBackground{0.02f, 0.02f, 0.05f, 0.92f};
     static constexpr engine::Color kButtonColor{0.96f, 0.58f, 0.16f, 1.0f};
     static constexpr float kButtonWidth = 800.0f;
     static constexpr float kButtonHeight = 160.0f;

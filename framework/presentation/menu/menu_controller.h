@@ -16,6 +16,9 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/panel_proxy.h"
 
+// The safe-area root (framework/presentation/safearea), which stands above this module.
+class ScreenSafeController;
+
 // The one user-interface controller of the loaded scenes, on the root canvas: any code
 // shows a panel by name (showUI), hides one (hideUI), goes back (popUI) and returns to the
 // main panel (clearToMain). It keeps a stack of the panels shown through it: a non-modal
@@ -32,6 +35,8 @@ public:
     std::string mainUIGroup = "mainmenu";
     engine::Ref<engine::RectTransform> myRect;
     engine::Ref<engine::CanvasScaler> myScaler;
+    // Scene data: the safe-area root, read by the safe-area companions.
+    engine::Ref<ScreenSafeController> screenSafeController;
     // Last in, first out; the same panel may stand in it more than once.
     std::vector<engine::Ref<PanelMover>> panelStack;
     // Seconds since the scene loaded at the last panel show.

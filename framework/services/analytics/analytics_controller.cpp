@@ -1,5 +1,9 @@
 #include "framework/services/analytics/analytics_controller.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -62,6 +66,53 @@ void AnalyticsController::logEvent(std::string_view eventName,
                              std::string(provider->typeName()) + "': unknown error");
         }
     }
+}
+
+void AnalyticsController::setUserID(std::string_view newUserID) {
+    if (!ready()) {
+        ZDebug::LogError(fmt::format(
+            "[AnalyticsController] Unable to set user ID '{}' - The analytics controller is not "
+            "ready yet",
+            newUserID));
+        return;
+    }
+    for (const auto& provider : providers) provider->setUserID(newUserID);
+}
+
+void AnalyticsController::flushEvents() {
+    if (!ready()) {
+        ZDebug::LogError(
+            "[AnalyticsController] Unable to flush events - The analytics controller is not ready "
+            "yet");
+        return;
+    }
+    for (const auto& provider : providers) {
+        try {
+            provider->flushEvents();
+        } catch (const std::exception& e) {
+            ZDebug::LogError(
+                fmt::format("[AnalyticsController] Error flusing events for provider '{}': {}",
+                            provider->typeName(), e.what()));
+        } catch (...) {
+            ZDebug::LogError(fmt::format(
+                "[AnalyticsController] Error flusing events for provider '{}': unknown error",
+                provider->typeName()));
+        }
+    }
+}
+
+int AnalyticsController::groupIntToIncrement(double seconds) {
+    if (!(seconds > 0.0)) return 0;
+    return static_cast<int>(std::floor(std::sqrt(seconds)));
+}
+
+int AnalyticsController::roundTime(int time, int maxTime) {
+    return std::clamp(time / 30 * 30, 0, std::max(0, maxTime));
+}
+
+float AnalyticsController::roundTime(float time, float maxTime) {
+    const float rounded = std::nearbyint(time / 30.0f) * 30.0f;
+    return std::clamp(rounded, 0.0f, std::max(0.0f, maxTime));
 }
 
 void AnalyticsController::initialiseAnalyticsDict() {

@@ -34,5 +34,16 @@ class AnalyticsController : public BootableBehaviour {
     bool ready() const;
     // Every provider receives the same data object, in provider order; errors are logged.
     void logEvent(std::string_view eventName, const engine::AnalyticsEventData& eventData);
+    // Every provider receives the id, in provider order; not caught.
+    void setUserID(std::string_view newUserID);
+    // Every provider flushes; errors are logged per provider.
+    void flushEvents();
     void initialiseAnalyticsDict();
+
+    // Bucketing helpers for event data: the square root of seconds, rounded down; time
+    // rounded down (integers) or to the nearest, halves to even (floats), to a multiple
+    // of 30, clamped to 0..maxTime.
+    static int groupIntToIncrement(double seconds);
+    static int roundTime(int time, int maxTime);
+    static float roundTime(float time, float maxTime);
 };

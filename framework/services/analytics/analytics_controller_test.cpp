@@ -157,4 +157,33 @@ TEST_F(AnalyticsControllerTest, AFailingProviderNeverStopsTheOthers) {
         1);
 }
 
+TEST_F(AnalyticsControllerTest, UserIdsAndFlushesFanOutOnlyWhenReady) {
+    configure(true, true, false);
+    boot();
+    controller->setUserID("player-7");
+    controller->flushEvents();
+    EXPECT_EQ(log->count("[AnalyticsController] Unable to set user ID 'player-7' - The analytics "
+                         "controller is not ready yet"),
+              1);
+    EXPECT_EQ(log->count("[AnalyticsController] Unable to flush events - The analytics "
+                         "controller is not ready yet"),
+              1);
+    configure(true, true, true);
+    boot();
+    controller->setUserID("player-7");
+    controller->flushEvents();
+    EXPECT_EQ(service->userId(), "player-7");
+    EXPECT_EQ(service->flushes(), 1);
+}
+
+TEST(AnalyticsBuckets, RoundAndGroupAsTheEventDataNeeds) {
+    EXPECT_EQ(AnalyticsController::roundTime(75, 600), 60);
+    EXPECT_EQ(AnalyticsController::roundTime(700, 600), 600);
+    EXPECT_EQ(AnalyticsController::roundTime(-45, 600), 0);
+    EXPECT_EQ(AnalyticsController::roundTime(45.0f, 600.0f), 60.0f);  // 1.5 rounds to 2
+    EXPECT_EQ(AnalyticsController::roundTime(75.0f, 600.0f), 60.0f);  // 2.5 rounds to 2
+    EXPECT_EQ(AnalyticsController::groupIntToIncrement(10.0), 3);
+    EXPECT_EQ(AnalyticsController::groupIntToIncrement(-4.0), 0);
+}
+
 }  // namespace

@@ -83,8 +83,118 @@ class FernlotAnalyticsController : public AnalyticsController {
         AnalyticsController::logEvent(eventName, eventData);
     }
 
+    // The event operations. Parameters are texts (numbers as decimal text, booleans as
+    // "True" or "False"); the optional map's entries are sent with the event.
+    void logEventGameStart(std::string_view currentWalletAmount, std::string_view highScore,
+                           std::string_view currentCollectibleIndex,
+                           EventData analyticsEventData = nullptr);
+    void logEventRestartGame(std::string_view score, std::string_view continueAvailable,
+                             EventData analyticsEventData = nullptr);
+    void logEventRoundStart(std::string_view challengeName,
+                            std::string_view currentCollectibleIndex,
+                            EventData analyticsEventData = nullptr);
+    void logEventRoundContinue(std::string_view coinsThisPlaythrough, std::string_view score,
+                               EventData analyticsEventData = nullptr);
+    void logEventRoundOver(std::string_view coinsThisPlaythrough, std::string_view score,
+                           std::string_view challengeName, EventData analyticsEventData = nullptr);
+    void logEventChallengeStart(std::string_view challengeName,
+                                EventData analyticsEventData = nullptr);
+    void logEventChallengeFail(std::string_view challengeName,
+                               EventData analyticsEventData = nullptr);
+    void logEventChallengeComplete(std::string_view challengeName,
+                                   EventData analyticsEventData = nullptr);
+    void logEventQuitToMenu(std::string_view coinsCollectedThisRound, std::string_view score,
+                            std::string_view challengeName, std::string_view continueAvailable,
+                            EventData analyticsEventData = nullptr);
+    void logEventLevelStart(std::string_view coinsThisPlaythrough, std::string_view score,
+                            std::string_view challengeName, std::string_view continueAvailable,
+                            EventData analyticsEventData = nullptr);
+    void logEventLevelFail(std::string_view coinsThisPlaythrough, std::string_view score,
+                           std::string_view challengeName, std::string_view continueAvailable,
+                           EventData analyticsEventData = nullptr);
+    void logEventLevelComplete(std::string_view coinsThisPlaythrough, std::string_view score,
+                               std::string_view challengeName, std::string_view continueAvailable,
+                               EventData analyticsEventData = nullptr);
+    void logEventCollectibleUnlocked(std::string_view collectibleIndex,
+                                     std::string_view currentWalletAmount,
+                                     EventData analyticsEventData = nullptr);
+    void logEventShareClick(std::string_view buttonLocation,
+                            EventData analyticsEventData = nullptr);
+    void logEventRateMeClick(std::string_view buttonLocation,
+                             EventData analyticsEventData = nullptr);
+    void logEventMailingListOffer(EventData analyticsEventData = nullptr);
     void logEventMailingListClick(std::string_view buttonLocation,
                                   EventData analyticsEventData = nullptr);
+    void logEventInterstitialMidGameShown(std::string_view score, std::string_view adUnit,
+                                          std::string_view adNetwork, std::string_view adInterval,
+                                          EventData analyticsEventData = nullptr);
+    void logEventInterstitialMidGameClicked(std::string_view score, std::string_view adUnit,
+                                            std::string_view adNetwork, std::string_view adInterval,
+                                            EventData analyticsEventData = nullptr);
+    void logEventInterstitialPostGameShown(std::string_view adUnit, std::string_view adNetwork,
+                                           std::string_view adInterval,
+                                           EventData analyticsEventData = nullptr);
+    void logEventInterstitialPostGameClicked(std::string_view score, std::string_view adUnit,
+                                             std::string_view adNetwork,
+                                             std::string_view adInterval,
+                                             EventData analyticsEventData = nullptr);
+    void logEventInterstitialPostChallengeShown(std::string_view challengeName,
+                                                std::string_view adUnit, std::string_view adNetwork,
+                                                std::string_view adInterval,
+                                                EventData analyticsEventData = nullptr);
+    void logEventInterstitialPostChallengeClicked(std::string_view challengeName,
+                                                  std::string_view adUnit,
+                                                  std::string_view adNetwork,
+                                                  std::string_view adInterval,
+                                                  EventData analyticsEventData = nullptr);
+    void logEventBannerShow(std::string_view adUnit, std::string_view adNetwork,
+                            EventData analyticsEventData = nullptr);
+    void logEventBannerClick(std::string_view adUnit, std::string_view adNetwork,
+                             EventData analyticsEventData = nullptr);
+    void logEventContinueOffer(std::string_view coinsThisPlaythrough, std::string_view score,
+                               std::string_view adUnit, std::string_view adNetwork,
+                               EventData analyticsEventData = nullptr);
+    void logEventContinueClick(std::string_view coinsThisPlaythrough, std::string_view score,
+                               std::string_view adUnit, std::string_view adNetwork,
+                               EventData analyticsEventData = nullptr);
+    void logEventContinueStart(std::string_view coinsThisPlaythrough, std::string_view score,
+                               std::string_view adUnit, std::string_view adNetwork,
+                               EventData analyticsEventData = nullptr);
+    void logEventContinueComplete(std::string_view coinsThisPlaythrough, std::string_view score,
+                                  std::string_view adUnit, std::string_view adNetwork,
+                                  EventData analyticsEventData = nullptr);
+    void logEventCoinDoublerOffer(std::string_view coinsThisPlaythrough, std::string_view score,
+                                  std::string_view adUnit, std::string_view adNetwork,
+                                  EventData analyticsEventData = nullptr);
+    void logEventCoinDoublerClick(std::string_view coinsThisPlaythrough, std::string_view adUnit,
+                                  std::string_view adNetwork,
+                                  EventData analyticsEventData = nullptr);
+    void logEventCoinDoublerStart(std::string_view coinsThisPlaythrough, std::string_view adUnit,
+                                  std::string_view adNetwork,
+                                  EventData analyticsEventData = nullptr);
+    void logEventCoinDoublerComplete(std::string_view coinsThisPlaythrough, std::string_view adUnit,
+                                     std::string_view adNetwork,
+                                     EventData analyticsEventData = nullptr);
+    void logEventMoreGamesInterstitialShown(std::string_view gameShown,
+                                            EventData analyticsEventData = nullptr);
+    void logEventMoreGamesInterstitialClicked(std::string_view gameClicked,
+                                              EventData analyticsEventData = nullptr);
+    void logEventMoreGamesBannerShown(std::string_view gameShown,
+                                      EventData analyticsEventData = nullptr);
+    void logEventMoreGamesBannerClicked(std::string_view gameClicked,
+                                        EventData analyticsEventData = nullptr);
+    void logEventMoreGamesPanelOpened(EventData analyticsEventData = nullptr);
+    void logEventMoreGamesButtonClicked(std::string_view gameClicked,
+                                        EventData analyticsEventData = nullptr);
+    void logEventMoreGamesClickFallback(std::string_view gameClicked,
+                                        EventData analyticsEventData = nullptr);
+    void logEventLanguageUpdated(std::string_view language);
+
+  protected:
+    // The application goes to the background or comes back, or quits: flush when
+    // analytics is switched on.
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
 
   private:
     void analyticsCanBoot();

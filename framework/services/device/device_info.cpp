@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/platform/system_info.h"
+#include "engine/render/screen.h"
 #include "framework/core/config/command_text.h"
 #include "framework/core/config/environment_controller.h"
 
@@ -67,6 +68,53 @@ bool DeviceInfo::isOnWeakDeviceList(std::string_view deviceModel) {
         if (deviceModel == weak) return true;
     }
     return false;
+}
+
+float DeviceInfo::SafeScreenInsetLeft() {
+    return engine::SystemInfo::safeAreaInsets().left;
+}
+float DeviceInfo::SafeScreenInsetTop() {
+    return engine::SystemInfo::safeAreaInsets().top;
+}
+float DeviceInfo::SafeScreenInsetRight() {
+    return engine::SystemInfo::safeAreaInsets().right;
+}
+float DeviceInfo::SafeScreenInsetBottom() {
+    return engine::SystemInfo::safeAreaInsets().bottom;
+}
+float DeviceInfo::SafeScreenWidth() {
+    return static_cast<float>(engine::Screen::width());
+}
+float DeviceInfo::SafeScreenHeight() {
+    return static_cast<float>(engine::Screen::height());
+}
+
+bool DeviceInfo::isNarrowPhone() {
+    screenHeight = static_cast<float>(engine::Screen::height());
+    screenWidth = static_cast<float>(engine::Screen::width());
+    aspectRatio = screenHeight / screenWidth;
+    return aspectRatio < 0.5f || static_cast<double>(aspectRatio) > 2.1;
+}
+
+bool DeviceInfo::isTVDevice() {
+    return isFireTV() || isAndroidTV() || sharedDeviceInfo().isAppleTV;
+}
+
+bool DeviceInfo::isTouchDevice() {
+    return engine::SystemInfo::touchSupported() || engine::SystemInfo::stylusTouchSupported();
+}
+
+bool DeviceInfo::isEditor() {
+    return engine::Application::isEditor();
+}
+
+bool DeviceInfo::gamepadIsPresent() {
+    return !engine::SystemInfo::joystickNames().empty();
+}
+
+bool DeviceInfo::isLowQualityAndroid() {
+    const DeviceInfo& info = sharedDeviceInfo();
+    return (info.isAmazon || info.isGooglePlay) && info.quality == QualityLevel::Low;
 }
 
 bool DeviceInfo::isFireTV() {

@@ -7,8 +7,7 @@
 enum class QualityLevel { Low = 0, Medium = 1, High = 2 };
 
 // The device and platform record, made once on first use, with class-level queries that
-// read the platform directly. This desktop player has no notch and no safe-area insets,
-// is no television and no store build.
+// read the platform directly. This desktop player is no television and no store build.
 class DeviceInfo {
   public:
     // Makes a record from what the platform reports now (the shared one is made once).
@@ -27,11 +26,29 @@ class DeviceInfo {
     // The tier of the shared record; fixed for the run.
     static QualityLevel deviceQuality() { return sharedDeviceInfo().quality; }
 
+    // No notch the platform knows of; the insets are the platform's safe-area insets
+    // (0 on the desktop unless the run simulates a notch with --safe-area).
     static bool isIPhoneX() { return false; }
-    static float SafeScreenInsetLeft() { return 0.0f; }
-    static float SafeScreenInsetTop() { return 0.0f; }
-    static float SafeScreenInsetRight() { return 0.0f; }
-    static float SafeScreenInsetBottom() { return 0.0f; }
+    static float SafeScreenInsetLeft();
+    static float SafeScreenInsetTop();
+    static float SafeScreenInsetRight();
+    static float SafeScreenInsetBottom();
+    // The screen's size in pixels.
+    static float SafeScreenWidth();
+    static float SafeScreenHeight();
+
+    // Written by each isNarrowPhone call.
+    static inline float screenHeight = 0.0f;
+    static inline float screenWidth = 0.0f;
+    static inline float aspectRatio = 0.0f;
+    // Height / width below 0.5 or above 2.1 (compared at double precision).
+    static bool isNarrowPhone();
+
+    static bool isTVDevice();
+    static bool isTouchDevice();
+    static bool isEditor();
+    static bool gamepadIsPresent();
+    static bool isLowQualityAndroid();
 
     // The device model contains "Amazon AFT".
     static bool isFireTV();

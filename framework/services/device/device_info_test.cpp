@@ -7,6 +7,7 @@
 
 #include "engine/core/console.h"
 #include "engine/platform/system_info.h"
+#include "engine/render/screen.h"
 #include "framework/core/config/environment_controller.h"
 #include "testing/framework/framework_fixture.h"
 
@@ -122,12 +123,43 @@ TEST_F(DeviceInfoTest, TelevisionsAreToldByTheirModel) {
     }
 }
 
-TEST_F(DeviceInfoTest, TheDesktopHasNoNotchAndNoInsets) {
+TEST_F(DeviceInfoTest, InsetsComeFromThePlatformAndAreZeroUnlessSet) {
     EXPECT_FALSE(DeviceInfo::isIPhoneX());
     EXPECT_EQ(DeviceInfo::SafeScreenInsetLeft(), 0.0f);
-    EXPECT_EQ(DeviceInfo::SafeScreenInsetTop(), 0.0f);
-    EXPECT_EQ(DeviceInfo::SafeScreenInsetRight(), 0.0f);
     EXPECT_EQ(DeviceInfo::SafeScreenInsetBottom(), 0.0f);
+    ASSERT_TRUE(engine::SystemInfo::setSafeAreaInsets({10.0f, 88.0f, 12.0f, 34.0f}));
+    EXPECT_EQ(DeviceInfo::SafeScreenInsetLeft(), 10.0f);
+    EXPECT_EQ(DeviceInfo::SafeScreenInsetTop(), 88.0f);
+    EXPECT_EQ(DeviceInfo::SafeScreenInsetRight(), 12.0f);
+    EXPECT_EQ(DeviceInfo::SafeScreenInsetBottom(), 34.0f);
+    EXPECT_FALSE(engine::SystemInfo::setSafeAreaInsets({-1.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(DeviceInfo::SafeScreenInsetTop(), 88.0f);  // a refused value changes nothing
+}
+
+TEST_F(DeviceInfoTest, NarrowScreensByTheirAspectRatio) {
+    struct Case {
+        int width, height;
+        bool narrow;
+    };
+    for (const Case& c : {Case{1080, 2400, true}, Case{1080, 1920, false}, Case{2400, 1000, true},
+                          Case{1080, 2268, false}}) {  // 2.1 in single precision: not above
+        engine::Screen::setSize(c.width, c.height);
+        EXPECT_EQ(DeviceInfo::isNarrowPhone(), c.narrow) << c.width << "x" << c.height;
+        EXPECT_EQ(DeviceInfo::screenWidth, static_cast<float>(c.width));
+        EXPECT_EQ(DeviceInfo::SafeScreenHeight(), static_cast<float>(c.height));
+    }
+    engine::Screen::reset();
+}
+
+TEST_F(DeviceInfoTest, TouchAndGamepadsAsThePlatformReports) {
+    EXPECT_FALSE(DeviceInfo::isTouchDevice());
+    engine::SystemInfo::setTouchSupported(true);
+    EXPECT_TRUE(DeviceInfo::isTouchDevice());
+    EXPECT_FALSE(DeviceInfo::isEditor());
+    engine::SystemInfo::setJoystickNames({});
+    EXPECT_FALSE(DeviceInfo::gamepadIsPresent());
+    engine::SystemInfo::setJoystickNames({"Pad"});
+    EXPECT_TRUE(DeviceInfo::gamepadIsPresent());
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include "framework/presentation/localization/localized_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/text_asset.h"
+#include "engine/math/vector2.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "framework/core/events/notification_server.h"
+#include "framework/presentation/animation/animation_helper.h"
+#include "framework/presentation/localization/device_language.h"
+#include "framework/presentation/localization/localization_controller.h"
+#include "testing/framework/framework_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+constexpr const char* kEnglish =
+    R"({"title": "Arcade", "level": "Level <1> of <1>", "score": "<1>:<2>:<3>",
+        "words": "AAA BBB CCC", "two": "one<br>two"})";
+constexpr const char* kArabic =
+    R"({"title": "أركيد", "level": "<1> مستوى", "words": "AAA BBB CCC", "other": "DDD EEE"})";
+constexpr const char* kJapanese = R"({"title": "アーケード<br>二"})";
+
+class LocalizedTextsTest : public FrameworkFixture {
+  protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        harness().setStep(0.05);
+        LocalizationController::resetClassState();
+        device_language::setSystemLanguageOverride(DeviceLanguage::English);
+        GameObject* object = createObject("Localization");
+        object->addComponent<AnimationHelper>();
+        controller = object->addComponent<LocalizationController>();
+        controller->englishJSON = engine::TextAsset("english.json", kEnglish);
+        controller->jsonFiles = {
+            {DeviceLanguage::Arabic, engine::TextAsset("ar.json", kArabic)},
+            {DeviceLanguage::Japanese, engine::TextAsset("ja.json", kJapanese)}};
+        controller->supportedLanguages = {DeviceLanguage::English, DeviceLanguage::Arabic,
+                                          DeviceLanguage::Japanese};
+        controller->interfaceFont = "DejaVu Sans";
+        controller->fontsForLanguages = {{DeviceLanguage::Japanese, "MTLc3m"}};
+    }
+    void TearDown() override {
+        device_language::setSystemLanguageOverride(std::nullopt);
+        FrameworkFixture::TearDown();
+    }
+
+    // A text element of 1000 x 400 canvas units, or one word wide.
+    engine::Text* element(const std::string& name, bool narrow = false) {
+        GameObject* o = createObject(name);
+        auto* rect = o->addComponent<engine::RectTransform>();
+        rect->setSizeDelta(engine::Vector2(narrow ? 150.0f : 1000.0f, 400.0f));
+        auto* text = o->addComponent<engine::Text>();
+        text->setFontSize(40);
+        text->setText("as authored");
+        return text;
+    }
+
+    LocalizationController* controller = nullptr;
+};
+
+TEST(LineReversal, PutsTheLaidOutLinesInReverseOrder) {
+    struct Case {
+        const char* content;
+        std::vector<std::size_t> starts;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"AAA BBB CCC", {0, 4, 8}, "CCC\nBBB \nAAA "},
+        {"one line", {0}, "one line"},
+        // A line feed that ended a line stays inside its piece.
+        {"A\nB", {0, 2}, "B\nA\n"},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reverseLaidOutLines(c.content, c.starts), c.expected) << c.content;
+}
+
+TEST_F(LocalizedTextsTest, ATextEnabledBeforeTheLanguageKeepsItsTextUntilTheLanguageArrives) {
+    engine::Text* text = element("Title");
+    auto* localized = text->gameObject()->addComponent<LocalizedUIText>();
+    localized->key = "TITLE";
+    runFrames(1);
+    EXPECT_EQ(text->text(), "as authored");
+    controller->setLanguage(DeviceLanguage::English);
+    EXPECT_EQ(text->text(), "Arcade");
+    EXPECT_EQ(text->font()->name(), "DejaVu Sans");
+    // Destroyed: it no longer observes the language.
+    engine::destroyImmediate(localized);
+    EXPECT_FALSE(NotificationServer::instance().observerExists(
+        text->gameObject(), LocalizationController::kLanguageDidUpdate));
+}
+
+TEST_F(LocalizedTextsTest, DynamicTextsFillThePlaceholdersInOrder) {
+    controller->setLanguage(DeviceLanguage::English);
+    engine::Text* text = element("Dynamic");
+    auto* dynamic = text->gameObject()->addComponent<LocalizedUIDynamicText>();
+    struct Case {
+        const char* key;
+        const char* rep1;
+        const char* rep2;
+        const char* rep3;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"level", "3", "", "", "Level 3 of 3"},
+        {"score", "", "b", "c", ":b:c"},
+        // Replacements are replaced again by the later steps.
+        {"score", "<2>", "<3>", "z", "z:z:z"},
+        {"missing key", "1", "2", "3", "missing key"},
+    };
+    for (const Case& c : cases) {
+        dynamic->key = c.key;
+        dynamic->updateReplacements(c.rep1, c.rep2, c.rep3);
+        EXPECT_EQ(text->text(), c.expected) << c.key;
+    }
+    dynamic->clearText();
+    EXPECT_EQ(text->text(), "");
+}
+
+TEST_F(LocalizedTextsTest, InArabicTheLaidOutLinesAreReversedATenthOfASecondLater) {
+    engine::Text* text = element("Words", true);
+    auto* localized = text->gameObject()->addComponent<LocalizedUIText>();
+    localized->key = "words";
+    runFrames(1);  // started: it observes the language
+    controller->setLanguage(DeviceLanguage::Arabic);
+    ASSERT_EQ(LocalizationController::layoutDirection(), LocalizedLanguageDirection::RightToLeft);
+    EXPECT_EQ(text->text(), "AAA BBB CCC");
+    ASSERT_EQ(text->lineCount(), 3) << "the element is one word wide";
+    runFrames(1);
+    EXPECT_EQ(text->text(), "AAA BBB CCC");
+    runFrames(2);
+    EXPECT_EQ(text->text(), "CCC\nBBB \nAAA ");
+
+    // Two refreshes within the tenth: one reversal, of the second text.
+    localized->updateText();
+    localized->key = "other";
+    runFrames(1);
+    localized->updateText();
+    runFrames(4);
+    EXPECT_EQ(text->text(), "EEE\nDDD ");
+    EXPECT_EQ(localized->routineCount(), 0u);
+}
+
+TEST_F(LocalizedTextsTest, InArabicADynamicTextIsReversedWithItsReplacements) {
+    engine::Text* text = element("Dynamic", true);
+    auto* dynamic = text->gameObject()->addComponent<LocalizedUIDynamicText>();
+    dynamic->key = "level";
+    controller->setLanguage(DeviceLanguage::Arabic);
+    dynamic->updateReplacements("XXXX", "", "");
+    ASSERT_EQ(text->lineCount(), 2);
+    runFrames(4);
+    EXPECT_EQ(text->text(), "مستوى\nXXXX ");
+}
+
+TEST_F(LocalizedTextsTest, ALanguageTextShowsItsOwnLanguageInItsFont) {
+    controller->setLanguage(DeviceLanguage::English);
+    engine::Text* text = element("Japanese");
+    auto* fixed = text->gameObject()->addComponent<LanguageUIText>();
+    fixed->key = "title";
+    fixed->language = DeviceLanguage::Japanese;
+    fixed->updateText();
+    EXPECT_EQ(text->text(), "アーケード<br>二");
+    EXPECT_EQ(text->font()->name(), engine::Font::get("MTLc3m")->name());
+    fixed->key = "words";
+    fixed->updateText();
+    EXPECT_EQ(text->text(), "NOT FOUND: words");
+    fixed->setTextContent("as set");
+    EXPECT_EQ(text->text(), "as set");
+}
+
+TEST_F(LocalizedTextsTest, CurrencyTextsWriteDigitsAndChangeFontOnlyOnTheirOwnNotification) {
+    controller->setLanguage(DeviceLanguage::English);
+    engine::Text* text = element("Coins");
+    auto* currency = text->gameObject()->addComponent<LocalizedUICurrency>();
+    runFrames(1);
+    for (const auto& [amount, shown] :
+         {std::pair{250, "250"}, std::pair{-20, "-20"}, std::pair{0, "0"}}) {
+        currency->setCurrencyValue(amount);
+        EXPECT_EQ(text->text(), shown);
+    }
+    text->setFont(static_cast<const engine::Font*>(nullptr));
+    const engine::Font* before = text->font();
+    controller->interfaceFont = "MTLc3m";
+    NotificationServer::instance().postNotification(LocalizationController::kLanguageDidUpdate);
+    EXPECT_EQ(text->font(), before);
+    NotificationServer::instance().postNotification("LanguageDidChangeNotification");
+    EXPECT_EQ(text->font(), engine::Font::get("MTLc3m"));
+}
+
+}  // namespace
