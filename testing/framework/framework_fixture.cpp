@@ -1,6 +1,7 @@
 #include "testing/framework/framework_fixture.h"
 
 #include "engine/platform/analytics_service.h"
+#include "engine/platform/game_services.h"
 #include "engine/platform/remote_settings.h"
 #include "engine/render/debug_draw.h"
 #include "framework/core/boot/boot_controller.h"
@@ -32,4 +33,5 @@ void resetFrameworkState() {
     GameStateController::gameSpeed = 1.0f;
     engine::RemoteSettings::install(nullptr);
     engine::AnalyticsService::install(nullptr);
+    engine::GameServices::install(nullptr);
 }

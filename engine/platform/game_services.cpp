@@ -1,0 +1,311 @@
+#include "engine/platform/game_services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/application.h"
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/transform.h"
+#include "engine/math/vector2.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+std::shared_ptr<GameServices>& installed() {
+    static std::shared_ptr<GameServices> service;
+    return service;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces path with data through a synced temporary file beside it; the old file stays
+// whole until the rename.
+bool replaceFile(const std::filesystem::path& path, const std::string& data, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string temp = path.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    if (!ok) error = std::string("write failed: ") + std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        error = std::string("close failed: ") + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = std::string("rename failed: ") + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+GameObject* uiChild(GameObject* parent, std::string name, Vector2 anchorMin, Vector2 anchorMax) {
+    GameObject* object = GameObject::create(std::move(name), parent->transform());
+    auto* rect = object->addComponent<RectTransform>();
+    rect->setAnchorMin(anchorMin);
+    rect->setAnchorMax(anchorMax);
+    rect->setSizeDelta(Vector2(0.0f, 0.0f));
+    return object;
+}
+
+Text* uiText(GameObject* parent, std::string name, std::string text, int size, Vector2 anchorMin,
+             Vector2 anchorMax, TextAnchor alignment) {
+    GameObject* object = uiChild(parent, std::move(name), anchorMin, anchorMax);
+    auto* label = object->addComponent<Text>();
+    label->setText(std::move(text));
+    label->setFontSize(size);
+    label->setAlignment(alignment);
+    return label;
+}
+
+}  // namespace
+
+std::shared_ptr<GameServices> GameServices::current() {
+    std::shared_ptr<GameServices>& service = installed();
+    if (!service) {
+        service = std::make_shared<LocalGameServices>(
+            std::filesystem::path(Application::persistentDataPath()) /
+            LocalGameServices::kFileName);
+    }
+    return service;
+}
+
+void GameServices::install(std::shared_ptr<GameServices> service) {
+    installed() = std::move(service);
+}
+
+// ---- the local stand-in -------------------------------------------------------------------
+
+LocalGameServices::LocalGameServices(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::string LocalGameServices::describe() const {
+    return "local game services (this machine only, " + file_.string() + ")";
+}
+
+void LocalGameServices::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;  // no file yet: nothing reported so far
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    auto damaged = [&](std::string_view reason) {
+        damaged_ = true;
+        boards_.clear();
+        achievements_.clear();
+        Console::warning("[GameServices] The game-services file " + file_.string() +
+                         " is damaged (" + std::string(reason) + "); it reads as empty");
+    };
+    if (json.is_discarded() || !json.is_object()) return damaged("not a JSON object");
+    if (json.contains("boards")) {
+        const nlohmann::json& boards = json["boards"];
+        if (!boards.is_object()) return damaged("\"boards\" is not an object");
+        for (const auto& [board, scores] : boards.items()) {
+            if (!scores.is_array() || scores.empty() || !scores[0].is_number_integer()) {
+                return damaged("board \"" + board + "\" holds no score");
+            }
+            boards_[board] = scores[0].get<std::int64_t>();
+        }
+    }
+    if (json.contains("achievements")) {
+        const nlohmann::json& achievements = json["achievements"];
+        if (!achievements.is_object()) return damaged("\"achievements\" is not an object");
+        for (const auto& [id, percent] : achievements.items()) {
+            if (!percent.is_number() || !std::isfinite(percent.get<double>())) {
+                return damaged("achievement \"" + id + "\" holds no percent");
+            }
+            achievements_[id] = std::clamp(percent.get<double>(), 0.0, 100.0);
+        }
+    }
+}
+
+bool LocalGameServices::write() {
+    nlohmann::json json = nlohmann::json::object();
+    json["player"] = std::string(kPlayerName);
+    json["boards"] = nlohmann::json::object();
+    for (const auto& [board, score] : boards_)
+        json["boards"][board] = nlohmann::json::array({score});
+    json["achievements"] = nlohmann::json::object();
+    for (const auto& [id, percent] : achievements_) json["achievements"][id] = percent;
+    std::error_code ec;
+    if (damaged_ && std::filesystem::exists(file_, ec)) {
+        const std::string aside = file_.string() + ".damaged";
+        std::filesystem::rename(file_, aside, ec);
+        if (ec) {
+            Console::error("[GameServices] Could not keep the damaged file as " + aside + ": " +
+                           ec.message() + "; nothing written");
+            return false;
+        }
+        Console::warning("[GameServices] Kept the damaged game-services file as " + aside);
+    }
+    damaged_ = false;
+    std::string error;
+    if (!replaceFile(file_, json.dump(2) + "\n", error)) {
+        Console::error("[GameServices] Could not write " + file_.string() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+void LocalGameServices::signIn(Completion completion) {
+    signedIn_ = !refuseSignIn_;
+    if (refuseSignIn_) Console::info("[GameServices] Local sign-in refused (set to refuse)");
+    if (completion) completion(signedIn_);
+}
+
+void LocalGameServices::reportScore(std::int64_t score, std::string_view boardId,
+                                    Completion completion) {
+    bool ok = false;
+    if (!signedIn_) {
+        Console::warning("[GameServices] Score not reported: the local player is signed out");
+    } else if (boardId.empty()) {
+        Console::warning("[GameServices] Score not reported: no board identifier");
+    } else {
+        load();
+        auto [it, added] = boards_.try_emplace(std::string(boardId), score);
+        if (!added && score > it->second) it->second = score;
+        ok = write();
+    }
+    if (completion) completion(ok);
+}
+
+void LocalGameServices::reportAchievementProgress(std::string_view achievementId, double percent,
+                                                  Completion completion) {
+    bool ok = false;
+    if (!signedIn_) {
+        Console::warning("[GameServices] Achievement not reported: the local player is signed out");
+    } else if (achievementId.empty() || !std::isfinite(percent)) {
+        Console::warning("[GameServices] Achievement not reported: no identifier or no percent");
+    } else {
+        load();
+        const double clamped = std::clamp(percent, 0.0, 100.0);
+        auto [it, added] = achievements_.try_emplace(std::string(achievementId), clamped);
+        if (!added && clamped > it->second) it->second = clamped;
+        ok = write();
+    }
+    if (completion) completion(ok);
+}
+
+void LocalGameServices::loadScores(std::string_view boardId, ScoresLoaded completion) {
+    if (!completion) return;
+    if (!signedIn_) return completion(false, {});
+    load();
+    std::vector<GameServicesScore> scores;
+    if (auto it = boards_.find(std::string(boardId)); it != boards_.end()) {
+        scores.push_back({std::string(kPlayerName), it->second});
+    }
+    completion(true, std::move(scores));
+}
+
+void LocalGameServices::loadAchievementDescriptions(AchievementsLoaded completion) {
+    if (!completion) return;
+    if (!signedIn_) return completion(std::nullopt);
+    load();
+    std::vector<GameServicesAchievement> list;
+    for (const auto& [id, percent] : achievements_) list.push_back({id, percent});
+    completion(std::move(list));
+}
+
+std::vector<std::string> LocalGameServices::leaderboardLines() const {
+    const_cast<LocalGameServices*>(this)->load();
+    std::vector<std::string> lines;
+    for (const auto& [board, score] : boards_) {
+        lines.push_back(board + ": " + std::string(kPlayerName) + " " + std::to_string(score));
+    }
+    if (lines.empty()) lines.emplace_back("No scores yet");
+    return lines;
+}
+
+std::vector<std::string> LocalGameServices::achievementLines() const {
+    const_cast<LocalGameServices*>(this)->load();
+    std::vector<std::string> lines;
+    for (const auto& [id, percent] : achievements_) {
+        lines.push_back(id + ": " + std::to_string(static_cast<int>(std::floor(percent))) + "%");
+    }
+    if (lines.empty()) lines.emplace_back("No achievements yet");
+    return lines;
+}
+
+void LocalGameServices::showLeaderboardScreen() {
+    showScreen("GameServicesLeaderboardScreen", "Leaderboard (local)", leaderboardLines());
+}
+
+void LocalGameServices::showAchievementScreen() {
+    showScreen("GameServicesAchievementScreen", "Achievements (local)", achievementLines());
+}
+
+// A canvas over everything: a dark backdrop that closes the screen when tapped, the title
+// and one line per entry.
+void LocalGameServices::showScreen(std::string_view name, std::string_view title,
+                                   std::vector<std::string> lines) {
+    SceneManager* scenes = SceneManager::current();
+    Scene* scene = scenes != nullptr ? scenes->activeScene() : nullptr;
+    if (scene == nullptr) {
+        Console::warning("[GameServices] No scene to show the " + std::string(title) +
+                         " screen in");
+        return;
+    }
+    GameObject* root = scene->createObject(std::string(name));
+    root->addComponent<RectTransform>();
+    root->addComponent<Canvas>()->setSortingOrder(1000);  // over the game's own panels
+    auto* scaler = root->addComponent<CanvasScaler>();
+    scaler->setUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
+    GameObject* backdrop = uiChild(root, "Backdrop", Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+    backdrop->addComponent<Image>()->setColor(Color(0.04f, 0.05f, 0.10f, 0.94f));
+    auto* close = backdrop->addComponent<Button>();
+    close->onClick().addListener([root] { destroy(root); });
+    uiText(backdrop, "Title", std::string(title), 80, Vector2(0.0f, 0.85f), Vector2(1.0f, 0.95f),
+           TextAnchor::MiddleCenter);
+    std::string body;
+    for (const std::string& line : lines) body += line + "\n";
+    uiText(backdrop, "Lines", body, 48, Vector2(0.1f, 0.2f), Vector2(0.9f, 0.82f),
+           TextAnchor::UpperLeft);
+    uiText(backdrop, "Hint", "Tap to close", 40, Vector2(0.0f, 0.05f), Vector2(1.0f, 0.12f),
+           TextAnchor::MiddleCenter);
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/platform/game_services.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+class LocalGameServicesTest : public EngineFixture {
+  protected:
+    void TearDown() override {
+        engine::GameServices::install(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    std::filesystem::path file() const {
+        return std::filesystem::path(engine::Application::persistentDataPath()) /
+               engine::LocalGameServices::kFileName;
+    }
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void writeFile(const std::string& text) const {
+        std::filesystem::create_directories(file().parent_path());
+        std::ofstream(file()) << text;
+    }
+};
+
+TEST_F(LocalGameServicesTest, ReportsNeedASignInAndAreKeptInTheDataFolderAcrossARestart) {
+    auto services = std::make_shared<engine::LocalGameServices>(file());
+    std::vector<bool> answers;
+    auto record = [&](bool ok) { answers.push_back(ok); };
+    services->reportScore(50, "board", record);
+    services->reportAchievementProgress("first", 25.0, record);
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+
+    services->signIn(record);
+    EXPECT_TRUE(services->isSignedIn());
+    services->reportScore(50, "board", record);
+    services->reportScore(30, "board", record);  // lower: the best stays
+    services->reportAchievementProgress("first", 25.0, record);
+    services->reportAchievementProgress("first", 140.0, record);  // clamped to 100
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true, true, true, true, true}));
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".tmp"));
+
+    // A new process: the same file.
+    auto again = std::make_shared<engine::LocalGameServices>(file());
+    again->signIn(nullptr);
+    std::vector<engine::GameServicesScore> scores;
+    again->loadScores("board", [&](bool ok, std::vector<engine::GameServicesScore> loaded) {
+        EXPECT_TRUE(ok);
+        scores = std::move(loaded);
+    });
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].value, 50);
+    std::optional<std::vector<engine::GameServicesAchievement>> achievements;
+    again->loadAchievementDescriptions([&](auto loaded) { achievements = std::move(loaded); });
+    ASSERT_TRUE(achievements.has_value());
+    ASSERT_EQ(achievements->size(), 1u);
+    EXPECT_EQ((*achievements)[0].id, "first");
+    EXPECT_DOUBLE_EQ((*achievements)[0].percentComplete, 100.0);
+}
+
+TEST_F(LocalGameServicesTest, RefusingSignsOutAndFailsTheSignIn) {
+    engine::LocalGameServices services(file());
+    services.signIn(nullptr);
+    ASSERT_TRUE(services.isSignedIn());
+    services.setRefuseSignIn(true);
+    bool answer = true;
+    services.signIn([&](bool ok) { answer = ok; });
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(services.isSignedIn());
+    bool loaded = true;
+    services.loadScores("board", [&](bool ok, auto) { loaded = ok; });
+    EXPECT_FALSE(loaded);
+}
+
+TEST_F(LocalGameServicesTest, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWrite) {
+    for (const std::string& damaged :
+         {std::string("{not json"), std::string("[1, 2]"), std::string(R"({"boards": {"b": "x"}})"),
+          std::string(R"({"achievements": {"a": "half"}})")}) {
+        SCOPED_TRACE(damaged);
+        std::filesystem::remove(file().string() + ".damaged");
+        writeFile(damaged);
+        engine::LocalGameServices services(file());
+        services.signIn(nullptr);
+        EXPECT_EQ(services.leaderboardLines(), std::vector<std::string>{"No scores yet"});
+        EXPECT_EQ(read(file()), damaged);  // untouched until something is written
+        bool ok = false;
+        services.reportScore(7, "board", [&](bool answer) { ok = answer; });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(read(file().string() + ".damaged"), damaged);
+        const nlohmann::json written = nlohmann::json::parse(read(file()));
+        EXPECT_EQ(written["boards"]["board"][0], 7);
+    }
+}
+
+TEST_F(LocalGameServicesTest, TheScreenIsAPanelInTheActiveSceneThatATapCloses) {
+    engine::LocalGameServices services(file());
+    services.signIn(nullptr);
+    services.reportScore(1200, "board", nullptr);
+    services.showLeaderboardScreen();
+    auto* canvas = engine::findObjectOfType<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->gameObject()->name(), "GameServicesLeaderboardScreen");
+    auto* button = engine::findObjectOfType<engine::Button>();
+    ASSERT_NE(button, nullptr);
+    button->onClick().invoke();
+    runFrames(1);
+    EXPECT_EQ(engine::findObjectOfType<engine::Canvas>(), nullptr);
+    EXPECT_EQ(services.leaderboardLines(), std::vector<std::string>{"board: local player 1200"});
+}
+
+}  // namespace
