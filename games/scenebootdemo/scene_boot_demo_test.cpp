@@ -128,7 +128,8 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[SoundController] Placing sources...", L + 11},
         {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
         {"[InternetReachability] Network available", R},
-        // Localisation: the language chosen, then set a frame later; the clocks.
+        // Localisation: the language chosen, then set a frame later; the clocks; the
+        // object factory.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.

@@ -41,6 +41,7 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/panels/utility_error_panel.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
@@ -161,7 +162,11 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     // Advertising reads its switches from configuration and starts its network later.
     GameObject* ads = scene.createObject("AdNetwork");
     ads->addComponent<AdNetworkControllerBooter>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, ads};
+    // The shared object pool; game scenes reach it through ObjectFactory::getObject and
+    // pooledObject(template). Its templates are the games' own.
+    GameObject* objectFactory = scene.createObject("ObjectFactory");
+    objectFactory->addComponent<ObjectFactory>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, ads, objectFactory};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/time.h"
+#include "engine/particles/particle_system.h"
 #include "framework/core/log/zdebug.h"
 
 namespace {
@@ -76,6 +77,22 @@ engine::RoutineHandle AnimationHelper::playAfterFrames(engine::Behaviour* host, 
     if (!checkHost(host, "playAfterFrames")) return {};
     if (!hostIsActive(host)) return {};
     return host->startRoutine(framesRoutine(frameCount, std::move(completion)));
+}
+
+void AnimationHelper::playThenDeactivate(engine::ParticleSystem* system, float decativateDelay) {
+    if (system == nullptr || system->gameObject() == nullptr) {
+        ZDebug::LogError("[AnimationHelper] playThenDeactivate needs a particle system");
+        return;
+    }
+    AnimationHelper* helper = instance();
+    if (helper == nullptr) return;
+    engine::GameObject* object = system->gameObject();
+    object->setActive(true);
+    system->play(true);
+    engine::Ref<engine::GameObject> target(object);
+    playAfterDelay(helper, system->main().duration + decativateDelay, [target] {
+        if (engine::GameObject* o = target.get()) o->setActive(false);
+    });
 }
 
 engine::Behaviour* AnimationHelper::lerpHost(engine::Behaviour* script) {

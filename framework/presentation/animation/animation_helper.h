@@ -8,6 +8,10 @@
 #include "engine/math/vector3.h"
 #include "framework/core/util/singleton_behaviour.h"
 
+namespace engine {
+class ParticleSystem;
+}
+
 enum class AnimationCurveType { linear = 0, easeInEaseOut = 1, easeIn = 2, easeOut = 3 };
 
 // Deferred work on a host component's routines: a callback after a delay of game time,
@@ -54,6 +58,11 @@ public:
                                         LerpAction lerpAction, Callback completion);
     static engine::RoutineHandle lerpMe(engine::Behaviour* script, float time, LerpAction lerpAction,
                                         Callback completion, const engine::AnimationCurve& shape);
+
+    // Activates the system's object, plays it with its child systems and deactivates the
+    // object one main duration plus decativateDelay seconds of game time later (a routine
+    // on the AnimationHelper component).
+    static void playThenDeactivate(engine::ParticleSystem* system, float decativateDelay = 0.0f);
 
     // 3 easeOut, 2 easeIn, 0 linear, anything else easeInEaseOut.
     const engine::AnimationCurve& curveWithType(AnimationCurveType type) const;
