@@ -79,7 +79,8 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
         run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width",
              std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot", shot,
              "--data-dir", (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
-             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9"});
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-moreGamesProdHost",
+             "file:///nonexistent"});
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
     // Written through a temporary file that is gone afterwards.
@@ -147,6 +148,32 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     };
     EXPECT_GT(whiteInRows(30, 120), 200) << "no title text in the title bar";
     EXPECT_EQ(whiteInRows(0, 25), 0) << "the title reaches the top edge";
+}
+
+TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
+    const std::string shot = (folder_ / "collection.png").string();
+    const int code =
+        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "200", "--width", std::to_string(kWidth),
+             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
+             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-singleGameMode", "yes",
+             "-singleGameModeScenes", "scenebootdemo", "-demoStartPanel", "CollectionPanel"});
+    ASSERT_EQ(code, 0);
+    Picture p;
+    ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+    ASSERT_EQ(p.width, kWidth);
+    // Rows run bottom-up. The first row of buttons stands 450 reference units above the
+    // middle (225 pixels), the first one 300 units left of it; the grid is 300 units apart.
+    const int row = kHeight / 2 + 225;  // on the button's body, beside its icon
+    const engine::Color32 selected = p.at(kWidth / 2 - 150 - 52, row);
+    const engine::Color32 locked = p.at(kWidth / 2 - 52, row);
+    // The selected item is tinted yellow, a locked one grey.
+    EXPECT_GT(selected.r, selected.b + 100) << int(selected.r) << "," << int(selected.g) << "," << int(selected.b);
+    EXPECT_GT(selected.g, selected.b + 100);
+    EXPECT_LT(std::abs(locked.r - locked.b), 12) << int(locked.r) << "," << int(locked.g) << "," << int(locked.b);
+    EXPECT_GT(locked.r, 120);
+    // Below the grid: the panel's background.
+    EXPECT_TRUE(near(p.at(kWidth / 2, 100), SceneBuilding::kMenuBackground));
 }
 
 TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {

@@ -46,8 +46,8 @@ constexpr const char* kUsage =
     "SECONDS]]\n"
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
     "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
-    "              [--safe-area L,T,R,B]\n"
-    "              [--ad-load S] [--ad-fill RATE] [--ad-duration S] [--ad-outcome RESULT]\n"
+    "              [--safe-area L,T,R,B] [--ad-load S] [--ad-fill RATE] [--ad-duration S]\n"
+    "              [--ad-outcome RESULT]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -71,10 +71,10 @@ struct Options {
     std::string scene = std::string(BootScenes::kBoot);
     std::string logLevel;
     std::string language;
-    bool debugDraw = false;
     std::string safeArea;
     engine::LocalAdSettings ads;
     std::string adOutcome = "finished";
+    bool debugDraw = false;
 };
 
 // "L,T,R,B": four insets in pixels, each 0 or more.

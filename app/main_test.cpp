@@ -154,7 +154,8 @@ class AppTest : public ::testing::Test {
     std::vector<std::string> localServices() {
         http.setRoute("/", testsupport::HttpTestServer::Response{});
         return {"-InternetCheckURL", http.url("/"),       "-CloudTimeNTPServer1",
-                "127.0.0.1",         "-CloudTimeNTPPort", std::to_string(sntp.port())};
+                "127.0.0.1",         "-CloudTimeNTPPort", std::to_string(sntp.port()),
+                "-moreGamesProdHost", http.url("/")};
     }
 
     fs::path root;

@@ -73,4 +73,31 @@ bool Png::read(const std::string& path, int& width, int& height, std::vector<std
     return true;
 }
 
+bool Png::decode(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                 std::vector<std::uint8_t>& rgba, int maxSide) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    rgba.clear();
+    width = height = 0;
+    if (data == nullptr || size == 0 || png_image_begin_read_from_memory(&image, data, size) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    const auto limit = static_cast<png_uint_32>(maxSide < 1 ? 1 : maxSide);
+    if (image.width == 0 || image.height == 0 || image.width > limit || image.height > limit) {
+        png_image_free(&image);
+        return false;
+    }
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), stride, nullptr) == 0) {
+        rgba.clear();
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
 }  // namespace engine

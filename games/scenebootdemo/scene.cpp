@@ -3,17 +3,31 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
+#include "framework/core/state/per_game_storage.h"
+#include "framework/presentation/menu/panel_mover.h"
 #include "framework/core/boot/playtime_controller.h"
 #include "framework/core/boot/scene_booter.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/scenebootdemo/rewarded_video_button.h"
+#include "games/scenebootdemo/demo_progress.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "shell/challenges/challenge_manager.h"
+#include "shell/challenges/challenge_panels.h"
+#include "shell/collection/collection_controller.h"
+#include "shell/collection/collection_panels.h"
 #include "shell/scenes/scene_building.h"
 
 using engine::GameObject;
@@ -23,10 +37,102 @@ namespace SceneBootDemo {
 
 namespace {
 
+using SceneBuilding::child;
+using SceneBuilding::label;
+
+// A rectangle under parent, size in reference units, centred at position.
+engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Vector2 size,
+                        engine::Vector2 position = {0.0f, 0.0f}) {
+    engine::GameObject* object = child(parent, std::move(name));
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+// The collection panel with its button template (tuning values for the layout).
+void buildCollectionPanels(engine::GameObject* ui) {
+    engine::GameObject* panelObject = SceneBuilding::panel(ui, "CollectionPanel", "Collection");
+    auto* panel = panelObject->addComponent<CollectionPanel>();
+    engine::GameObject* count = box(panelObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f});
+    panel->numberText = label(count, "Text", "", 56);
+
+    engine::GameObject* buttonObject = box(panelObject, "CollectibleButton", {260.0f, 260.0f}, {-300.0f, 450.0f});
+    auto* button = buttonObject->addComponent<CollectibleButton>();
+    engine::GameObject* outline = box(buttonObject, "Outline", {260.0f, 260.0f});
+    auto* outlineImage = outline->addComponent<engine::VectorImage>();
+    outlineImage->setImageName("panel");
+    button->outlineImage = engine::Ref<engine::Graphic>(outlineImage);
+    engine::GameObject* background = box(buttonObject, "Background", {236.0f, 236.0f});
+    auto* backgroundImage = background->addComponent<engine::VectorImage>();
+    backgroundImage->setImageName("button");
+    button->backgroundContainer = background;
+    button->backgroundImage = engine::Ref<engine::Graphic>(backgroundImage);
+    engine::GameObject* icon = box(buttonObject, "Icon", {180.0f, 180.0f});
+    button->iconContainer = icon->getComponent<engine::RectTransform>();
+    box(icon, "Image", {180.0f, 180.0f})->addComponent<engine::VectorImage>();
+    engine::GameObject* lock = box(buttonObject, "Lock", {80.0f, 80.0f}, {90.0f, 90.0f});
+    lock->addComponent<engine::VectorImage>()->setImageName("icon_close");
+    button->lockedContainer = lock;
+    engine::GameObject* bar = box(buttonObject, "ProgressBar", {220.0f, 40.0f}, {0.0f, -100.0f});
+    bar->addComponent<engine::Image>()->setColor(engine::Color(0.1f, 0.1f, 0.1f, 1.0f));
+    engine::GameObject* fill = box(bar, "Fill", {220.0f, 40.0f});
+    fill->getComponent<engine::RectTransform>()->setPivot({0.0f, 0.5f});
+    fill->getComponent<engine::RectTransform>()->setAnchoredPosition({-110.0f, 0.0f});
+    fill->addComponent<engine::Image>()->setColor(engine::Color(0.3f, 0.8f, 0.3f, 1.0f));
+    label(bar, "Text", "", 30);
+    button->progressBarContainer = bar;
+    button->progressBar = fill;
+    engine::GameObject* price = box(buttonObject, "Price", {220.0f, 50.0f}, {0.0f, -100.0f});
+    label(price, "Text", "", 36);
+    button->coinPurchaseContainer = price;
+    auto* press = buttonObject->addComponent<engine::Button>();
+    press->onClick().addListener(engine::Ref<engine::Component>(button), "buttonWasPressed");
+    buttonObject->setActive(false);
+    panel->collectibleButtonTemplate = button;
+
+    engine::GameObject* describe = SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
+    describe->getComponent<PanelMover>()->panelIsModal = true;
+    auto* description = describe->addComponent<CollectibleDescriptionPanel>();
+    description->description = label(describe, "Description", "", 56);
+}
+
+// The challenge list and description panels.
+void buildChallengePanels(engine::GameObject* ui) {
+    engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
+    auto* list = listObject->addComponent<ChallengeUI>();
+    list->progressCountText = label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
+    engine::GameObject* buttonObject = box(listObject, "ChallengeButton", {800.0f, 120.0f}, {0.0f, 500.0f});
+    buttonObject->addComponent<engine::VectorImage>()->setImageName("button");
+    auto* button = buttonObject->addComponent<ChallengeButton>();
+    button->button = buttonObject->addComponent<engine::Button>();
+    button->button->onClick().addListener(engine::Ref<engine::Component>(button), "ShowChallenge");
+    button->numberText = label(box(buttonObject, "Number", {120.0f, 120.0f}, {-330.0f, 0.0f}), "Text", "", 48);
+    button->nameText = label(box(buttonObject, "Name", {560.0f, 120.0f}), "Text", "", 48);
+    engine::GameObject* done = box(buttonObject, "Done", {80.0f, 80.0f}, {340.0f, 0.0f});
+    done->addComponent<engine::VectorImage>()->setImageName("icon_star");
+    button->completedIndicator = done;
+    buttonObject->setActive(false);
+    list->buttonTemplate = button;
+
+    engine::GameObject* describe = SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
+    auto* description = describe->addComponent<ChallengeDescriptionUI>();
+    description->description = label(describe, "Description", "", 56);
+    engine::GameObject* start = box(describe, "Start", {400.0f, 120.0f}, {0.0f, -600.0f});
+    start->addComponent<engine::VectorImage>()->setImageName("button");
+    start->addComponent<engine::Button>()->onClick().addListener(engine::Ref<engine::Component>(description),
+                                                                 "StartChallenge");
+    label(start, "Text", "Start", 48);
+}
+
 void buildScene(Scene& scene) {
     GameObject* ui = scene.createObject("GameUI");
     ui->addComponent<engine::RectTransform>();
     ui->addComponent<engine::Canvas>();
+    // Laid out on the 1080 x 1920 reference screen, as the shell's menu.
+    auto* scaler = ui->addComponent<engine::CanvasScaler>();
+    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->setReferenceResolution(engine::Vector2(1080.0f, 1920.0f));
     ui->addComponent<SubMenuController>();
     // A green backdrop tells the demo apart from the picker (tuning value).
     GameObject* panel = SceneBuilding::panel(ui, "AdTestPanel", "Scene boot demo",
@@ -47,14 +153,32 @@ void buildScene(Scene& scene) {
     videoButton->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(video), "buttonWasPressed");
 
+    buildCollectionPanels(ui);
+    buildChallengePanels(ui);
+
+    GameObject* progress = scene.createObject("Progress");
+    auto* storage = progress->addComponent<GameSpecificStorage>();
+    // The demo offers every player toggle in its options (tuning values).
+    storage->showScreenShake = true;
+    storage->showVibrate = true;
+    storage->googlePlayLeaderboardID = "scenebootdemo_high_scores";
+    storage->collectibleIcons = {"icon_star", "icon_play", "icon_pause", "icon_back"};
+    progress->addComponent<ChallengeManager>();
+    progress->addComponent<CollectionController>();
+    GameObject* collectionBoot = scene.createObject("CollectionBooter");
+    collectionBoot->addComponent<CollectionControllerBooter>();
+    GameObject* demoProgress = scene.createObject("DemoProgress");
+    demoProgress->addComponent<DemoProgress>();
+
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();
 
     GameObject* control = scene.createObject("GameControl");
     control->addComponent<PlaytimeController>();
+    control->addComponent<DemoProgress>();
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
-    booter->bootChain = {analytics, ui};
+    booter->bootChain = {analytics, ui, collectionBoot, demoProgress};
     booter->gameSpecificConfig = std::string(kScene);
     booter->gameStartObject = control;
 }

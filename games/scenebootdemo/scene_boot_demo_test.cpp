@@ -59,7 +59,14 @@ class BootScenesTest : public FrameworkFixture {
 
     void boot(std::vector<std::string> flags) {
         http.setRoute("/", testsupport::HttpTestServer::Response{});
+        // The cross-promotion feed answers with no entries.
+        testsupport::HttpTestServer::Response emptyFeed;
+        emptyFeed.body = "{\"games\":[]}";
+        http.setRoute("/unknown.json", emptyFeed);
+        http.setRoute("/googleplay.json", emptyFeed);
+        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
         for (std::string token : {std::string("-InternetCheckURL"), http.url("/"),
+                                  std::string("-moreGamesProdHost"), feedHost,
                                   std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
                                   std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
@@ -118,37 +125,39 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"scenesWaitingToBeBooted: [\"BootLoadingScreen\"]", L},
         {"scenesWaitingToBeBooted: []", L},
         {"[GameFlowController] Pre boot", L},
-        // Pre-configuration: remote settings, the saved state (ready a frame later), segments.
+        // Pre-configuration: remote settings, the saved state (ready a frame later), segments,
+        // the achievements.
         {"[BOOT] Starting the boot chain", L + 1},
         {"[REMOTE SETTINGS] booting up", L + 1},
-        {"[BOOT] PreConfig finished", L + 6},
-        {"[CONFIGBOOTER] running config boot script...", L + 6},
-        {"[BOOT] Config finished", L + 11},
+        {"[BOOT] PreConfig finished", L + 7},
+        {"[CONFIGBOOTER] running config boot script...", L + 7},
+        {"[BOOT] Config finished", L + 12},
         // Post-configuration: sound (done a frame later), network time, the internet check.
-        {"[SoundController] Placing sources...", L + 11},
-        {"[WEB] trying to load file at http://127.0.0.1:", L + 14},
+        {"[SoundController] Placing sources...", L + 12},
+        {"[WEB] trying to load file at http://127.0.0.1:", L + 15},
         {"[InternetReachability] Network available", R},
         // Localisation: the language chosen, then set a frame later; the clocks; the
-        // object factory.
+        // object factory; advertising.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 12},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 14},
-        {"observed BootstrapDidCompleteNotification", R + 20},
-        {"[BOOT] finalize", R + 20},
-        {"[GameFlowController] gameStartAfterLoad", R + 20},
-        {"[GameFlowController] finalBootStep", R + 21},
-        {"[ApplicationPauseController] Application is resuming focus", R + 21},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 21},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 21},
-        // The demo scene loads and boots: analytics catalogue and panels, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 23},
-        {"observed SceneScriptDidRun", R + 25},
-        {"observed AnalyticsCanBootNotification", R + 25},
-        {"[SCENEBOOT] boot finished", R + 28},
-        {"observed SceneBootDidCompleteNotification", R + 28},
-        {"LET THE GAMES BEGIN!", R + 28},
+        {"[CloudTime] checkCloudTime", R + 16},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 18},
+        {"observed BootstrapDidCompleteNotification", R + 27},
+        {"[BOOT] finalize", R + 27},
+        {"[GameFlowController] gameStartAfterLoad", R + 27},
+        {"[GameFlowController] finalBootStep", R + 28},
+        {"[ApplicationPauseController] Application is resuming focus", R + 28},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 28},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 28},
+        // The demo scene loads and boots: analytics catalogue, panels, collection and the
+        // challenge commands, script, signal.
+        {"[SCENEBOOT] Starting the boot chain", R + 30},
+        {"observed SceneScriptDidRun", R + 34},
+        {"observed AnalyticsCanBootNotification", R + 34},
+        {"[SCENEBOOT] boot finished", R + 39},
+        {"observed SceneBootDidCompleteNotification", R + 39},
+        {"LET THE GAMES BEGIN!", R + 39},
     };
     int previous = -1;
     for (const Step& step : road) {

@@ -290,6 +290,7 @@ void AchievementController::onDestroy() {
 
 void AchievementController::bootstrapDidComplete() {
     bootDidComplete = true;
+    LeaderboardController::applyGameServicesSettings();
     startAchievements();
     if (!isSupportedPlatform()) return;
     if (userIsAuthenticated()) {

@@ -2,27 +2,25 @@
 
 #include <string>
 
-#include "engine/platform/analytics_service.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 
 namespace {
-void send(std::string_view eventName, std::string_view challengeName) {
-    FernlotAnalyticsController* catalogue = FernlotAnalyticsController::instance();
-    if (catalogue == nullptr) return;  // logged by the lookup
-    engine::AnalyticsEventData data;
-    data.set("challenge", std::string(challengeName.empty() ? "none" : challengeName));
-    catalogue->logEvent(eventName, data);
+std::string_view nameOrNone(std::string_view challengeName) {
+    return challengeName.empty() ? std::string_view("none") : challengeName;
 }
 }  // namespace
 
 namespace ChallengeAnalytics {
 
 void challengeStart(std::string_view challengeName) {
-    send(FernlotAnalyticsController::Event::CHALLENGE_START, challengeName);
+    // A missing catalogue is logged by the lookup.
+    if (FernlotAnalyticsController* catalogue = FernlotAnalyticsController::instance())
+        catalogue->logEventChallengeStart(nameOrNone(challengeName));
 }
 
 void challengeComplete(std::string_view challengeName) {
-    send(FernlotAnalyticsController::Event::CHALLENGE_COMPLETE, challengeName);
+    if (FernlotAnalyticsController* catalogue = FernlotAnalyticsController::instance())
+        catalogue->logEventChallengeComplete(nameOrNone(challengeName));
 }
 
 }  // namespace ChallengeAnalytics

@@ -14,6 +14,7 @@
 #include "framework/core/util/singleton_behaviour.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/options/options_panel.h"
 #include "shell/flow/game_picker_panel.h"
 
 void GameFlowController::preBoot() {
@@ -45,6 +46,9 @@ void GameFlowController::doPrecaching() {
 
 void GameFlowController::startMainMenu() {
     if (!EnvironmentController::boolForKey("singleGameMode")) {
+        // The picker is the start-up menu: closing the options opened over it goes back to
+        // it (a game's scene installs its own handler).
+        OptionsPanel::closeHandler = [](bool) { MenuController::showUI("GamePickerPanel"); };
         MenuController::showUI("GamePickerPanel");
         return;
     }

@@ -57,9 +57,16 @@ void LeaderboardController::resetClassState() {
     shared().reset();
 }
 
+void LeaderboardController::applyGameServicesSettings() {
+    auto* local = dynamic_cast<engine::LocalGameServices*>(engine::GameServices::current().get());
+    if (local != nullptr)
+        local->setRefuseSignIn(EnvironmentController::boolForKey("gameServicesRefuseSignIn"));
+}
+
 void LeaderboardController::bootstrap() {
     if (hasBeenBootstrapped) return;
     hasBeenBootstrapped = true;
+    applyGameServicesSettings();
     if (EnvironmentController::boolForKey("enable leaderboard controller")) {
         const EnvironmentMarketplace marketplace = EnvironmentController::marketplace();
         ZDebug::Log(fmt::format("[LeaderboardController] Bootstrapping ANDROID - {}",

@@ -104,6 +104,10 @@ class LeaderboardController {
     void retryLogin();
     bool leaderboardsAreAvailable();
 
+    // "gameServicesRefuseSignIn" (yes: the local stand-in refuses every sign-in, so that
+    // the signed-out paths can be run); nothing for another game-services platform.
+    static void applyGameServicesSettings();
+
     LeaderboardPlatformBase* platform() const { return platformLeaderboard.get(); }
     // Forgets the choice, as in a new process (the controller is process-wide).
     static void resetClassState();

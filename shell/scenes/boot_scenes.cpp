@@ -39,17 +39,21 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/panels/utility_error_panel.h"
-#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
 #include "framework/services/ads/ad_network_controller_booter.h"
+#include "shell/achievements/achievement_controller.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
+#include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/scenes/standard_panels.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -78,24 +82,6 @@ std::optional<engine::TextAsset> configurationText(const GameModules& games) {
         }
     }
     return engine::TextAsset(config->name(), std::move(text));
-}
-
-// The wait panel and the error panel, modal over the others: the advertising flow and
-// the other slow steps show them.
-void addStandardPanels(GameObject* ui) {
-    GameObject* wait = panel(ui, PleaseWaitPanel::kPanelName, "", BootScenes::kOverlayBackground);
-    wait->getComponent<PanelMover>()->panelIsModal = true;
-    label(wait, "Message", "Please wait...", 72);
-
-    GameObject* error =
-        panel(ui, UtilityErrorPanel::kPanelName, "", BootScenes::kOverlayBackground);
-    error->getComponent<PanelMover>()->panelIsModal = true;
-    auto* errorPanel = error->addComponent<UtilityErrorPanel>();
-    errorPanel->description = label(error, "Message", "", 60);
-    errorPanel->description->setWordWrap(true);
-    // The whole panel is the button: the first tap closes it.
-    auto* tap = error->addComponent<engine::Button>();
-    tap->onClick().addListener(Ref<engine::Component>(errorPanel), "panelDidTap");
 }
 
 void buildBootScene(Scene& scene, const BootScenes::Options& options) {
@@ -139,6 +125,15 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     GameObject* reachability = scene.createObject("InternetReachability");
     reachability->addComponent<InternetReachability>();
 
+    // Achievements: "defineAchievement" is registered before the boot script runs; one
+    // handler template, the plain counter.
+    GameObject* achievements = scene.createObject("Achievements");
+    auto* achievementController = achievements->addComponent<AchievementController>();
+    GameObject* counter = child(achievements, "CounterAchievementTemplate");
+    achievementController->handlerTemplates.emplace_back(counter->addComponent<AchievementHandler>());
+    counter->setActive(false);
+    achievements->addComponent<AchievementControllerBooter>();
+
     GameObject* configuration = scene.createObject("Configuration");
     configuration->addComponent<ConfigurationController>()->localConfig = configurationText(games);
     configuration->addComponent<ConfigurationControllerBooter>();
@@ -152,21 +147,21 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     boot->gameStartEvent.addListener(Ref<engine::Component>(flow), "gameStartAfterLoad");
     // Remote values and the saved state (with the player's segments, kept in it) first;
     // network time and the internet check read their addresses from configuration.
-    boot->preConfigBootChain = {remote, gameState, segments};
+    boot->preConfigBootChain = {remote, gameState, segments, achievements};
     boot->configBooter = configuration;
     // Localisation reads its start switches and patch from configuration; the clocks load
     // from the saved state.
     GameObject* localization = addLocalization(scene);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
-    // Advertising reads its switches from configuration and starts its network later.
-    GameObject* ads = scene.createObject("AdNetwork");
-    ads->addComponent<AdNetworkControllerBooter>();
     // The shared object pool; game scenes reach it through ObjectFactory::getObject and
     // pooledObject(template). Its templates are the games' own.
     GameObject* objectFactory = scene.createObject("ObjectFactory");
     objectFactory->addComponent<ObjectFactory>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, ads, objectFactory};
+    // Advertising reads its switches from configuration and starts its network later.
+    GameObject* ads = scene.createObject("AdNetwork");
+    ads->addComponent<AdNetworkControllerBooter>();
+    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory, ads};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -177,9 +172,13 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
 
     scene.createObject("EventSystem")->addComponent<engine::EventSystem>();
 
-    panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    // The menus show the shared options button in their corner.
+    GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
 
-    GameObject* picker = panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    GameObject* picker =
+        panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
@@ -197,7 +196,13 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     button->onClick().addListener(Ref<engine::Component>(click), "onPointerClick");
     pickerPanel->firstButton = sceneButton;
 
-    addStandardPanels(ui);
+    StandardPanels::build(scene, ui, menu);
+
+    // Rate-me loads the player's answers from the saved state; the cross-promotion feed
+    // reads its switches and hosts from configuration.
+    const OutreachScene::BootItems outreach = OutreachScene::build(scene, ui);
+    boot->postConfigBootChain.push_back(outreach.rateMe);
+    boot->postConfigBootChain.push_back(outreach.moreGames);
 }
 
 void buildLoadingScreen(Scene& scene) {

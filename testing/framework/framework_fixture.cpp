@@ -1,5 +1,6 @@
 #include "testing/framework/framework_fixture.h"
 
+#include "engine/platform/ad_service.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/game_services.h"
 #include "engine/platform/remote_settings.h"
@@ -14,6 +15,7 @@
 #include "framework/core/network/cloud_time.h"
 #include "framework/core/network/zweb_debug.h"
 #include "framework/core/state/game_state_controller.h"
+#include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/analytics_controller.h"
 
 void resetFrameworkState() {
@@ -33,5 +35,7 @@ void resetFrameworkState() {
     GameStateController::gameSpeed = 1.0f;
     engine::RemoteSettings::install(nullptr);
     engine::AnalyticsService::install(nullptr);
+    engine::AdService::install(nullptr);
+    AdNetworkController::resetClassState();
     engine::GameServices::install(nullptr);
 }

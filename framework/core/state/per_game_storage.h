@@ -21,6 +21,9 @@ class GameSpecificStorage : public SingletonBehaviour<GameSpecificStorage> {
     std::vector<std::string> postgameShareMessageKeys;
     std::vector<std::string>
         collectibleIcons;  // names of the collectibles' vector images, by index
+    // Whether the options panel offers the screen-shake and vibration toggles.
+    bool showScreenShake = false;
+    bool showVibrate = false;
 
     // The saved totals; they change only through the operations below.
     int challengesCompleted() const { return challengesCompleted_; }
