@@ -564,8 +564,17 @@ TEST_F(ChallengeRoundTest, TimeChallengeCountsGameSecondsOnly) {
     kill(1000.0f);  // levels are off
     EXPECT_FALSE(postedContains("nextLevel 2"));
     EXPECT_FALSE(postedContains("levelTransitionWarning"));
-    ASSERT_TRUE(runUntil([&] { return postedContains("challengeCompleted"); }, 60 * 31));
-    EXPECT_GT(CorvantideControl::elapsedGameTime + 0.0f, -1.0f);
+    int frames = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            ++frames;
+            return postedContains("challengeCompleted");
+        },
+        60 * 31));
+    // 30 s of play less the one frame before the pause; the 2 s paused do not count (had
+    // they counted, it would have finished some 120 frames sooner).
+    EXPECT_GT(frames, 60 * 29 + 30);
+    EXPECT_LE(frames, 60 * 30 + 2);
 }
 
 TEST_F(ChallengeRoundTest, KillChallengeWinsOverTheLevelQuota) {
