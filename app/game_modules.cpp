@@ -1,10 +1,12 @@
 #include "app/game_modules.h"
 
+#include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
     return {
         SceneBootDemo::module(),
+        Corvantide::module(),
     };
 }
