@@ -189,8 +189,10 @@ TEST_F(CloudTimeTest, SynchronisesOverUdpAndKeepsTheTruncatedOffset) {
         sntp.setUnixTimeMilliseconds(unixMs(device) - static_cast<std::int64_t>(skew * 1000));
         harness().setClockFollowsFrames(false);
         if (cloud) engine::destroyImmediate(cloud->gameObject());
-        boot();
+        // Offline until the first answer; checked before the boot, because a loopback
+        // answer may arrive while the boot's first attempt is still starting.
         EXPECT_TRUE(CloudTime::IsOffine());
+        boot();
         ASSERT_TRUE(pump([] { return CloudTime::cloudTimeIsReady(); }));
         const std::int64_t offset = skew > 0 ? 120 : -120;
         EXPECT_EQ(CloudTime::utcTime(),
