@@ -1,4 +1,5 @@
 #include "framework/presentation/safearea/screen_safe_controller.h"
+#include "framework/presentation/safearea/adjust_for_screen_safe.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,54 @@ TEST_F(SafeAreaTest, TheEditorSwitchAppliesTheFixedInsetsForTheScreensShape) {
     ScreenSafeController::ResetRect(rect);
     NotificationServer::instance().postNotification(ScreenSafeController::kResolutionChanged);
     EXPECT_EQ(rect->offsetMin(), engine::Vector2(132, 102));
+}
+
+}  // namespace
+
+namespace {
+
+// A full-size rectangle under a shrunk safe root takes the inverse scale once, when it
+// starts; at root scale 1 it is left alone.
+TEST_F(SafeAreaTest, AdjustForScreenSafeUndoesTheRootsShrinkOnce) {
+    struct Case {
+        float rootScale;
+        float expected;
+    };
+    const Case cases[] = {{1.0f, 1.0f}, {0.5f, 2.01f}, {0.8f, 1.26f}};
+    for (const Case& c : cases) {
+        controller->scale = c.rootScale;
+        engine::GameObject* full = createObject("Full", controller->gameObject());
+        full->addComponent<engine::RectTransform>();
+        auto* adjust = full->addComponent<AdjustForScreenSafe>();
+        // Before its start, nothing has changed.
+        EXPECT_EQ(full->transform()->localScale(), engine::Vector3(1, 1, 1));
+        // Keep the root at the case's scale while the component starts.
+        controller->setEnabled(false);
+        controller->scale = c.rootScale;
+        runFrames(1);
+        EXPECT_FLOAT_EQ(adjust->screenPercentage, c.rootScale);
+        EXPECT_NEAR(full->transform()->localScale().x, c.expected, 1e-5f) << c.rootScale;
+        EXPECT_NEAR(full->transform()->localScale().y, c.expected, 1e-5f) << c.rootScale;
+        // A later change of the root's scale does not reach it.
+        controller->scale = 0.25f;
+        runFrames(1);
+        EXPECT_NEAR(full->transform()->localScale().x, c.expected, 1e-5f);
+        engine::destroyImmediate(full);
+        controller->setEnabled(true);
+    }
+}
+
+TEST_F(SafeAreaTest, SetRectMovesTheCornersInward) {
+    engine::GameObject* full = createObject("Full", controller->gameObject());
+    auto* r = full->addComponent<engine::RectTransform>();
+    r->setAnchorMin(engine::Vector2(0, 0));
+    r->setAnchorMax(engine::Vector2(1, 1));
+    const engine::Vector2 lowerLeft = r->offsetMin();
+    const engine::Vector2 upperRight = r->offsetMax();
+    AdjustForScreenSafe::SetRect(r, 10, 20, 30, 40);
+    EXPECT_EQ(r->offsetMin(), lowerLeft + engine::Vector2(10, 40));
+    EXPECT_EQ(r->offsetMax(), upperRight + engine::Vector2(-30, -20));
+    AdjustForScreenSafe::SetRect(nullptr, 1, 1, 1, 1);  // no rectangle: nothing to do
 }
 
 }  // namespace
