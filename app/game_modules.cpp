@@ -1,10 +1,12 @@
 #include "app/game_modules.h"
 
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/template/template.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
     return {
         SceneBootDemo::module(),
+        Template::module(),
     };
 }
