@@ -35,9 +35,7 @@ namespace {
 using SceneBuilding::child;
 using SceneBuilding::label;
 
-// The look of the starter (tuning values) on the 1080 x 1920 reference screen.
-constexpr engine::Color kBackground{0.16f, 0.14f, 0.30f, 1.0f};
-constexpr engine::Color kButton{0.96f, 0.58f, 0.16f, 1.0f};
+// The rest of the look (tuning values).
 constexpr engine::Color kBanner{0.22f, 0.40f, 0.62f, 1.0f};
 constexpr engine::Color kButtonText{0.08f, 0.08f, 0.12f, 1.0f};
 constexpr Vector2 kButtonSize{700.0f, 140.0f};
