@@ -1,5 +1,6 @@
 #include "app/game_modules.h"
 
+#include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/template/template.h"
 
@@ -7,6 +8,7 @@ GameModules gameModules() {
     // One line per game, in picker order.
     return {
         SceneBootDemo::module(),
+        Corvantide::module(),
         Template::module(),
     };
 }

@@ -47,7 +47,7 @@ constexpr const char* kUsage =
     "              [--headless | --window [--width W] [--height H]] [--screenshot FILE]\n"
     "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
     "              [--safe-area L,T,R,B] [--ad-load S] [--ad-fill RATE] [--ad-duration S]\n"
-    "              [--ad-outcome RESULT]\n"
+    "              [--ad-outcome RESULT] [--open-url URL]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -75,6 +75,7 @@ struct Options {
     engine::LocalAdSettings ads;
     std::string adOutcome = "finished";
     bool debugDraw = false;
+    std::string openURL;
 };
 
 // "L,T,R,B": four insets in pixels, each 0 or more.
@@ -212,6 +213,12 @@ int main(int argc, char** argv) {
                    "Local rewarded videos: how a video that runs to its end is reported")
         ->check(CLI::IsMember({"finished", "skipped", "failed"}, CLI::ignore_case))
         ->capture_default_str()->type_name("finished|skipped|failed");
+    cli.add_option("--open-url", options.openURL,
+                   "A link the application is opened with (a support code's deep link)")
+        ->check([](const std::string& url) {
+            return url.empty() || url.front() != '-' ? std::string() : "a link, not a flag: " + url;
+        })
+        ->type_name("URL");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -239,6 +246,7 @@ int main(int argc, char** argv) {
     engine::LocalAdSettings::defaults() = options.ads;
 
     BootScenes::Options sceneOptions{cli.remaining()};
+    sceneOptions.openedLink = options.openURL;
     if (!options.logLevel.empty()) {
         engine::LogLevel level = engine::LogLevel::All;
         engine::Console::parseLevel(options.logLevel, level);

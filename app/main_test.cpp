@@ -182,6 +182,7 @@ TEST_F(AppTest, CommandLinesThatCannotRunAreRefusedWithTheUsageLine) {
         {{"--unpaced", "--step", "0"}, "--step"},
         {{"--frames", "-1"}, "--frames"},
         {{"--log-level", "loud"}, "--log-level"},
+        {{"--open-url"}, "--open-url"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -272,6 +273,47 @@ TEST_F(AppTest, ABareRunIsPacedAndSigtermTakesTheQuitPath) {
     // Paced at 60 frames a second: never more frames than the wall time allows.
     EXPECT_GT(frames, 0);
     EXPECT_LE(frames, static_cast<long>(seconds * 60.0) + 2) << seconds << " s";
+}
+
+// A link given with --open-url is redeemed once play begins: the support code goes to the
+// configured endpoint (a server of this test) and the used code is saved.
+TEST_F(AppTest, ALinkGivenOnTheCommandLineRedeemsItsSupportCode) {
+    const std::string code = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+    testsupport::HttpTestServer support;
+    support.setRoute("/redeem", {200, R"({"message":"success","data":{}})", {}});
+    const fs::path data = root / "data";
+    std::vector<std::string> args{"--log-level",
+                                  "all",
+                                  "--data-dir",
+                                  data.string(),
+                                  "--open-url",
+                                  "arcade://redeem?code=" + code + "&from=support",
+                                  "-singleGameMode",
+                                  "yes",
+                                  "-singleGameModeScenes",
+                                  "scenebootdemo",
+                                  "-customerSupportURL",
+                                  support.url("/redeem")};
+    for (std::string& flag : localServices()) args.push_back(std::move(flag));
+    Process app(root, ARCADE_EXE, args);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.err().find("[CodeRedeemController] Got respons from the server") !=
+               std::string::npos;
+    })) << app.err();
+    app.signal(SIGTERM);
+    EXPECT_EQ(exitCode(app.wait()), 0);
+    ASSERT_EQ(support.requestCount(), 1u);
+    EXPECT_NE(support.requests()[0].body.find("\"supportid\":\"" + code + "\""),
+              std::string::npos);
+    EXPECT_EQ(app.err().find("Error: [CodeRedeemController]"), std::string::npos) << app.err();
+
+    engine::Application::setPersistentDataPath(data.string());
+    auto store = PersistentStorage::storageFromSaveFile();
+    bool verified = false;
+    store->loadFromDisk([&](bool ok) { verified = ok; });
+    EXPECT_TRUE(verified);
+    EXPECT_EQ(store->stringForKey("cdredm", ""), "1," + code);
 }
 
 // A key changed just before SIGTERM, far inside the autosave's interval, is in the next

@@ -119,6 +119,62 @@ TEST_F(GlRenderTest, BuiltInShadersDrawIntoARenderTexture) {
     EXPECT_TRUE(near(pixel(62, 16), Color32(0, 0, 0, 255)));      // black texel
 }
 
+// A first camera draws a green left half and a red right half into a render texture; the
+// test's camera then draws a quad whose material samples it, in the same frame.
+TEST_F(GlRenderTest, AMaterialSamplesARenderTextureDrawnEarlierInTheFrame) {
+    constexpr int kLayer = 8;
+    auto picture = std::make_shared<RenderTexture>(16, 16);
+    GameObject* sourceObject = createObject("SourceCamera");
+    sourceObject->transform()->setPosition(Vector3(100, 0, -10));
+    auto* source = sourceObject->addComponent<Camera>();
+    source->setOrthographic(true);
+    source->setOrthographicSize(1.0f);
+    source->setBackgroundColor(Color::black);
+    source->setTargetTexture(picture);
+    source->setCullingMask(1 << kLayer);
+    source->setDepth(-1);  // both draw into textures: the lower depth goes first
+    camera_->setCullingMask(1);
+
+    auto green = Material::create("Unlit/Color");
+    green->setColor(Color::green);
+    rect("Green", 99, -1, 100, 1, 0, green)->gameObject()->setLayer(kLayer);
+    auto red = Material::create("Unlit/Color");
+    red->setColor(Color::red);
+    rect("Red", 100, -1, 101, 1, 0, red)->gameObject()->setLayer(kLayer);
+
+    auto sampling = Material::create("Unlit/Texture");
+    sampling->setRenderTexture("_MainTex", picture);
+    EXPECT_EQ(sampling->mainRenderTexture(), picture);
+    rect("Screen", -1, -1, 1, 1, 0, sampling);
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(8, 32), Color32(0, 255, 0, 255)));
+    EXPECT_TRUE(near(pixel(56, 32), Color32(255, 0, 0, 255)));
+
+    // The picture follows what its camera draws in later frames.
+    green->setColor(Color::white);
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(8, 32), Color32(255, 255, 255, 255)));
+
+    // A picture on the same property replaces the render texture.
+    auto texture = std::make_shared<Texture2D>();
+    ASSERT_TRUE(texture->setPixels(1, 1, {0, 0, 255, 255}));
+    sampling->setMainTexture(texture);
+    EXPECT_EQ(sampling->mainRenderTexture(), nullptr);
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(8, 32), Color32(0, 0, 255, 255)));
+}
+
+TEST_F(GlRenderTest, AMaterialSamplingItsOwnTargetDrawsWhiteWithOneWarning) {
+    auto sampling = Material::create("Unlit/Texture");
+    sampling->setRenderTexture("_MainTex", target_);
+    sampling->setColor(Color(1, 1, 0, 1));
+    rect("Screen", -1, -1, 1, 1, 0, sampling);
+    ConsoleCapture capture;
+    runFrames(2);
+    EXPECT_TRUE(near(pixel(32, 32), Color32(255, 255, 0, 255)));
+    EXPECT_EQ(capture.count("samples the render texture being drawn into"), 1u);
+}
+
 TEST_F(GlRenderTest, TransparentBlendsOverOpaqueAndDepthKeepsTheNearest) {
     auto red = Material::create("Unlit/Color");
     red->setColor(Color::red);

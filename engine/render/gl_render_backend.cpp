@@ -127,15 +127,24 @@ struct GlRenderBackend::State {
     GLuint boundTexture = static_cast<GLuint>(-1);
     int blend = -1, depthTest = -1, depthWrite = -1;
     RenderStats* stats = nullptr;
+    const RenderTexture* currentTarget = nullptr;
+    GLuint currentFbo = 0;
+    bool warnedFeedback = false;
 
     void setMaterial(const Material& material, const Image2D* texture, const Matrix4x4& mvp,
                      bool depth) {
         const Shader& shader = *material.shader();
-        if (texture == nullptr && shader.usesTexture() && material.mainTexture()) {
-            texture = &material.mainTexture()->image();
+        const RenderTexture* sampledTarget = nullptr;
+        if (texture == nullptr && shader.usesTexture()) {
+            if (material.mainTexture()) {
+                texture = &material.mainTexture()->image();
+            } else {
+                sampledTarget = material.mainRenderTexture().get();
+            }
         }
         // A textured shader with no picture would sample white: skip the sampling.
-        const bool sampled = shader.usesTexture() && texture != nullptr;
+        const bool sampled =
+            shader.usesTexture() && (texture != nullptr || sampledTarget != nullptr);
         const int wantMode = (shader.usesVertexColor() ? 1 : 0) | (sampled ? 2 : 0);
         if (wantMode != mode) {
             glUseProgram(programs[wantMode]);
@@ -153,7 +162,11 @@ struct GlRenderBackend::State {
             color = c;
             ++stats->uniformUpdates;
         }
-        if (sampled) bindTexture(texture);
+        if (sampledTarget != nullptr) {
+            bindTarget(*sampledTarget);
+        } else if (sampled) {
+            bindTexture(texture);
+        }
         const int wantBlend = shader.blends() ? 1 : 0;
         if (wantBlend != blend) {
             if (wantBlend) {
@@ -200,6 +213,33 @@ struct GlRenderBackend::State {
                 ++stats->textureUploads;
             }
             id = t.id;
+        }
+        if (id != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, id);
+            boundTexture = id;
+        }
+    }
+
+    // Samples a render texture's colour. One not drawn yet is made (and shows what the GL
+    // gives a new texture); the one being drawn into would read and write the same pixels,
+    // so it samples white instead, with one warning.
+    void bindTarget(const RenderTexture& texture) {
+        GLuint id = white;
+        if (&texture == currentTarget) {
+            if (!warnedFeedback) {
+                Console::warning(
+                    "[GlRenderBackend] A material samples the render texture being drawn into: "
+                    "drawn with white");
+                warnedFeedback = true;
+            }
+        } else {
+            auto it = targets.find(&texture);
+            if (it == targets.end() || it->second.fbo == 0 ||
+                it->second.revision != texture.revision()) {
+                target(texture);
+                glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
+            }
+            id = targets[&texture].color;
         }
         if (id != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, id);
@@ -388,11 +428,9 @@ void GlRenderBackend::beginFrame(int width, int height) {
 }
 
 void GlRenderBackend::setTarget(const RenderTexture* target, int x, int y, int width, int height) {
-    if (target != nullptr) {
-        glBindFramebuffer(GL_FRAMEBUFFER, state_->target(*target).fbo);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    state_->currentTarget = target;
+    state_->currentFbo = target != nullptr ? state_->target(*target).fbo : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, state_->currentFbo);
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
 }
@@ -492,6 +530,11 @@ void GlRenderBackend::forget(const void* resource) {
         glDeleteFramebuffers(1, &it->second.fbo);
         glDeleteTextures(1, &it->second.color);
         glDeleteRenderbuffers(1, &it->second.depth);
+        if (s.boundTexture == it->second.color) s.boundTexture = static_cast<GLuint>(-1);
+        if (s.currentTarget == it->first) {
+            s.currentTarget = nullptr;
+            s.currentFbo = 0;
+        }
         s.targets.erase(it);
     }
 }

@@ -27,6 +27,7 @@ std::uint64_t nextMaterialId() {
 }
 
 const std::shared_ptr<Texture2D> kNoTexture;
+const std::shared_ptr<RenderTexture> kNoRenderTexture;
 }  // namespace
 
 const Shader* Shader::find(std::string_view name) {
@@ -73,7 +74,7 @@ Material::Property* Material::slot(int id, Kind kind) {
             return &p;
         }
     }
-    properties_.push_back(Property{id, kind, Vector4(), nullptr});
+    properties_.push_back(Property{id, kind, Vector4(), nullptr, nullptr});
     return &properties_.back();
 }
 
@@ -120,7 +121,20 @@ Vector4 Material::getVector(int id) const {
 }
 
 void Material::setTexture(int id, std::shared_ptr<Texture2D> value) {
-    slot(id, Kind::Texture)->texture = std::move(value);
+    Property* p = slot(id, Kind::Texture);
+    p->texture = std::move(value);
+    p->renderTexture.reset();
+}
+
+void Material::setRenderTexture(int id, std::shared_ptr<RenderTexture> value) {
+    Property* p = slot(id, Kind::Texture);
+    p->renderTexture = std::move(value);
+    p->texture.reset();
+}
+
+const std::shared_ptr<RenderTexture>& Material::getRenderTexture(int id) const {
+    const Property* p = find(id, Kind::Texture);
+    return p == nullptr ? kNoRenderTexture : p->renderTexture;
 }
 
 const std::shared_ptr<Texture2D>& Material::getTexture(int id) const {

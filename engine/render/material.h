@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class RenderTexture;
 class Texture2D;
 
 // Render queues: lower draws first. Opaque geometry sorts front to back within a queue,
@@ -105,6 +106,17 @@ class Material {
         return getTexture(Shader::propertyToID(name));
     }
     const std::shared_ptr<Texture2D>& getTexture(int id) const;
+    // A texture property may name a render texture instead of a picture: it is sampled as
+    // the camera drawing into it left it (cameras with a target draw first in a frame).
+    // Setting a picture or a render texture on a property replaces the other.
+    void setRenderTexture(std::string_view name, std::shared_ptr<RenderTexture> value) {
+        setRenderTexture(Shader::propertyToID(name), std::move(value));
+    }
+    void setRenderTexture(int id, std::shared_ptr<RenderTexture> value);
+    const std::shared_ptr<RenderTexture>& getRenderTexture(std::string_view name) const {
+        return getRenderTexture(Shader::propertyToID(name));
+    }
+    const std::shared_ptr<RenderTexture>& getRenderTexture(int id) const;
     bool hasProperty(int id) const;
 
     Color color() const { return getColor(kColor); }
@@ -112,6 +124,9 @@ class Material {
     const std::shared_ptr<Texture2D>& mainTexture() const { return getTexture(kMainTex); }
     void setMainTexture(std::shared_ptr<Texture2D> value) {
         setTexture(kMainTex, std::move(value));
+    }
+    const std::shared_ptr<RenderTexture>& mainRenderTexture() const {
+        return getRenderTexture(kMainTex);
     }
 
     // Distinct for every material made in the run: the sort key of batches.
@@ -127,6 +142,7 @@ class Material {
         Kind kind;
         Vector4 value;
         std::shared_ptr<Texture2D> texture;
+        std::shared_ptr<RenderTexture> renderTexture;
     };
     Property* slot(int id, Kind kind);
     const Property* find(int id, Kind kind) const;

@@ -44,6 +44,17 @@ class Recorder : public Behaviour,
     void add(const std::string& what) { log->push_back(name() + " " + what); }
 };
 
+// Writes down every change of its visual state.
+class StateButton : public Button {
+    ENGINE_COMPONENT(engine, StateButton)
+
+  public:
+    std::vector<SelectionState> states;
+
+  protected:
+    void doStateTransition(SelectionState state, bool) override { states.push_back(state); }
+};
+
 class EventSystemTest : public EngineFixture {
   protected:
     void SetUp() override {
@@ -107,6 +118,35 @@ TEST_F(EventSystemTest, AButtonClicksOnlyWhenPressAndReleaseLandOnItAndItIsInter
     Input::queueEvent(InputEvent::mouseUp(Vector2(100, 100)));
     runFrames(1);
     EXPECT_EQ(clicks_, (std::vector<std::string>{"Left"}));
+}
+
+TEST_F(EventSystemTest, AButtonsVisualStateFollowsHoverPressAndInteractability) {
+    using S = SelectionState;
+    GameObject* o = GameObject::create("Stateful", canvas_->transform());
+    auto* rt = o->addComponent<RectTransform>();
+    rt->setSizeDelta(Vector2(100, 50));
+    rt->setAnchoredPosition(Vector2(-100, 0));
+    o->addComponent<Image>();
+    auto* b = o->addComponent<StateButton>();
+    const auto move = [this](Vector2 to) {
+        Input::queueEvent(InputEvent::mouseMove(to));
+        runFrames(1);
+    };
+    move(Vector2(100, 100));
+    Input::queueEvent(InputEvent::mouseDown(Vector2(100, 100)));
+    runFrames(1);
+    move(Vector2(300, 100));  // held while the pointer leaves: still pressed
+    Input::queueEvent(InputEvent::mouseUp(Vector2(300, 100)));
+    runFrames(1);
+    EXPECT_EQ(b->states, (std::vector<S>{S::Highlighted, S::Pressed, S::Normal}));
+
+    b->states.clear();
+    move(Vector2(100, 100));
+    b->setInteractable(false);
+    b->setInteractable(true);
+    o->setActive(false);
+    EXPECT_EQ(b->states, (std::vector<S>{S::Highlighted, S::Disabled, S::Highlighted, S::Normal}));
+    EXPECT_EQ(b->currentSelectionState(), S::Normal);
 }
 
 TEST_F(EventSystemTest, TheTopMostTargetTakesThePointerAndGroupsCanLetItThrough) {

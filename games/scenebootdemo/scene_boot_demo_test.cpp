@@ -132,7 +132,8 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[BOOT] PreConfig finished", L + 7},
         {"[CONFIGBOOTER] running config boot script...", L + 7},
         {"[BOOT] Config finished", L + 12},
-        // Post-configuration: sound (done a frame later), network time, the internet check.
+        // Post-configuration: sound (done a frame later), network time, the internet check;
+        // last in the chain, the deep-link item.
         {"[SoundController] Placing sources...", L + 12},
         {"[WEB] trying to load file at http://127.0.0.1:", L + 15},
         {"[InternetReachability] Network available", R},
@@ -141,23 +142,25 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
         // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 16},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 18},
-        {"observed BootstrapDidCompleteNotification", R + 27},
-        {"[BOOT] finalize", R + 27},
-        {"[GameFlowController] gameStartAfterLoad", R + 27},
-        {"[GameFlowController] finalBootStep", R + 28},
-        {"[ApplicationPauseController] Application is resuming focus", R + 28},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 28},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 28},
+        {"[CloudTime] checkCloudTime", R + 17},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 19},
+        {"observed BootstrapDidCompleteNotification", R + 29},
+        {"[BOOT] finalize", R + 29},
+        {"[GameFlowController] gameStartAfterLoad", R + 29},
+        {"[GameFlowController] finalBootStep", R + 30},
+        {"[ApplicationPauseController] Application is resuming focus", R + 30},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 30},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 30},
         // The demo scene loads and boots: analytics catalogue, panels, collection and the
         // challenge commands, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 30},
-        {"observed SceneScriptDidRun", R + 34},
-        {"observed AnalyticsCanBootNotification", R + 34},
-        {"[SCENEBOOT] boot finished", R + 39},
-        {"observed SceneBootDidCompleteNotification", R + 39},
-        {"LET THE GAMES BEGIN!", R + 39},
+        {"[SCENEBOOT] Starting the boot chain", R + 32},
+        {"observed SceneScriptDidRun", R + 36},
+        {"observed AnalyticsCanBootNotification", R + 36},
+        {"[SCENEBOOT] boot finished", R + 41},
+        {"observed SceneBootDidCompleteNotification", R + 41},
+        {"LET THE GAMES BEGIN!", R + 41},
+        // Play has begun: the deep-link item looks for a stored link.
+        {"[DeepLinkController] Expecting URL scheme arcade", R + 41},
     };
     int previous = -1;
     for (const Step& step : road) {

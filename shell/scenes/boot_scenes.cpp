@@ -52,6 +52,8 @@
 #include "shell/flow/scene_load_button.h"
 #include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/support/code_redeem_controller.h"
+#include "shell/support/deep_link_controller.h"
 #include "shell/scenes/standard_panels.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 
@@ -109,7 +111,7 @@ void buildBootScene(Scene& scene, const BootScenes::Options& options) {
     loader->buildTimeSetup = setup;
 }
 
-void buildFrameworkScene(Scene& scene, const GameModules& games) {
+void buildFrameworkScene(Scene& scene, const GameModules& games, const std::string& openedLink) {
     GameObject* services = scene.createObject("FrameworkServices");
     services->addComponent<AnimationHelper>();
     services->addComponent<ApplicationPauseController>();
@@ -203,6 +205,13 @@ void buildFrameworkScene(Scene& scene, const GameModules& games) {
     const OutreachScene::BootItems outreach = OutreachScene::build(scene, ui);
     boot->postConfigBootChain.push_back(outreach.rateMe);
     boot->postConfigBootChain.push_back(outreach.moreGames);
+
+    // Support codes: the redemption client serves every game scene; the deep-link item
+    // reads the link scheme from configuration.
+    GameObject* support = scene.createObject("Support");
+    support->addComponent<CodeRedeemController>();
+    support->addComponent<DeepLinkController>()->launchLink = openedLink;
+    boot->postConfigBootChain.push_back(support);
 }
 
 void buildLoadingScreen(Scene& scene) {
@@ -226,9 +235,10 @@ void buildLoadingScreen(Scene& scene) {
 void BootScenes::registerScenes(engine::SceneManager& scenes, const Options& options) {
     scenes.registerScene(std::string(kBoot),
                          [options](Scene& scene) { buildBootScene(scene, options); });
-    scenes.registerScene(std::string(kFramework), [games = options.games](Scene& scene) {
-        buildFrameworkScene(scene, games);
-    });
+    scenes.registerScene(std::string(kFramework),
+                         [games = options.games, link = options.openedLink](Scene& scene) {
+                             buildFrameworkScene(scene, games, link);
+                         });
     scenes.registerScene(std::string(kLoadingScreen), buildLoadingScreen);
     for (const GameModule& game : options.games) {
         for (const GameModule::Scene& scene : game.scenes)

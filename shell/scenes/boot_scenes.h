@@ -47,6 +47,9 @@ struct BootScenes {
         // The framework's log level for this run in place of the boot scene's own.
         std::optional<ZDebug::LogLevel> logLevel;
         GameModules games;
+        // A link the application was opened with (--open-url): stored for the deep-link
+        // item at boot, once the saved state has loaded.
+        std::string openedLink;
     };
 
     static void registerScenes(engine::SceneManager& scenes, const Options& options = {});

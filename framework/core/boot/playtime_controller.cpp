@@ -1,5 +1,6 @@
 #include "framework/core/boot/playtime_controller.h"
 
+#include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/menu/menu_controller.h"
 
@@ -7,4 +8,5 @@ void PlaytimeController::playtimeShouldBegin() {
     ZDebug::LogSeaFoam("LET THE GAMES BEGIN!");
     MenuController::switchMainGroup(initialGamePanel);
     MenuController::showUI(initialGamePanel);
+    NotificationServer::instance().postNotification("PlaytimeDidBegin");
 }

@@ -5,7 +5,7 @@
 #include "engine/core/behaviour.h"
 
 // The framework's minimal receiver of "playtimeShouldBegin": makes its first panel the
-// main group and shows it.
+// main group, shows it and posts "PlaytimeDidBegin" (play has begun).
 class PlaytimeController : public engine::Behaviour {
     ENGINE_COMPONENT(, PlaytimeController)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(playtimeShouldBegin))

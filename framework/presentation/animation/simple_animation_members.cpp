@@ -6,6 +6,7 @@
 
 #include "engine/core/time.h"
 #include "engine/render/material.h"
+#include "engine/render/vector_renderer.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
 #include "framework/core/log/zdebug.h"
@@ -35,6 +36,17 @@ void setAlpha(engine::Graphic& graphic, float alpha) {
     engine::Color c = graphic.color();
     c.a = alpha;
     graphic.setColor(c);
+}
+
+// The first-call set-up of the material members: the renderer draws its image afresh and
+// gets a private copy of its transparent material, which the member keeps.
+std::shared_ptr<engine::Material> privateMaterial(engine::VectorRenderer& renderer) {
+    renderer.setImageName(renderer.imageName());
+    const std::shared_ptr<engine::Material>& shared = renderer.sharedMaterial();
+    std::shared_ptr<engine::Material> copy = shared ? std::make_shared<engine::Material>(*shared)
+                                                    : engine::Material::create("Unlit/Transparent");
+    renderer.setSharedMaterial(copy);
+    return copy;
 }
 
 }  // namespace
@@ -315,12 +327,66 @@ void SimpleAnimationSVGAlpha::moveToTime(float time) {
 }
 
 void SimpleAnimationSVGAlphaNumeric::moveToTime(float time) {
+    const float fraction = duration > 0.0f ? std::clamp(time / duration, 0.0f, 1.0f) : 1.0f;
+    const float a = startAlpha + (endAlpha - startAlpha) * fraction;
+    if (engine::VectorRenderer* renderer = targetRenderer.get()) {
+        renderer->color.a = a;
+        return;
+    }
     engine::VectorImage* image = targetImage.get();
     if (image == nullptr) return;
-    const float fraction = duration > 0.0f ? std::clamp(time / duration, 0.0f, 1.0f) : 1.0f;
     // The canvas rebuilds an element's mesh from its colour every frame: no separate
     // material rebuild is needed.
-    setAlpha(*image, startAlpha + (endAlpha - startAlpha) * fraction);
+    setAlpha(*image, a);
+}
+
+void SimpleAnimationSVGMaterialDissolve::moveToTime(float time) {
+    engine::VectorRenderer* renderer = svgRenderer.get();
+    if (renderer == nullptr) return;
+    if (materialkDissolveCurveKeysLength == -1) {
+        materialkDissolveCurveKeysLength = materialDissolveCurve.length();
+        SVGRendererMaterial = privateMaterial(*renderer);
+    }
+    if (usable(materialkDissolveCurveKeysLength)) {
+        SVGRendererMaterial->setFloat(cutOffKey, materialDissolveCurve.evaluate(time));
+    }
+}
+
+void SimpleAnimationSVGRendererAlpha::moveToTime(float time) {
+    engine::VectorRenderer* renderer = targetImage.get();
+    if (renderer == nullptr) return;
+    countOnce(alphaKeysLength, alpha);
+    if (usable(alphaKeysLength)) renderer->color.a = alpha.evaluate(time);
+}
+
+void SimpleAnimationSVGRendererMaterialAlpha::moveToTime(float time) {
+    engine::VectorRenderer* renderer = svgRenderer.get();
+    if (renderer == nullptr) return;
+    if (alphaKeysLength == -1) {
+        alphaKeysLength = alpha.length();
+        SVGRendererMaterial = privateMaterial(*renderer);
+    }
+    if (usable(alphaKeysLength)) SVGRendererMaterial->setFloat(alphaKey, alpha.evaluate(time));
+}
+
+void SimpleAnimationSVGSwap::show(const std::string& image) {
+    engine::VectorRenderer* renderer = targetSVGRenderer.get();
+    engine::Renderer* shows = targetMeshRenderer ? targetMeshRenderer.get() : renderer;
+    svgMaterial = shows->sharedMaterial();
+    renderer->setImageName(image);
+    shows->setSharedMaterial(svgMaterial);
+}
+
+void SimpleAnimationSVGSwap::moveToTime(float time) {
+    if (!targetSVGRenderer) return;
+    const float v = activationCurve.evaluate(time);
+    if (v < 0.5f && hasSwapped) {
+        show(defaultSVGImage);
+        hasSwapped = false;
+    } else if (v >= 0.5f && !hasSwapped) {
+        show(swapSVGImage);
+        hasSwapped = true;
+    }
 }
 
 void SimpleAnimationTextAlpha::moveToTime(float time) {

@@ -15,8 +15,10 @@
 
 namespace engine {
 class Material;
+class Renderer;
 class Text;
 class VectorImage;
+class VectorRenderer;
 }  // namespace engine
 
 // The members a SimpleAnimator drives. Each puts one property of one target into its
@@ -288,15 +290,78 @@ class SimpleAnimationSVGAlpha : public SimpleAnimation {
     void moveToTime(float time) override;
 };
 
-// A vector image's alpha from startAlpha at the front to endAlpha at the end, no curve.
+// An alpha from startAlpha at the front to endAlpha at the end, no curve: the scene
+// vector renderer's tint when one is set, else the user-interface vector image's colour.
 class SimpleAnimationSVGAlphaNumeric : public SimpleAnimation {
     ENGINE_COMPONENT(, SimpleAnimationSVGAlphaNumeric)
 
   public:
     engine::Ref<engine::VectorImage> targetImage;
+    engine::Ref<engine::VectorRenderer> targetRenderer;
     float startAlpha = 0.0f;
     float endAlpha = 1.0f;
     void moveToTime(float time) override;
+};
+
+// A float property (cutOffKey) of the scene vector renderer's own material from a curve.
+// The first call counts the keys, has the renderer rebuild its image and gives it a copy
+// of its transparent material, kept in SVGRendererMaterial for the member's life.
+class SimpleAnimationSVGMaterialDissolve : public SimpleAnimation {
+    ENGINE_COMPONENT(, SimpleAnimationSVGMaterialDissolve)
+
+  public:
+    engine::Ref<engine::VectorRenderer> svgRenderer;
+    engine::AnimationCurve materialDissolveCurve;
+    std::string cutOffKey = "_CutOff";
+    int materialkDissolveCurveKeysLength = -1;
+    std::shared_ptr<engine::Material> SVGRendererMaterial;
+    void moveToTime(float time) override;
+};
+
+// A scene vector renderer's tint alpha from a curve.
+class SimpleAnimationSVGRendererAlpha : public SimpleAnimation {
+    ENGINE_COMPONENT(, SimpleAnimationSVGRendererAlpha)
+
+  public:
+    engine::Ref<engine::VectorRenderer> targetImage;
+    engine::AnimationCurve alpha;
+    int alphaKeysLength = -1;
+    void moveToTime(float time) override;
+};
+
+// A float property (alphaKey) of the scene vector renderer's own material from a curve;
+// the same first-call set-up as SimpleAnimationSVGMaterialDissolve.
+class SimpleAnimationSVGRendererMaterialAlpha : public SimpleAnimation {
+    ENGINE_COMPONENT(, SimpleAnimationSVGRendererMaterialAlpha)
+
+  public:
+    engine::Ref<engine::VectorRenderer> svgRenderer;
+    engine::AnimationCurve alpha;
+    std::string alphaKey = "_Alpha";
+    int alphaKeysLength = -1;
+    std::shared_ptr<engine::Material> SVGRendererMaterial;
+    void moveToTime(float time) override;
+};
+
+// Shows swapSVGImage on the scene vector renderer from a curve value of 0.5 up and
+// defaultSVGImage again below it (stored vector images by name). The material of
+// targetMeshRenderer (the renderer that shows the image; the vector renderer itself when
+// unset) is kept across the swap.
+class SimpleAnimationSVGSwap : public SimpleAnimation {
+    ENGINE_COMPONENT(, SimpleAnimationSVGSwap)
+
+  public:
+    engine::AnimationCurve activationCurve;
+    engine::Ref<engine::VectorRenderer> targetSVGRenderer;
+    engine::Ref<engine::Renderer> targetMeshRenderer;
+    std::string defaultSVGImage;
+    std::string swapSVGImage;
+    bool hasSwapped = false;
+    std::shared_ptr<engine::Material> svgMaterial;
+    void moveToTime(float time) override;
+
+  private:
+    void show(const std::string& image);
 };
 
 // A user-interface text's alpha from a curve.

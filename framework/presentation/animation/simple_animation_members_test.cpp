@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/material.h"
+#include "engine/render/vector_renderer.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
 #include "framework/core/log/zdebug.h"
@@ -195,6 +196,164 @@ TEST_F(MembersTest, MembersOnAnAnimatorStandStillAtTimeScaleZero) {
     engine::Time::setTimeScale(1.0f);
     runFrames(20);
     EXPECT_FLOAT_EQ(target->transform()->localPosition().x, 8.0f);
+}
+
+TEST_F(MembersTest, RendererAlphaMembersSetTheTintAlphaOnly) {
+    auto* renderer = target->addComponent<engine::VectorRenderer>();
+    renderer->color = engine::Color(0.2f, 0.4f, 0.6f, 1.0f);
+    auto* alpha = host->addComponent<SimpleAnimationSVGRendererAlpha>();
+    alpha->targetImage = renderer;
+    alpha->alpha = oneKey(0.0f);
+    alpha->moveToTime(0.0f);
+    EXPECT_FLOAT_EQ(renderer->color.a, 1.0f) << "one key counts as absent";
+
+    auto* curved = host->addComponent<SimpleAnimationSVGRendererAlpha>();
+    curved->targetImage = renderer;
+    curved->alpha = AnimationCurve::linear(0, 0, 1, 1);
+    curved->moveToTime(0.25f);
+    EXPECT_EQ(renderer->color, engine::Color(0.2f, 0.4f, 0.6f, 0.25f));
+
+    // With a renderer set, the numeric member drives the renderer and leaves the image.
+    auto* image = target->addComponent<engine::VectorImage>();
+    auto* numeric = host->addComponent<SimpleAnimationSVGAlphaNumeric>();
+    numeric->targetImage = image;
+    numeric->targetRenderer = renderer;
+    numeric->setDuration(2.0f);
+    numeric->moveToTime(0.5f);
+    EXPECT_FLOAT_EQ(renderer->color.a, 0.25f);
+    EXPECT_FLOAT_EQ(image->color().a, 1.0f);
+    numeric->moveToTime(3.0f);
+    EXPECT_FLOAT_EQ(renderer->color.a, 1.0f);
+}
+
+TEST_F(MembersTest, MaterialMembersDriveAPrivateCopyOfTheRenderersMaterial) {
+    struct Case {
+        const char* name;
+        bool dissolve;
+        AnimationCurve curve;
+        bool written;
+    };
+    const Case cases[] = {
+        {"dissolve", true, AnimationCurve::linear(0, 0, 1, 1), true},
+        {"dissolve, one key", true, oneKey(0.7f), false},
+        {"material alpha", false, AnimationCurve::linear(0, 0, 1, 1), true},
+        {"material alpha, one key", false, oneKey(0.7f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* object = createObject(c.name);
+        auto* renderer = object->addComponent<engine::VectorRenderer>();
+        std::shared_ptr<engine::Material> shared = engine::Material::create("Unlit/Transparent");
+        shared->setColor(engine::Color::red);
+        GameObject* other = createObject("Other");
+        auto* neighbour = other->addComponent<engine::VectorRenderer>();
+        renderer->setSharedMaterial(shared);
+        neighbour->setSharedMaterial(shared);
+
+        const char* key = c.dissolve ? "_CutOff" : "_Alpha";
+        std::shared_ptr<engine::Material>* kept = nullptr;
+        SimpleAnimation* member = nullptr;
+        if (c.dissolve) {
+            auto* m = host->addComponent<SimpleAnimationSVGMaterialDissolve>();
+            m->svgRenderer = renderer;
+            m->materialDissolveCurve = c.curve;
+            kept = &m->SVGRendererMaterial;
+            member = m;
+        } else {
+            auto* m = host->addComponent<SimpleAnimationSVGRendererMaterialAlpha>();
+            m->svgRenderer = renderer;
+            m->alpha = c.curve;
+            kept = &m->SVGRendererMaterial;
+            member = m;
+        }
+        member->moveToTime(0.25f);
+        ASSERT_TRUE(*kept) << "the set-up runs at the first call even without a usable curve";
+        const std::shared_ptr<engine::Material> copy = *kept;
+        EXPECT_NE(copy, shared);
+        EXPECT_EQ(renderer->sharedMaterial(), copy);
+        EXPECT_EQ(neighbour->sharedMaterial(), shared) << "other renderers keep the shared one";
+        EXPECT_EQ(copy->shader(), shared->shader());
+        EXPECT_EQ(copy->color(), engine::Color::red);
+        member->moveToTime(0.75f);
+        EXPECT_EQ(*kept, copy) << "the copy is made once";
+        EXPECT_EQ(copy->hasProperty(engine::Shader::propertyToID(key)), c.written);
+        if (c.written) {
+            EXPECT_FLOAT_EQ(copy->getFloat(key), 0.75f);
+        }
+        EXPECT_FALSE(shared->hasProperty(engine::Shader::propertyToID(key)));
+    }
+
+    // A renderer drawing with its default material gets a transparent copy.
+    auto* bare = createObject("Bare")->addComponent<engine::VectorRenderer>();
+    auto* dissolve = host->addComponent<SimpleAnimationSVGMaterialDissolve>();
+    dissolve->svgRenderer = bare;
+    dissolve->cutOffKey = "_Edge";
+    dissolve->materialDissolveCurve = AnimationCurve::linear(0, 0, 1, 1);
+    dissolve->moveToTime(0.5f);
+    ASSERT_TRUE(bare->sharedMaterial());
+    EXPECT_EQ(bare->sharedMaterial()->shader()->name(), "Unlit/Transparent");
+    EXPECT_FLOAT_EQ(bare->sharedMaterial()->getFloat("_Edge"), 0.5f);
+}
+
+TEST_F(MembersTest, SwapShowsTheSwapImageFromOneHalfAndKeepsTheMaterial) {
+    auto* renderer = target->addComponent<engine::VectorRenderer>();
+    renderer->setImageName("plain");
+    std::shared_ptr<engine::Material> material = engine::Material::create("Unlit/Transparent");
+    renderer->setSharedMaterial(material);
+    auto* swap = host->addComponent<SimpleAnimationSVGSwap>();
+    swap->targetSVGRenderer = renderer;
+    swap->defaultSVGImage = "plain";
+    swap->swapSVGImage = "lit";
+    swap->activationCurve = AnimationCurve::linear(0, 0, 1, 1);
+
+    // Before each call the renderer shows "marker", so a call that switches nothing leaves it.
+    struct Step {
+        float time;
+        const char* image;
+        bool swapped;
+    };
+    const Step steps[] = {{0.2f, "marker", false}, {0.5f, "lit", true},     {0.7f, "marker", true},
+                          {0.49f, "plain", false}, {0.0f, "marker", false}, {0.9f, "lit", true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.time);
+        renderer->setImageName("marker");
+        swap->moveToTime(step.time);
+        EXPECT_EQ(renderer->imageName(), step.image);
+        EXPECT_EQ(swap->hasSwapped, step.swapped);
+        EXPECT_EQ(renderer->sharedMaterial(), material);
+    }
+
+    // A separate renderer that shows the image keeps its own material across the swap.
+    auto* shows = createObject("Shows")->addComponent<engine::MeshRenderer>();
+    std::shared_ptr<engine::Material> shown = engine::Material::create("Unlit/Texture");
+    shows->setSharedMaterial(shown);
+    swap->targetMeshRenderer = shows;
+    swap->moveToTime(0.0f);
+    EXPECT_EQ(renderer->imageName(), "plain");
+    EXPECT_EQ(swap->svgMaterial, shown);
+    EXPECT_EQ(shows->sharedMaterial(), shown);
+}
+
+TEST_F(MembersTest, RendererAlphaOnAnAnimatorStandsStillAtTimeScaleZero) {
+    harness().setStep(0.25);
+    auto* renderer = target->addComponent<engine::VectorRenderer>();
+    auto* animator = host->addComponent<SimpleAnimator>();
+    animator->duration = 2.0f;
+    auto* alpha = host->addComponent<SimpleAnimationSVGRendererAlpha>();
+    alpha->targetImage = renderer;
+    alpha->alpha = AnimationCurve::linear(0, 1, 2, 0);
+    runFrames(1);
+    animator->restartAnimation(true);
+    runFrames(2);
+    engine::Time::setTimeScale(0.0f);
+    runFrames(2);
+    const float a = renderer->color.a;
+    EXPECT_LT(a, 1.0f);
+    runFrames(10);
+    EXPECT_FLOAT_EQ(renderer->color.a, a);
+    engine::Time::setTimeScale(1.0f);
+    runFrames(20);
+    EXPECT_FLOAT_EQ(renderer->color.a, 0.0f);
 }
 
 TEST_F(MembersTest, ScrollToCenterBringsTheChosenObjectOverTheCentreOnForwardPlaysOnly) {

@@ -6,6 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/math/animation_curve.h"
+#include "engine/render/vector_graphics.h"
+#include "engine/render/vector_renderer.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/util/sin_cos_lut.h"
 #include "framework/presentation/motion/floaty.h"
@@ -78,6 +80,33 @@ TEST_F(ContinuousMotionTest, SpinnersTurnBySpeedAndFollowTheGameStateOnlyWhenSim
         GameStateController::gameSpeed = 1.0f;
         engine::destroyImmediate(o);
     }
+}
+
+TEST_F(ContinuousMotionTest, SpinnerAssetIsTheImageOfTheFirstVectorRendererFoundAndCached) {
+    engine::VectorImageData star;
+    star.name = "spinner_test_star";
+    engine::VectorLibrary::add(star);
+
+    GameObject* spinning = createObject("Spinning");
+    auto* spinner = spinning->addComponent<SimpleSpinner>();
+    EXPECT_EQ(spinner->asset(), nullptr) << "no vector renderer anywhere";
+
+    GameObject* hidden = createObject("Hidden", spinning);
+    hidden->addComponent<engine::VectorRenderer>()->setImageName("spinner_test_star");
+    hidden->setActive(false);
+    EXPECT_EQ(spinner->asset(), nullptr) << "inactive children are not searched";
+
+    GameObject* shown = createObject("Shown", spinning);
+    auto* renderer = shown->addComponent<engine::VectorRenderer>();
+    EXPECT_EQ(spinner->asset(), nullptr) << "a renderer that names no image shows none";
+    renderer->setImageName("spinner_test_star");
+    const engine::VectorImageData* found = spinner->asset();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "spinner_test_star");
+
+    // The renderer is cached: one added on the object itself later is not looked at.
+    spinning->addComponent<engine::VectorRenderer>()->setImageName("spinner_test_other");
+    EXPECT_EQ(spinner->asset(), found);
 }
 
 TEST_F(ContinuousMotionTest, OnTheLowestQualityOnlyPulsateAndFloatyStop) {

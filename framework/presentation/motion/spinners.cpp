@@ -5,6 +5,8 @@
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/renderer.h"
+#include "engine/render/vector_graphics.h"
+#include "engine/render/vector_renderer.h"
 #include "framework/core/state/game_state_controller.h"
 
 void JXSpinner::start() {
@@ -32,6 +34,13 @@ void JXSpinner::turn(float degrees) {
 void SimpleSpinner::update() {
     if (GameStateController::gameIsPaused) return;
     turn(speed * engine::Time::deltaTime() * GameStateController::gameSpeed);
+}
+
+const engine::VectorImageData* SimpleSpinner::asset() {
+    if (!svg) svg = getComponentInChildren<engine::VectorRenderer>();
+    engine::VectorRenderer* renderer = svg.get();
+    if (renderer == nullptr || renderer->imageName().empty()) return nullptr;
+    return engine::VectorLibrary::get(renderer->imageName());
 }
 
 engine::MeshRenderer* SimpleSpinner::meshRenderer() {

@@ -10,6 +10,8 @@
 namespace engine {
 class Mesh;
 class MeshRenderer;
+class VectorRenderer;
+struct VectorImageData;
 }  // namespace engine
 
 // Spins its object about an axis on the scaled clock. The start may pick a random axis,
@@ -41,6 +43,10 @@ class SimpleSpinner : public JXSpinner {
     ENGINE_COMPONENT(, SimpleSpinner)
 
   public:
+    // The stored vector image shown by the scene vector renderer on the object or, without
+    // one there, on the first active descendant that has one; null when there is none or
+    // the renderer names no loaded image. The renderer is cached once found.
+    const engine::VectorImageData* asset();
     // The mesh renderer on the object or, without one there, on the first active
     // descendant that has one; cached once found.
     engine::MeshRenderer* meshRenderer();
@@ -51,6 +57,7 @@ class SimpleSpinner : public JXSpinner {
     void update() override;
 
   private:
+    engine::Ref<engine::VectorRenderer> svg;
     engine::Ref<engine::MeshRenderer> theMeshRenderer;
     std::shared_ptr<engine::Mesh> theMesh;
 };

@@ -1,0 +1,208 @@
+#include "engine/core/scene.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/math/gradient.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
+#include "framework/core/boot/scene_booter.h"
+#include "framework/presentation/animation/animation_helper.h"
+#include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/corvantide/challenge.h"
+#include "games/corvantide/corvantide.h"
+#include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/scene_palette.h"
+#include "games/corvantide/tuning.h"
+#include "games/corvantide/tunnel.h"
+#include "games/corvantide/tunnel_controller.h"
+#include "games/corvantide/tunnel_entity.h"
+#include "shell/scenes/scene_building.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Scene;
+using engine::Vector3;
+
+namespace Corvantide {
+
+namespace {
+
+// A lane's surface in its own frame: x across the lane, z from the near to the far end.
+std::shared_ptr<engine::Mesh> laneMesh(float halfWidth, float inset) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->setVertices({{halfWidth, inset, 0.0f},
+                       {-halfWidth, inset, 0.0f},
+                       {-halfWidth, inset, 1.0f},
+                       {halfWidth, inset, 1.0f}});
+    mesh->setTriangles({0, 1, 2, 0, 2, 3});
+    return mesh;
+}
+
+std::shared_ptr<engine::Material> colourMaterial(const char* shader, const Color& colour) {
+    auto material = engine::Material::create(shader);
+    material->setColor(colour);
+    return material;
+}
+
+GameObject* laneTemplate(bool visible) {
+    GameObject* lane = GameObject::createTemplate(visible ? "Segment" : "InvisibleSegment");
+    auto* segment = lane->addComponent<TunnelSegment>();
+    auto* main = lane->addComponent<engine::MeshRenderer>();
+    main->setMesh(laneMesh(Tuning::kLaneFill * 0.5f, 0.0f));
+    main->setSharedMaterial(colourMaterial("Unlit/Color", Color::white));
+    main->setEnabled(visible);
+    segment->mainRenderer = main;
+    GameObject* highlight = GameObject::create("Highlight", lane->transform());
+    auto* glow = highlight->addComponent<engine::MeshRenderer>();
+    glow->setMesh(laneMesh(Tuning::kLaneFill * 0.35f, 0.02f));
+    glow->setSharedMaterial(colourMaterial("Unlit/Transparent", Palette::kHighlightNormal));
+    segment->highlightRenderer = glow;
+    segment->states = {
+        {SegmentState::Normal, colourMaterial("Unlit/Transparent", Palette::kHighlightNormal)},
+        {SegmentState::Player, colourMaterial("Unlit/Transparent", Palette::kHighlightPlayer)},
+        {SegmentState::Zap, colourMaterial("Unlit/Transparent", Palette::kHighlightZap)},
+    };
+    return lane;
+}
+
+GameObject* tubeTemplate() {
+    GameObject* tube = GameObject::createTemplate("Tunnel");
+    auto* tunnel = tube->addComponent<Tunnel>();
+    tunnel->normalRadius = Tuning::kNormalRadius;
+    tunnel->divisionsRange = Tovin::IntRange(Tuning::kLanesMin, Tuning::kLanesMax);
+    tunnel->lengthRange = Tovin::FloatRange(Tuning::kTubeLengthMin, Tuning::kTubeLengthMax);
+    tunnel->rotateSpeedRange = Tovin::FloatRange(Tuning::kRotateSpeedMin, Tuning::kRotateSpeedMax);
+    tunnel->segmentTemplate = laneTemplate(true);
+    tunnel->invisibleSegmentTemplate = laneTemplate(false);
+    GameObject* lanes = GameObject::create("Segments", tube->transform());
+    tunnel->segmentParent = lanes->transform();
+    return tube;
+}
+
+Backdrop* backdrop(Scene& scene, const char* name, float z) {
+    GameObject* object = scene.createObject(name);
+    object->transform()->setPosition(Vector3(0.0f, 0.0f, z));
+    object->transform()->setLocalScale(Vector3(Tuning::kBackdropSize, Tuning::kBackdropSize, 1.0f));
+    auto* renderer = object->addComponent<engine::MeshRenderer>();
+    renderer->setSharedMaterial(colourMaterial("Unlit/Transparent", Color::white));
+    auto* b = object->addComponent<Backdrop>();
+    b->meshRenderer = renderer;
+    return b;
+}
+
+TunnelAnimation animation(float amplitude, bool easeIn) {
+    TunnelAnimation a;
+    a.amplitude = amplitude;
+    a.motion = easeIn ? engine::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f)
+                      : engine::AnimationCurve::easeInOut(0.0f, 1.0f, 1.0f, 0.0f);
+    return a;
+}
+
+GameObject* buildUi(Scene& scene) {
+    GameObject* ui = scene.createObject("GameUI");
+    ui->addComponent<engine::RectTransform>();
+    ui->addComponent<engine::Canvas>();
+    ui->addComponent<SubMenuController>();
+    GameObject* start =
+        SceneBuilding::panel(ui, "StartPanel", "Corvantide", Palette::kMenuBackground);
+    GameObject* play = SceneBuilding::child(start, "PlayButton");
+    auto* rect = play->addComponent<engine::RectTransform>();
+    rect->setSizeDelta(engine::Vector2(640.0f, 160.0f));
+    auto* shape = play->addComponent<engine::VectorImage>();
+    shape->setImageName(std::string(SceneBuilding::kButtonImage));
+    shape->setColor(Palette::kButton);
+    SceneBuilding::label(play, "Label", "Play", 64)->setColor(Palette::kButtonText);
+    play->addComponent<engine::Button>()->onClick().addListener([] {
+        if (CorvantideControl* control = CorvantideControl::instance()) control->StartGame();
+    });
+    // The head-up display stays clear so that the tube shows through it.
+    SceneBuilding::panel(ui, "HUDPanel", "", Color(0.0f, 0.0f, 0.0f, 0.0f));
+    return ui;
+}
+
+}  // namespace
+
+void buildScene(Scene& scene) {
+    GameObject* ui = buildUi(scene);
+
+    GameObject* analytics = scene.createObject("Analytics");
+    analytics->addComponent<FernlotAnalyticsController>();
+    scene.createObject("AnimationHelper")->addComponent<AnimationHelper>();
+
+    GameObject* controlObject = scene.createObject("CorvantideControl");
+    auto* control = controlObject->addComponent<CorvantideControl>();
+    control->minPointsForContinue = Tuning::kMinPointsForContinue;
+    control->minCoinsForDoubleCoins = Tuning::kMinCoinsForDoubleCoins;
+    control->initialEnemyHPPerLevel = Tuning::kInitialEnemyHPPerLevel;
+    control->additionalEnemyHPPerLevel = Tuning::kAdditionalEnemyHPPerLevel;
+    control->levelTransitionWarningPercentage = Tuning::kLevelTransitionWarningPercentage;
+    control->popCurve = engine::AnimationCurve::easeInOut(0.0f, 0.0f, 1.0f, 1.0f);
+    control->projectileParent = scene.createObject("Projectiles")->transform();
+    control->explosionParent = scene.createObject("Explosions")->transform();
+    GameObject::create("ChallengeManager", controlObject->transform())
+        ->addComponent<ChallengeManager>();
+
+    GameObject* enemies = scene.createObject("Enemies");
+    EnemyManager::enemyParent = enemies->transform();
+    scene.createObject("Player")->addComponent<PlayerUnit>();
+
+    GameObject* tunnelsObject = scene.createObject("TunnelController");
+    auto* tunnels = tunnelsObject->addComponent<TunnelController>();
+    tunnels->colorRotateSpeed = Tuning::kColorRotateSpeed;
+    tunnels->shapePeriod = Tuning::kShapePeriod;
+    tunnels->shapeTransitionDuration = Tuning::kShapeTransitionDuration;
+    tunnels->levelTransitionDuration = Tuning::kLevelTransitionDuration;
+    tunnels->tunnelRadius = Tuning::kPolygonSide;
+    tunnels->spikeInterval =
+        Tovin::FloatRange(Tuning::kSpikeIntervalMin, Tuning::kSpikeIntervalMax);
+    tunnels->multiplySpikeRatePerLevel = Tuning::kSpikeRatePerLevel;
+    tunnels->tunnelTemplate = tubeTemplate();
+    tunnels->tunnelParent = scene.createObject("Tunnels")->transform();
+    tunnels->colors = Palette::colorSets();
+    tunnels->backdrop1 = backdrop(scene, "Backdrop1", Tuning::kBackdropDistance);
+    tunnels->backdrop2 = backdrop(scene, "Backdrop2", Tuning::kBackdropDistance - 1.0f);
+    tunnels->tunnelArrive = animation(Tuning::kArriveAmplitude, false);
+    tunnels->tunnelDepart = animation(Tuning::kDepartAmplitude, true);
+    tunnels->starfieldZoom = animation(Tuning::kStarfieldZoom, true);
+
+    GameObject* rig = scene.createObject("CameraRig");
+    rig->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kCameraHomeZ));
+    GameObject* cameraObject = GameObject::create("TunnelCam", rig->transform());
+    auto* camera = cameraObject->addComponent<engine::Camera>();
+    camera->setBackgroundColor(Palette::kCameraClear);
+    camera->setNearClipPlane(Tuning::kNormalNearClip);
+    camera->setFarClipPlane(Tuning::kBackdropDistance + 50.0f);
+    auto* rigCamera = rig->addComponent<TunnelCamera>();
+    rigCamera->tunnelCam = camera;
+    rigCamera->tiltFactor = Tuning::kTiltFactor;
+    rigCamera->damping = Tuning::kCameraDamping;
+    rigCamera->minAspectHFOV = Tuning::kMinAspectHFOV;
+    rigCamera->maxAspectHFOV = Tuning::kMaxAspectHFOV;
+    rigCamera->transitionNearClipDistance = Tuning::kTransitionNearClip;
+
+    auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
+    booter->bootChain = {analytics, ui};
+    booter->gameSpecificConfig = std::string(kScene);
+    booter->gameStartObject = controlObject;
+}
+
+GameModule module() {
+    GameModule game;
+    game.name = "Corvantide";
+    game.scenes.push_back({std::string(kScene), buildScene});
+    game.pickerScenes = {std::string(kScene)};
+    game.configurationAsset = "games/corvantide/configuration.txt";
+    return game;
+}
+
+}  // namespace Corvantide

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/gradient.h"
+#include "games/corvantide/tunnel_controller.h"
+
+// The colours of the tunnel shooter's scene (tuning values).
+namespace Corvantide::Palette {
+
+inline constexpr engine::Color kMenuBackground{0.06f, 0.05f, 0.14f, 1.0f};
+inline constexpr engine::Color kButton{0.98f, 0.55f, 0.16f, 1.0f};
+inline constexpr engine::Color kButtonText{0.08f, 0.06f, 0.12f, 1.0f};
+inline constexpr engine::Color kCameraClear{0.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr engine::Color kHighlightNormal{1.0f, 1.0f, 1.0f, 0.0f};
+inline constexpr engine::Color kHighlightPlayer{1.0f, 1.0f, 1.0f, 0.55f};
+inline constexpr engine::Color kHighlightZap{1.0f, 0.2f, 0.2f, 0.7f};
+
+inline engine::Gradient gradient(std::vector<std::pair<float, engine::Color>> keys) {
+    engine::Gradient g;
+    std::vector<engine::GradientColorKey> colourKeys;
+    for (const auto& [time, colour] : keys)
+        colourKeys.push_back(engine::GradientColorKey(colour, time));
+    g.setKeys(colourKeys,
+              {engine::GradientAlphaKey(1.0f, 0.0f), engine::GradientAlphaKey(1.0f, 1.0f)});
+    return g;
+}
+
+// Level 1 uses set 0; later levels set (level mod count).
+inline std::vector<ColorSet> colorSets() {
+    using engine::Color;
+    return {
+        // Magenta to cyan lanes over a deep violet sky.
+        {gradient(
+             {{0.0f, Color(0.05f, 0.02f, 0.12f, 1.0f)}, {1.0f, Color(0.20f, 0.05f, 0.30f, 1.0f)}}),
+         gradient({{0.0f, Color(0.95f, 0.10f, 0.65f, 1.0f)},
+                   {0.5f, Color(0.10f, 0.85f, 0.95f, 1.0f)},
+                   {1.0f, Color(0.95f, 0.10f, 0.65f, 1.0f)}})},
+        // Lime to gold over green night.
+        {gradient(
+             {{0.0f, Color(0.01f, 0.08f, 0.04f, 1.0f)}, {1.0f, Color(0.05f, 0.25f, 0.12f, 1.0f)}}),
+         gradient({{0.0f, Color(0.55f, 0.95f, 0.15f, 1.0f)},
+                   {0.5f, Color(1.0f, 0.80f, 0.10f, 1.0f)},
+                   {1.0f, Color(0.55f, 0.95f, 0.15f, 1.0f)}})},
+        // Orange to red over dusk.
+        {gradient(
+             {{0.0f, Color(0.12f, 0.03f, 0.02f, 1.0f)}, {1.0f, Color(0.35f, 0.10f, 0.05f, 1.0f)}}),
+         gradient({{0.0f, Color(1.0f, 0.45f, 0.05f, 1.0f)},
+                   {0.5f, Color(0.95f, 0.10f, 0.15f, 1.0f)},
+                   {1.0f, Color(1.0f, 0.45f, 0.05f, 1.0f)}})},
+        // Ice blue to white over navy.
+        {gradient(
+             {{0.0f, Color(0.01f, 0.03f, 0.12f, 1.0f)}, {1.0f, Color(0.05f, 0.12f, 0.35f, 1.0f)}}),
+         gradient({{0.0f, Color(0.30f, 0.60f, 1.0f, 1.0f)},
+                   {0.5f, Color(0.85f, 0.95f, 1.0f, 1.0f)},
+                   {1.0f, Color(0.30f, 0.60f, 1.0f, 1.0f)}})},
+    };
+}
+
+}  // namespace Corvantide::Palette

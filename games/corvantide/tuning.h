@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string_view>
+
+// Every value of the tunnel shooter that is chosen for play rather than given: the
+// scene builder reads them from here.
+namespace Corvantide::Tuning {
+
+// The tube.
+constexpr int kLanesMin = 24;
+constexpr int kLanesMax = 32;
+constexpr float kTubeLengthMin = 36.0f;
+constexpr float kTubeLengthMax = 44.0f;
+constexpr float kRotateSpeedMin = -0.02f;  // turns per second
+constexpr float kRotateSpeedMax = 0.02f;
+constexpr float kNormalRadius = 10.0f;
+constexpr float kLaneFill =
+    0.9f;  // share of a lane's width its surface covers; the rest shows the backdrop
+constexpr float kPolygonSide = 1.0f;
+
+// The manager.
+constexpr float kColorRotateSpeed = 0.02f;  // gradient turns per second
+constexpr float kShapePeriod = 12.0f;       // game seconds from one morph start to the next
+constexpr float kShapeTransitionDuration = 2.0f;
+constexpr float kLevelTransitionDuration = 2.5f;
+constexpr float kSpikeIntervalMin = 6.0f;
+constexpr float kSpikeIntervalMax = 10.0f;
+constexpr float kSpikeRatePerLevel = 0.95f;
+constexpr float kArriveAmplitude = 120.0f;  // the new tube starts this far ahead
+constexpr float kDepartAmplitude = 80.0f;   // the old tube falls this far back
+constexpr float kStarfieldZoom = 3.0f;
+
+// The camera rig.
+constexpr float kCameraHomeZ = -13.0f;
+constexpr float kTiltFactor = 0.25f;
+constexpr float kCameraDamping = 0.35f;
+constexpr float kMinAspectHFOV = 62.0f;  // tall screens
+constexpr float kMaxAspectHFOV = 52.0f;  // wide screens
+constexpr float kTransitionNearClip = 0.05f;
+constexpr float kNormalNearClip = 0.3f;
+constexpr float kBackdropDistance = 300.0f;
+constexpr float kBackdropSize = 900.0f;
+
+// The round.
+constexpr int kMinPointsForContinue = 500;
+constexpr int kMinCoinsForDoubleCoins = 10;
+constexpr float kInitialEnemyHPPerLevel = 20.0f;
+constexpr float kAdditionalEnemyHPPerLevel = 10.0f;
+constexpr float kLevelTransitionWarningPercentage = 0.8f;
+
+// The label the ad events carry for the advertising service (the local stand-in).
+constexpr std::string_view kAdNetworkLabel = "local";
+
+}  // namespace Corvantide::Tuning
