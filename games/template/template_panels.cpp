@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
+#include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/core/util/list_extensions.h"
@@ -15,6 +16,8 @@ void TemplateControl::playtimeShouldBegin() {
     ZDebug::LogSeaFoam("LET THE GAMES BEGIN!");
     MenuController::switchMainGroup(initialGamePanel);
     MenuController::showUI(initialGamePanel);
+    // Play has begun: the deep-link controller takes a waiting support link now.
+    NotificationServer::instance().postNotification("PlaytimeDidBegin");
 }
 
 namespace Template {

@@ -9,7 +9,7 @@
 
 // The entry component of the starter game, on the scene's game-start object: when the
 // scene boot sends "playtimeShouldBegin", its first panel becomes the main panel and is
-// shown.
+// shown; then it posts "PlaytimeDidBegin".
 class TemplateControl : public engine::Behaviour {
     ENGINE_COMPONENT(, TemplateControl)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(playtimeShouldBegin))
