@@ -15,6 +15,7 @@
 
 #include "engine/math/color.h"
 #include "engine/render/png.h"
+#include "games/template/template.h"
 #include "shell/scenes/boot_scenes.h"
 
 extern char** environ;
@@ -174,6 +175,33 @@ TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
     EXPECT_GT(locked.r, 120);
     // Below the grid: the panel's background.
     EXPECT_TRUE(near(p.at(kWidth / 2, 100), SceneBuilding::kMenuBackground));
+}
+
+TEST_F(AppWindowTest, TheStarterGameOpensOnItsMainMenu) {
+    const std::string shot = (folder_ / "template.png").string();
+    const int code =
+        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width", std::to_string(kWidth),
+             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
+             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
+             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-moreGamesProdHost",
+             "file:///nonexistent", "--mute", "-singleGameMode", "yes", "-singleGameModeScenes",
+             std::string(Template::kScene)});
+    ASSERT_EQ(code, 0);
+    Picture p;
+    ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+    ASSERT_EQ(p.width, kWidth);
+    // Rows run bottom-up; the buttons stand 180 reference units (90 pixels) apart, Play
+    // 300 units above the middle. Beside a button's label: its body.
+    const int x = kWidth / 2 - 140;
+    for (int reference : {300, -60, -240, -420, -600}) {
+        SCOPED_TRACE(reference);
+        EXPECT_TRUE(near(p.at(x, kHeight / 2 + reference / 2), Template::kButton));
+    }
+    // The more-games button is hidden while the feed is off in this build; between the
+    // buttons and below them: the starter's backdrop.
+    EXPECT_TRUE(near(p.at(x, kHeight / 2 + 60), Template::kBackground));
+    EXPECT_TRUE(near(p.at(x, kHeight / 2 + 210 / 2 + 1), Template::kBackground));
+    EXPECT_TRUE(near(p.at(kWidth / 2, 60), Template::kBackground));
 }
 
 TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {

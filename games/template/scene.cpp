@@ -1,0 +1,190 @@
+#include "engine/core/scene.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
+#include "framework/core/boot/scene_booter.h"
+#include "framework/core/state/per_game_storage.h"
+#include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
+#include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/template/template.h"
+#include "games/template/template_panels.h"
+#include "shell/moregames/more_games_views.h"
+#include "shell/scenes/scene_building.h"
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Vector2;
+
+namespace Template {
+
+namespace {
+
+using SceneBuilding::child;
+using SceneBuilding::label;
+
+// The rest of the look (tuning values).
+constexpr engine::Color kBanner{0.22f, 0.40f, 0.62f, 1.0f};
+constexpr engine::Color kButtonText{0.08f, 0.08f, 0.12f, 1.0f};
+constexpr Vector2 kButtonSize{700.0f, 140.0f};
+
+// A rectangle under parent, size in reference units, centred at position.
+GameObject* box(GameObject* parent, std::string name, Vector2 size, Vector2 position) {
+    GameObject* object = child(parent, std::move(name));
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+// A button drawn with the button image, its press bound by name to `operation` of
+// `target` (the name resolves to the most-derived operation of the target's class).
+GameObject* button(GameObject* parent, std::string name, std::string text, Vector2 position,
+                   engine::Component* target, const char* operation, Vector2 size = kButtonSize) {
+    GameObject* object = box(parent, std::move(name), size, position);
+    auto* shape = object->addComponent<engine::VectorImage>();
+    shape->setImageName(std::string(SceneBuilding::kButtonImage));
+    shape->setColor(kButton);
+    object->addComponent<engine::Button>()->onClick().addListener(
+        engine::Ref<engine::Component>(target), operation);
+    label(object, "Label", std::move(text), 52)->setColor(kButtonText);
+    return object;
+}
+
+// An offer banner of the game-over panel with its button.
+GameObject* banner(GameObject* parent, std::string name, std::string text, std::string action,
+                   engine::Component* target, const char* operation) {
+    GameObject* object = box(parent, std::move(name), {900.0f, 220.0f}, {0.0f, -120.0f});
+    object->addComponent<engine::Image>()->setColor(kBanner);
+    GameObject* caption = box(object, "Caption", {560.0f, 200.0f}, {-150.0f, 0.0f});
+    label(caption, "Text", std::move(text), 44);
+    button(object, "Button", std::move(action), {280.0f, 0.0f}, target, operation,
+           {280.0f, 120.0f});
+    return object;
+}
+
+void buildMainMenu(GameObject* ui) {
+    GameObject* panel = SceneBuilding::panel(ui, "MainMenu", "Template", kBackground);
+    auto* menu = panel->addComponent<MainMenuUI>();
+    button(panel, "PlayButton", "Play", {0.0f, 300.0f}, menu, "PlayButtonWasPressed");
+    GameObject* more = button(panel, "MoreGamesButton", "More games", {0.0f, 120.0f}, menu,
+                              "MoreGamesButtonWasPressed");
+    menu->moreGamesButton = more->getComponent<engine::Button>();
+    GameObject* badge = box(more, "UpdateBadge", {70.0f, 70.0f}, {330.0f, 50.0f});
+    badge->addComponent<engine::VectorImage>()->setImageName("icon_star");
+    menu->moreGamesUpdateBadge = badge;
+    button(panel, "ShareButton", "Share", {0.0f, -60.0f}, menu, "ShareButtonWasPressed");
+    button(panel, "LeaderboardButton", "Leaderboard", {0.0f, -240.0f}, menu,
+           "LeaderboardButtonWasPressed");
+    button(panel, "OptionsButton", "Options", {0.0f, -420.0f}, menu, "OptionsButtonWasPressed");
+    button(panel, "CreditsButton", "Credits", {0.0f, -600.0f}, menu, "CreditsButtonWasPressed");
+}
+
+void buildGameView(GameObject* ui) {
+    GameObject* panel = SceneBuilding::panel(ui, "GameView", "Playing", kBackground);
+    auto* view = panel->addComponent<GameViewUI>();
+    button(panel, "OptionsButton", "Options", {0.0f, -700.0f}, view, "OptionsButtonWasPressed");
+    auto* score =
+        box(panel, "Score", {600.0f, 120.0f}, {0.0f, 600.0f})->addComponent<GameScoreDisplay>();
+    score->ScoreText = label(score->gameObject(), "Text", "0", 72);
+    auto* coins = box(panel, "Coins", {600.0f, 100.0f}, {0.0f, 480.0f})->addComponent<CoinCount>();
+    coins->CoinCountText = label(coins->gameObject(), "Text", "0", 56);
+}
+
+void buildGameOver(GameObject* ui) {
+    GameObject* panel = SceneBuilding::panel(ui, "GameOver", "Game over", kBackground);
+    auto* over = panel->addComponent<GameOverUI>();
+    over->yourScoreText =
+        label(box(panel, "YourScore", {600.0f, 140.0f}, {0.0f, 560.0f}), "Text", "0", 96);
+    over->highestScoreText =
+        label(box(panel, "Best", {600.0f, 100.0f}, {0.0f, 420.0f}), "Text", "0", 56);
+    over->coinDoublerBanner = banner(panel, "CoinDoublerBanner", "Double your coins", "Watch", over,
+                                     "DoubleCoinsButtonWasPressed");
+    over->continueBanner =
+        banner(panel, "ContinueBanner", "Keep going", "Watch", over, "ContinueButtonWasPressed");
+    over->signupForMailingListBanner = banner(panel, "MailingListBanner", "Hear about new games",
+                                              "Sign up", over, "mailingListWasPressed");
+    GameObject* moreGames = box(panel, "MoreGamesBanner", {900.0f, 220.0f}, {0.0f, -120.0f});
+    moreGames->addComponent<engine::Image>()->setColor(kBanner);
+    auto* moreView = moreGames->addComponent<MoreGamesAdBanner>();
+    moreView->contentRect = moreGames->getComponent<engine::RectTransform>();
+    moreView->label = label(moreGames, "Text", "", 44);
+    moreGames->addComponent<engine::Button>()->onClick().addListener(
+        engine::Ref<engine::Component>(moreView), "GoToLink");
+    over->moreGamesBanner = moreGames;
+    over->rateButton =
+        button(panel, "RateButton", "Rate us", {0.0f, -420.0f}, over, "RateUsButtonWasPressed");
+    over->shareButton =
+        button(panel, "ShareButton", "Share", {0.0f, -420.0f}, over, "ShareButtonWasPressed");
+    button(panel, "LeaderboardButton", "Leaderboard", {0.0f, -600.0f}, over,
+           "LeaderboardButtonWasPressed");
+    button(panel, "PlayButton", "Menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
+}
+
+// The game's own options ("Options", apart from the shell's "OptionsMenu") lead to the
+// developer options.
+void buildOptions(GameObject* ui) {
+    GameObject* options = SceneBuilding::panel(ui, "Options", "Game options", kBackground);
+    options->addComponent<UIPanelButtonSettings>()->showClose = true;
+    GameObject* dev = SceneBuilding::panel(ui, "DevOptionsPanel", "Developer options", kBackground);
+    auto* devOptions = dev->addComponent<DevOptionsUI>();
+    button(dev, "CloseButton", "Close", {0.0f, -700.0f}, devOptions, "CloseButtonWasPressed");
+    GameObject* credits = SceneBuilding::panel(ui, "CreditsPanel", "Credits", kBackground);
+    credits->addComponent<UIPanelButtonSettings>()->showClose = true;
+    label(box(credits, "Names", {900.0f, 300.0f}, {0.0f, 0.0f}), "Text",
+          "Made with the arcade shell", 52);
+}
+
+void buildScene(Scene& scene) {
+    GameObject* ui = scene.createObject("GameUI");
+    ui->addComponent<engine::RectTransform>();
+    ui->addComponent<engine::Canvas>();
+    auto* scaler = ui->addComponent<engine::CanvasScaler>();
+    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
+    ui->addComponent<SubMenuController>();
+    buildMainMenu(ui);
+    buildGameView(ui);
+    buildGameOver(ui);
+    buildOptions(ui);
+
+    GameObject* progress = scene.createObject("Progress");
+    auto* storage = progress->addComponent<GameSpecificStorage>();
+    storage->postgameShareMessageKeys = {"template_share_postgame"};
+
+    GameObject* analytics = scene.createObject("Analytics");
+    analytics->addComponent<FernlotAnalyticsController>();
+
+    GameObject* control = scene.createObject("GameControl");
+    control->addComponent<TemplateControl>();
+
+    auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
+    booter->bootChain = {analytics, ui};
+    // No configuration script of its own: a game that needs one names it here and puts it in
+    // assets/games/<name>/configuration.txt (see docs/adding-a-game.md).
+    booter->gameStartObject = control;
+}
+
+}  // namespace
+
+GameModule module() {
+    GameModule game;
+    game.name = "Template";
+    game.scenes.push_back({std::string(kScene), buildScene});
+    game.pickerScenes = {std::string(kScene)};
+    return game;
+}
+
+}  // namespace Template
