@@ -151,17 +151,15 @@ void GameOver::panelWillMoveIn() {
 }
 
 void GameOver::setPanelContext(const engine::Value& context) {
-    std::string score;
     if (const std::string* text = context.tryGet<std::string>()) {
-        score = *text;
+        updateScores(*text);
     } else if (context.is<std::int64_t>() || context.is<int>()) {
-        score = std::to_string(context.as<std::int64_t>());
+        updateScores(std::to_string(context.as<std::int64_t>()));
     } else {
         ZDebug::LogWarning(
             fmt::format("[GameOver] A score context of kind {} shows as 0", context.kindName()));
-        score = "0";
+        updateScores(std::string(1, '0'));
     }
-    updateScores(score);
 }
 
 void GameOver::updateScores(const std::string& score) {
