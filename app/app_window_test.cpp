@@ -76,12 +76,27 @@ class AppWindowTest : public ::testing::Test {
 TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     const std::string shot = (folder_ / "shot.png").string();
     // The boot waits for the internet check and network time: local answers keep it short.
-    const int code =
-        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width",
-             std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot", shot,
-             "--data-dir", (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
-             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-moreGamesProdHost",
-             "file:///nonexistent"});
+    const int code = run({ARCADE_EXE,
+                          "--window",
+                          "--unpaced",
+                          "--frames",
+                          "150",
+                          "--width",
+                          std::to_string(kWidth),
+                          "--height",
+                          std::to_string(kHeight),
+                          "--screenshot",
+                          shot,
+                          "--data-dir",
+                          (folder_ / "data").string(),
+                          "-InternetCheckURL",
+                          "file:///etc/hostname",
+                          "-CloudTimeNTPServer1",
+                          "127.0.0.1",
+                          "-CloudTimeNTPPort",
+                          "9",
+                          "-moreGamesProdHost",
+                          "file:///nonexistent"});
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
     // Written through a temporary file that is gone afterwards.
@@ -153,12 +168,31 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
 
 TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
     const std::string shot = (folder_ / "collection.png").string();
-    const int code =
-        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "200", "--width", std::to_string(kWidth),
-             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
-             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
-             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-singleGameMode", "yes",
-             "-singleGameModeScenes", "scenebootdemo", "-demoStartPanel", "CollectionPanel"});
+    const int code = run({ARCADE_EXE,
+                          "--window",
+                          "--unpaced",
+                          "--frames",
+                          "200",
+                          "--width",
+                          std::to_string(kWidth),
+                          "--height",
+                          std::to_string(kHeight),
+                          "--screenshot",
+                          shot,
+                          "--data-dir",
+                          (folder_ / "data").string(),
+                          "-InternetCheckURL",
+                          "file:///etc/hostname",
+                          "-CloudTimeNTPServer1",
+                          "127.0.0.1",
+                          "-CloudTimeNTPPort",
+                          "9",
+                          "-singleGameMode",
+                          "yes",
+                          "-singleGameModeScenes",
+                          "scenebootdemo",
+                          "-demoStartPanel",
+                          "CollectionPanel"});
     ASSERT_EQ(code, 0);
     Picture p;
     ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
@@ -169,9 +203,11 @@ TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
     const engine::Color32 selected = p.at(kWidth / 2 - 150 - 52, row);
     const engine::Color32 locked = p.at(kWidth / 2 - 52, row);
     // The selected item is tinted yellow, a locked one grey.
-    EXPECT_GT(selected.r, selected.b + 100) << int(selected.r) << "," << int(selected.g) << "," << int(selected.b);
+    EXPECT_GT(selected.r, selected.b + 100)
+        << int(selected.r) << "," << int(selected.g) << "," << int(selected.b);
     EXPECT_GT(selected.g, selected.b + 100);
-    EXPECT_LT(std::abs(locked.r - locked.b), 12) << int(locked.r) << "," << int(locked.g) << "," << int(locked.b);
+    EXPECT_LT(std::abs(locked.r - locked.b), 12)
+        << int(locked.r) << "," << int(locked.g) << "," << int(locked.b);
     EXPECT_GT(locked.r, 120);
     // Below the grid: the panel's background.
     EXPECT_TRUE(near(p.at(kWidth / 2, 100), SceneBuilding::kMenuBackground));
@@ -179,13 +215,32 @@ TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
 
 TEST_F(AppWindowTest, TheStarterGameOpensOnItsMainMenu) {
     const std::string shot = (folder_ / "template.png").string();
-    const int code =
-        run({ARCADE_EXE, "--window", "--unpaced", "--frames", "150", "--width", std::to_string(kWidth),
-             "--height", std::to_string(kHeight), "--screenshot", shot, "--data-dir",
-             (folder_ / "data").string(), "-InternetCheckURL", "file:///etc/hostname",
-             "-CloudTimeNTPServer1", "127.0.0.1", "-CloudTimeNTPPort", "9", "-moreGamesProdHost",
-             "file:///nonexistent", "--mute", "-singleGameMode", "yes", "-singleGameModeScenes",
-             std::string(Template::kScene)});
+    const int code = run({ARCADE_EXE,
+                          "--window",
+                          "--unpaced",
+                          "--frames",
+                          "150",
+                          "--width",
+                          std::to_string(kWidth),
+                          "--height",
+                          std::to_string(kHeight),
+                          "--screenshot",
+                          shot,
+                          "--data-dir",
+                          (folder_ / "data").string(),
+                          "-InternetCheckURL",
+                          "file:///etc/hostname",
+                          "-CloudTimeNTPServer1",
+                          "127.0.0.1",
+                          "-CloudTimeNTPPort",
+                          "9",
+                          "-moreGamesProdHost",
+                          "file:///nonexistent",
+                          "--mute",
+                          "-singleGameMode",
+                          "yes",
+                          "-singleGameModeScenes",
+                          std::string(Template::kScene)});
     ASSERT_EQ(code, 0);
     Picture p;
     ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));

@@ -15,22 +15,22 @@
 #include <system_error>
 #include <vector>
 
+#include "app/game_modules.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
-#include "engine/render/debug_draw.h"
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
-#include "app/game_modules.h"
 #include "engine/platform/ad_service.h"
 #include "engine/platform/remote_settings.h"
 #include "engine/platform/system_info.h"
+#include "engine/render/debug_draw.h"
 #include "framework/core/log/zdebug.h"
-#include "presentation.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/localization/device_language.h"
+#include "presentation.h"
 #include "shell/scenes/boot_scenes.h"
 
 namespace {
@@ -174,16 +174,21 @@ int main(int argc, char** argv) {
         ->needs(unpaced)
         ->type_name("SECONDS");
     auto* headless = cli.add_flag("--headless", options.headless, "Run without a window");
-    cli.add_flag("--window", options.window, "Open a window (the default with a display)")->excludes(headless);
+    cli.add_flag("--window", options.window, "Open a window (the default with a display)")
+        ->excludes(headless);
     cli.add_option("--width", options.presentation.width, "Window width in pixels")
-        ->check(CLI::Range(64, 8192))->capture_default_str();
+        ->check(CLI::Range(64, 8192))
+        ->capture_default_str();
     cli.add_option("--height", options.presentation.height, "Window height in pixels")
-        ->check(CLI::Range(64, 8192))->capture_default_str();
+        ->check(CLI::Range(64, 8192))
+        ->capture_default_str();
     cli.add_option("--screenshot", options.presentation.screenshot,
                    "Write the last frame to this PNG file (needs --frames and a window)")
         ->type_name("FILE");
     cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
-    cli.add_option("--scene", options.scene, "Scene to start")->capture_default_str()->type_name("NAME");
+    cli.add_option("--scene", options.scene, "Scene to start")
+        ->capture_default_str()
+        ->type_name("NAME");
     cli.add_flag("--debug-draw", options.debugDraw,
                  "Show the debug lines (outlines, rays, wire spheres) that code draws");
     cli.add_option("--log-level", options.logLevel,
@@ -202,17 +207,24 @@ int main(int argc, char** argv) {
         ->type_name("L,T,R,B");
     cli.add_option("--ad-load", options.ads.loadSeconds,
                    "Local rewarded videos: seconds until a video has loaded")
-        ->check(CLI::NonNegativeNumber)->capture_default_str()->type_name("SECONDS");
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str()
+        ->type_name("SECONDS");
     cli.add_option("--ad-fill", options.ads.fillRate,
                    "Local rewarded videos: chance that a load gives a video (0 to 1)")
-        ->check(CLI::Range(0.0, 1.0))->capture_default_str()->type_name("RATE");
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str()
+        ->type_name("RATE");
     cli.add_option("--ad-duration", options.ads.durationSeconds,
                    "Local rewarded videos: seconds a video runs")
-        ->check(CLI::NonNegativeNumber)->capture_default_str()->type_name("SECONDS");
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str()
+        ->type_name("SECONDS");
     cli.add_option("--ad-outcome", options.adOutcome,
                    "Local rewarded videos: how a video that runs to its end is reported")
         ->check(CLI::IsMember({"finished", "skipped", "failed"}, CLI::ignore_case))
-        ->capture_default_str()->type_name("finished|skipped|failed");
+        ->capture_default_str()
+        ->type_name("finished|skipped|failed");
     cli.add_option("--open-url", options.openURL,
                    "A link the application is opened with (a support code's deep link)")
         ->check([](const std::string& url) {
@@ -242,7 +254,8 @@ int main(int argc, char** argv) {
             return refuse("--safe-area needs four insets of 0 or more: L,T,R,B");
         engine::SystemInfo::setSafeAreaInsets(insets);
     }
-    options.ads.outcome = engine::adShowResultFromName(options.adOutcome).value_or(engine::AdShowResult::Finished);
+    options.ads.outcome =
+        engine::adShowResultFromName(options.adOutcome).value_or(engine::AdShowResult::Finished);
     engine::LocalAdSettings::defaults() = options.ads;
 
     BootScenes::Options sceneOptions{cli.remaining()};
@@ -264,19 +277,23 @@ int main(int argc, char** argv) {
         device_language::setSystemLanguageOverride(device_language::fromName(options.language));
 
     if (options.window && !hasDisplay()) {
-        engine::Console::warning("[App] --window asked for, but there is no display; running headless");
+        engine::Console::warning(
+            "[App] --window asked for, but there is no display; running headless");
     }
     options.presentation.window = !options.headless && hasDisplay();
     if (!options.presentation.screenshot.empty() && options.frames == 0) {
-        engine::Console::error("[App] --screenshot needs --frames N: the last of N frames is written");
+        engine::Console::error(
+            "[App] --screenshot needs --frames N: the last of N frames is written");
         return 2;
     }
 
     // Sound: the audio device when one opens, else the silent backend.
     if (!options.mute) {
         std::string why;
-        if (auto device = engine::SdlAudioBackend::open(&why)) engine::Audio::install(std::move(device));
-        else engine::Console::info("[App] " + why + "; running without sound");
+        if (auto device = engine::SdlAudioBackend::open(&why))
+            engine::Audio::install(std::move(device));
+        else
+            engine::Console::info("[App] " + why + "; running without sound");
     }
 
     // Remote settings on the desktop: "remote_settings.json" in the data folder.
@@ -300,9 +317,8 @@ int main(int argc, char** argv) {
             engine.sceneManager().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
             engine::Console::info("[App] Starting scene \"" + options.scene + "\" (data folder " +
                                   engine::Application::persistentDataPath() + ")");
-            const int ran = engine.run(options.frames, [&](int, bool last) {
-                presentation.beforeFrame(engine, last);
-            });
+            const int ran = engine.run(
+                options.frames, [&](int, bool last) { presentation.beforeFrame(engine, last); });
             engine::Console::info("[App] Ran " + std::to_string(ran) + " frames");
         }
         if (!engine::Preferences::save()) exitCode = 1;
@@ -311,7 +327,8 @@ int main(int argc, char** argv) {
     }
     engine::Audio::install(nullptr);  // closes the audio device
     if (GameStateController::lastSaveFailed()) {
-        engine::Console::error("[App] The game state could not be saved; the last changes are lost");
+        engine::Console::error(
+            "[App] The game state could not be saved; the last changes are lost");
         exitCode = 1;
     }
     return exitCode;

@@ -153,8 +153,8 @@ class AppTest : public ::testing::Test {
     // servers on 127.0.0.1, so that a boot asks nothing outside the machine.
     std::vector<std::string> localServices() {
         http.setRoute("/", testsupport::HttpTestServer::Response{});
-        return {"-InternetCheckURL", http.url("/"),       "-CloudTimeNTPServer1",
-                "127.0.0.1",         "-CloudTimeNTPPort", std::to_string(sntp.port()),
+        return {"-InternetCheckURL",  http.url("/"),       "-CloudTimeNTPServer1",
+                "127.0.0.1",          "-CloudTimeNTPPort", std::to_string(sntp.port()),
                 "-moreGamesProdHost", http.url("/")};
     }
 
@@ -304,8 +304,7 @@ TEST_F(AppTest, ALinkGivenOnTheCommandLineRedeemsItsSupportCode) {
     app.signal(SIGTERM);
     EXPECT_EQ(exitCode(app.wait()), 0);
     ASSERT_EQ(support.requestCount(), 1u);
-    EXPECT_NE(support.requests()[0].body.find("\"supportid\":\"" + code + "\""),
-              std::string::npos);
+    EXPECT_NE(support.requests()[0].body.find("\"supportid\":\"" + code + "\""), std::string::npos);
     EXPECT_EQ(app.err().find("Error: [CodeRedeemController]"), std::string::npos) << app.err();
 
     engine::Application::setPersistentDataPath(data.string());

@@ -10,8 +10,8 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/text_asset.h"
 #include "framework/core/commands/command_dispatch.h"
-#include "framework/core/commands/shared_commands.h"
 #include "framework/core/commands/configuration_controller.h"
+#include "framework/core/commands/shared_commands.h"
 #include "framework/core/config/environment_controller.h"
 
 namespace {
@@ -42,7 +42,8 @@ void BM_RunSetEnvScript(benchmark::State& state) {
         state.ResumeTiming();
         CommandDispatch::run("setenvs", CommandDispatch::kImmediateLimit);
     }
-    if (EnvironmentController::intForKey("tuning key 9999") != 9999 * 7) state.SkipWithError("script did not run");
+    if (EnvironmentController::intForKey("tuning key 9999") != 9999 * 7)
+        state.SkipWithError("script did not run");
     state.SetItemsProcessed(state.iterations() * kLines);
     EnvironmentController::reset();
 }
@@ -52,7 +53,8 @@ BENCHMARK(BM_RunSetEnvScript)->Unit(benchmark::kMillisecond);
 void BM_ExecuteSetEnvLinesOverExistingKeys(benchmark::State& state) {
     SharedCommands::registerSharedCommands();
     std::vector<std::string> lines;
-    for (int i = 0; i < kLines; ++i) lines.push_back("setEnv\tTuning Key " + std::to_string(i) + "\t" + std::to_string(i));
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back("setEnv\tTuning Key " + std::to_string(i) + "\t" + std::to_string(i));
     CommandDispatch::execute(lines);
     for (auto _ : state) CommandDispatch::execute(lines);
     state.SetItemsProcessed(state.iterations() * kLines);

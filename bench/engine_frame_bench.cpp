@@ -14,7 +14,7 @@ namespace {
 class Ticker : public engine::Behaviour {
     ENGINE_COMPONENT(Bench, Ticker)
 
-public:
+  public:
     int ticks = 0;
     void update() override { ++ticks; }
 };
@@ -22,7 +22,7 @@ public:
 class Looper : public engine::Behaviour {
     ENGINE_COMPONENT(Bench, Looper)
 
-public:
+  public:
     int steps = 0;
     engine::Routine loop() {
         for (;;) {
@@ -39,7 +39,7 @@ public:
 class Linked : public engine::Behaviour {
     ENGINE_COMPONENT(Bench, Linked)
 
-public:
+  public:
     engine::Ref<engine::GameObject> parent;
     engine::Ref<Linked> sibling;
     float speed = 1.0f;

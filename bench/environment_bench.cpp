@@ -11,7 +11,8 @@ namespace {
 void fill() {
     EnvironmentController::reset();
     for (int i = 0; i < 500; ++i) {
-        EnvironmentController::addEnvironmentValueForKey(std::to_string(i), "tuning value " + std::to_string(i));
+        EnvironmentController::addEnvironmentValueForKey(std::to_string(i),
+                                                         "tuning value " + std::to_string(i));
     }
     EnvironmentController::addEnvironmentValueForKey("12", "Video Ad Minutes Interval");
     EnvironmentController::addEnvironmentValueForKey("0.25", "spawn interval");
@@ -21,19 +22,22 @@ void fill() {
 void BM_CachedIntForKey(benchmark::State& state) {
     fill();
     benchmark::DoNotOptimize(EnvironmentController::intForKey("Video Ad Minutes Interval"));
-    for (auto _ : state) benchmark::DoNotOptimize(EnvironmentController::intForKey("Video Ad Minutes Interval"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EnvironmentController::intForKey("Video Ad Minutes Interval"));
 }
 BENCHMARK(BM_CachedIntForKey);
 
 void BM_CachedFloatForLowerCaseKey(benchmark::State& state) {
     fill();
-    for (auto _ : state) benchmark::DoNotOptimize(EnvironmentController::floatForKey("spawn interval"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EnvironmentController::floatForKey("spawn interval"));
 }
 BENCHMARK(BM_CachedFloatForLowerCaseKey);
 
 void BM_CachedBoolForKey(benchmark::State& state) {
     fill();
-    for (auto _ : state) benchmark::DoNotOptimize(EnvironmentController::boolForKey("singleGameMode"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EnvironmentController::boolForKey("singleGameMode"));
 }
 BENCHMARK(BM_CachedBoolForKey);
 
@@ -49,7 +53,8 @@ BENCHMARK(BM_IntForKeyAfterWrite);
 
 void BM_StringForKey(benchmark::State& state) {
     fill();
-    for (auto _ : state) benchmark::DoNotOptimize(EnvironmentController::stringForKey("Video Ad Minutes Interval"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EnvironmentController::stringForKey("Video Ad Minutes Interval"));
 }
 BENCHMARK(BM_StringForKey);
 

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "framework/core/util/generics_json_parser.h"
@@ -19,11 +18,12 @@ std::string feedDocument(size_t targetBytes) {
         doc += "{\"id\":" + n + ",\"key\":\"game_" + n + "\",\"title\":\"Game n\\u00ba " + n +
                " \\u2013 caf\xC3\xA9\",\"description\":\"A short-round arcade game. Tap to play, "
                "hold to aim \\\"just right\\\".\\nNew levels every week.\",\"url\":"
-               "\"https:\\/\\/example.org\\/games\\/" + n + "\\/icon.png\",\"price\":" +
-               std::to_string(i % 7) + ".99,\"rating\":" + std::to_string(3.5 + (i % 3) * 0.25) +
-               ",\"downloads\":" + std::to_string(100000 + i * 37) + ",\"active\":" +
-               (i % 4 ? "true" : "false") + ",\"tags\":[\"arcade\",\"puzzle\",\"" + n +
-               "\"],\"size\":{\"w\":512,\"h\":512,\"ratio\":1.0e0},\"promo\":null}";
+               "\"https:\\/\\/example.org\\/games\\/" +
+               n + "\\/icon.png\",\"price\":" + std::to_string(i % 7) +
+               ".99,\"rating\":" + std::to_string(3.5 + (i % 3) * 0.25) +
+               ",\"downloads\":" + std::to_string(100000 + i * 37) +
+               ",\"active\":" + (i % 4 ? "true" : "false") + ",\"tags\":[\"arcade\",\"puzzle\",\"" +
+               n + "\"],\"size\":{\"w\":512,\"h\":512,\"ratio\":1.0e0},\"promo\":null}";
     }
     doc += "]}";
     return doc;
@@ -43,7 +43,8 @@ void BM_GenericsJSONParser(benchmark::State& state) {
         if (!success) state.SkipWithError("document did not read");
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
 }
 
 void BM_NlohmannJson(benchmark::State& state) {
@@ -53,7 +54,8 @@ void BM_NlohmannJson(benchmark::State& state) {
         if (value.is_discarded()) state.SkipWithError("document did not read");
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
 }
 
 void BM_GenericsJSONParserWrite(benchmark::State& state) {

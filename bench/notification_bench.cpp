@@ -20,14 +20,16 @@ void BM_PostToObservers(benchmark::State& state) {
     std::int64_t sum = 0;
     for (int i = 0; i < observers; ++i) {
         engine::GameObject* owner = harness.createObject("Observer" + std::to_string(i));
-        bus.addObserver(owner, "PlaySoundKeyNotification", [&sum](const engine::Value& v) { sum += v.as<int>(); });
+        bus.addObserver(owner, "PlaySoundKeyNotification",
+                        [&sum](const engine::Value& v) { sum += v.as<int>(); });
     }
     const engine::Value payload(1);
     for (auto _ : state) {
         bus.postNotification("PlaySoundKeyNotification", payload);
         benchmark::DoNotOptimize(sum);
     }
-    if (sum != static_cast<std::int64_t>(state.iterations()) * observers) state.SkipWithError("missed deliveries");
+    if (sum != static_cast<std::int64_t>(state.iterations()) * observers)
+        state.SkipWithError("missed deliveries");
     // Seconds per delivered call (shown with an SI prefix, e.g. "4n" for 4 ns).
     state.counters["per_call"] = benchmark::Counter(
         observers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -40,7 +42,8 @@ void BM_PlainCallbackList(benchmark::State& state) {
     const int observers = static_cast<int>(state.range(0));
     std::int64_t sum = 0;
     std::vector<std::function<void(const engine::Value&)>> callbacks;
-    for (int i = 0; i < observers; ++i) callbacks.emplace_back([&sum](const engine::Value& v) { sum += v.as<int>(); });
+    for (int i = 0; i < observers; ++i)
+        callbacks.emplace_back([&sum](const engine::Value& v) { sum += v.as<int>(); });
     const engine::Value payload(1);
     for (auto _ : state) {
         for (const auto& c : callbacks) c(payload);

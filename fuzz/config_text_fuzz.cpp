@@ -9,9 +9,9 @@
 #include "engine/core/random.h"
 #include "framework/core/commands/command.h"
 #include "framework/core/commands/command_dispatch.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/commands/randomness.h"
 #include "framework/core/commands/shared_commands.h"
-#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/config/environment_controller.h"
 
 namespace {

@@ -22,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MoreGamesJSONParser::kMaxDocumentBytes) std::abort();
     if (feed->games.size() > MoreGamesJSONParser::kMaxEntries) std::abort();
     for (const GameEntityRaw& entry : feed->games) {
-        for (const std::string* name : {&entry.logo, &entry.banner, &entry.bgImg, &entry.mgButton, &entry.btnImg}) {
+        for (const std::string* name :
+             {&entry.logo, &entry.banner, &entry.bgImg, &entry.mgButton, &entry.btnImg}) {
             if (!MoreGamesWorker::imageNameIsSafe(*name)) continue;
             const std::string file = MoreGamesWorker::diskFileName(*name);
-            if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos) std::abort();
+            if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos)
+                std::abort();
             if (file == "." || file == "..") std::abort();
         }
         (void)parseUnixSeconds(entry.lastUpdate);

@@ -12,9 +12,9 @@
 #include "engine/core/console.h"
 #include "engine/platform/remote_settings.h"
 #include "framework/core/commands/command_dispatch.h"
+#include "framework/core/commands/remote_settings_controller.h"
 #include "framework/core/commands/shared_commands.h"
 #include "framework/core/config/environment_controller.h"
-#include "framework/core/commands/remote_settings_controller.h"
 
 namespace {
 

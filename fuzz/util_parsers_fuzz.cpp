@@ -26,8 +26,11 @@ void check(bool condition) {
 bool isUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const int length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                                                          : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        const int length = c < 0x80                ? 1
+                           : c >= 0xC2 && c < 0xE0 ? 2
+                           : c >= 0xE0 && c < 0xF0 ? 3
+                           : c >= 0xF0 && c < 0xF5 ? 4
+                                                   : 0;
         if (length == 0 || i + length > s.size()) return false;
         uint32_t cp = length == 1 ? c : c & (0x7F >> length);
         for (int k = 1; k < length; ++k) {
@@ -69,9 +72,8 @@ void fuzzJson(std::string_view text) {
 
 void fuzzExpression(std::string_view text) {
     LogicEvaluator evaluator;
-    const int value = evaluator.evaluateString(text, [](const std::string& name) {
-        return static_cast<int>(name.size()) - 3;
-    });
+    const int value = evaluator.evaluateString(
+        text, [](const std::string& name) { return static_cast<int>(name.size()) - 3; });
     // The same text gives the same value on a second evaluation.
     check(evaluator.evaluateString(text, [](const std::string& name) {
         return static_cast<int>(name.size()) - 3;

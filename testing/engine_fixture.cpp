@@ -34,7 +34,8 @@ std::string makeTempFolder() {
 }  // namespace
 
 engine::DateTime EngineHarness::defaultUtcNow() {
-    return engine::DateTime::fromParts(2024, 1, 15, 12, 0, 0).value_or(engine::DateTime::unixEpoch());
+    return engine::DateTime::fromParts(2024, 1, 15, 12, 0, 0)
+        .value_or(engine::DateTime::unixEpoch());
 }
 
 EngineHarness::EngineHarness(double step) {
@@ -52,7 +53,8 @@ EngineHarness::EngineHarness(double step) {
     engine_->setFixedUnscaledStep(step);
     engine_->addHook(engine::FramePhase::Input, [this] {
         if (clockFollowsFrames_ && engine::Clock::hasUtcOverride()) {
-            engine::Clock::advance(engine::TimeSpan::fromSeconds(engine::Time::unscaledDeltaTimeAsDouble()));
+            engine::Clock::advance(
+                engine::TimeSpan::fromSeconds(engine::Time::unscaledDeltaTimeAsDouble()));
         }
     });
     scene_ = scenes().createScene("TestScene");
@@ -70,16 +72,26 @@ engine::GameObject* EngineHarness::createObject(std::string name, engine::GameOb
     return scene_->createObject(std::move(name));
 }
 
-void EngineHarness::runFrames(int n) { engine_->runFrames(n); }
+void EngineHarness::runFrames(int n) {
+    engine_->runFrames(n);
+}
 
 bool EngineHarness::runUntil(const std::function<bool()>& predicate, int maxFrames) {
     return engine_->runUntil(predicate, maxFrames);
 }
 
-void EngineHarness::setStep(double seconds) { engine_->setFixedUnscaledStep(seconds); }
+void EngineHarness::setStep(double seconds) {
+    engine_->setFixedUnscaledStep(seconds);
+}
 
-void EngineHarness::setUtcNow(const engine::DateTime& utc) { engine::Clock::setUtcOverride(utc); }
+void EngineHarness::setUtcNow(const engine::DateTime& utc) {
+    engine::Clock::setUtcOverride(utc);
+}
 
-void EngineHarness::setTimeZoneOffsetMinutes(int minutes) { engine::Clock::setTimeZoneOverride(minutes); }
+void EngineHarness::setTimeZoneOffsetMinutes(int minutes) {
+    engine::Clock::setTimeZoneOverride(minutes);
+}
 
-void EngineHarness::seedRandom(std::uint32_t seed) { engine::Random::seed(seed); }
+void EngineHarness::seedRandom(std::uint32_t seed) {
+    engine::Random::seed(seed);
+}

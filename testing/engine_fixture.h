@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/clock.h"
@@ -22,7 +22,7 @@
 // random source seeded, and the data and documents folders in a new temporary folder
 // that is removed afterwards.
 class EngineHarness {
-public:
+  public:
     static constexpr double kDefaultStep = 1.0 / 60.0;
     static constexpr std::uint32_t kDefaultSeed = 12345;
     // 2024-01-15 12:00:00 UTC, time zone UTC.
@@ -56,7 +56,7 @@ public:
 
     const std::string& dataFolder() const { return dataFolder_; }
 
-private:
+  private:
     std::unique_ptr<engine::Engine> engine_;
     engine::Scene* scene_ = nullptr;
     std::string tempRoot_;
@@ -68,7 +68,7 @@ private:
 //   class MyTest : public EngineFixture {};
 //   TEST_F(MyTest, X) { auto* o = createObject("o"); ...; runFrames(3); }
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { harness_ = std::make_unique<EngineHarness>(); }
     void TearDown() override { harness_.reset(); }
 
@@ -85,6 +85,6 @@ protected:
     }
     std::int64_t frame() const { return harness_->frame(); }
 
-private:
+  private:
     std::unique_ptr<EngineHarness> harness_;
 };

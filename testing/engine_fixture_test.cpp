@@ -1,9 +1,9 @@
 #include "testing/engine_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/application.h"
 #include "engine/core/random.h"
@@ -13,7 +13,7 @@ namespace {
 class Counter : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Counter)
 
-public:
+  public:
     int frames = 0;
     void update() override { ++frames; }
 };
@@ -31,10 +31,12 @@ TEST(EngineHarnessTest, InjectsClockTimeZoneSeedAndFolders) {
     // The clock moves on with the frames' unscaled steps, unless told not to.
     h.setStep(0.5);
     h.runFrames(4);
-    EXPECT_DOUBLE_EQ((engine::Clock::utcNow() - EngineHarness::defaultUtcNow()).totalSeconds(), 2.0);
+    EXPECT_DOUBLE_EQ((engine::Clock::utcNow() - EngineHarness::defaultUtcNow()).totalSeconds(),
+                     2.0);
     h.setClockFollowsFrames(false);
     h.runFrames(4);
-    EXPECT_DOUBLE_EQ((engine::Clock::utcNow() - EngineHarness::defaultUtcNow()).totalSeconds(), 2.0);
+    EXPECT_DOUBLE_EQ((engine::Clock::utcNow() - EngineHarness::defaultUtcNow()).totalSeconds(),
+                     2.0);
     h.setTimeZoneOffsetMinutes(-90);
     EXPECT_DOUBLE_EQ(engine::Clock::localOffset().totalSeconds(), -90 * 60.0);
 }

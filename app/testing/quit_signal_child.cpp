@@ -18,8 +18,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/state/game_state_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/presentation/animation/animation_helper.h"
 
 namespace {

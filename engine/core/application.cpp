@@ -105,7 +105,8 @@ void ensureFolder(const std::string& path) {
 
 template <typename List>
 void removeFrom(List& list, Application::ListenerId id) {
-    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; }),
+               list.end());
 }
 
 // Set by the first SIGINT or SIGTERM; read by quitRequested() between frames.
@@ -129,9 +130,11 @@ void onQuitSignal(int) {
 void launchOpener(const std::string& url) {
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+    const int rc =
+        ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
     if (rc != 0) {
-        Console::error(std::string("[Application] openURL could not start xdg-open: ") + std::strerror(rc));
+        Console::error(std::string("[Application] openURL could not start xdg-open: ") +
+                       std::strerror(rc));
         return;
     }
     std::thread([pid] {
@@ -143,9 +146,13 @@ void launchOpener(const std::string& url) {
 
 }  // namespace
 
-const std::vector<std::string>& Application::commandLineArgs() { return app().args; }
+const std::vector<std::string>& Application::commandLineArgs() {
+    return app().args;
+}
 
-void Application::setCommandLineArgs(std::vector<std::string> args) { app().args = std::move(args); }
+void Application::setCommandLineArgs(std::vector<std::string> args) {
+    app().args = std::move(args);
+}
 
 void Application::setCommandLineArgs(int argc, const char* const* argv) {
     std::vector<std::string> args;
@@ -185,10 +192,18 @@ void Application::setDocumentsPath(std::string path) {
     app().documentsOverride = folderOverride(path);
 }
 
-const std::string& Application::productName() { return app().productName; }
-void Application::setProductName(std::string name) { app().productName = std::move(name); }
-const std::string& Application::version() { return app().version; }
-void Application::setVersion(std::string version) { app().version = std::move(version); }
+const std::string& Application::productName() {
+    return app().productName;
+}
+void Application::setProductName(std::string name) {
+    app().productName = std::move(name);
+}
+const std::string& Application::version() {
+    return app().version;
+}
+void Application::setVersion(std::string version) {
+    app().version = std::move(version);
+}
 
 void Application::openURL(std::string_view url) {
     auto& s = app();
@@ -196,8 +211,10 @@ void Application::openURL(std::string_view url) {
     s.openedURLs.push_back(text);
     // A leading "-" would reach the opener as an option; control characters are never
     // part of a URL.
-    const bool unsafe = text.empty() || text.front() == '-' ||
-                        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    const bool unsafe =
+        text.empty() || text.front() == '-' || std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
     if (unsafe) {
         Console::error("[Application] openURL refused an invalid URL: \"" + text + "\"");
         return;
@@ -209,11 +226,19 @@ void Application::openURL(std::string_view url) {
     launchOpener(text);
 }
 
-const std::vector<std::string>& Application::openedURLs() { return app().openedURLs; }
-void Application::setOpenURLRecordOnly(bool recordOnly) { app().recordOnly = recordOnly; }
-bool Application::openURLRecordOnly() { return app().recordOnly; }
+const std::vector<std::string>& Application::openedURLs() {
+    return app().openedURLs;
+}
+void Application::setOpenURLRecordOnly(bool recordOnly) {
+    app().recordOnly = recordOnly;
+}
+bool Application::openURLRecordOnly() {
+    return app().recordOnly;
+}
 
-void Application::quit() { app().quitRequested = true; }
+void Application::quit() {
+    app().quitRequested = true;
+}
 bool Application::quitRequested() {
     return app().quitRequested || quitSignalled != 0;
 }
@@ -264,7 +289,8 @@ void dispatchTo(List& list, Args... args) {
     ids.reserve(list.size());
     for (const auto& l : list) ids.push_back(l.id);
     for (auto id : ids) {
-        auto it = std::find_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; });
+        auto it =
+            std::find_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; });
         if (it == list.end() || !it->callback) continue;
         auto callback = it->callback;  // the list may change while it runs
         callback(args...);
@@ -282,10 +308,16 @@ void Application::dispatchFocus(bool focused) {
     dispatchTo(app().focusListeners, focused);
 }
 
-void Application::dispatchQuit() { dispatchTo(app().quitListeners); }
+void Application::dispatchQuit() {
+    dispatchTo(app().quitListeners);
+}
 
-bool Application::isPaused() { return app().paused; }
-bool Application::isFocused() { return app().focused; }
+bool Application::isPaused() {
+    return app().paused;
+}
+bool Application::isFocused() {
+    return app().focused;
+}
 
 void Application::reset() {
     app() = AppState{};

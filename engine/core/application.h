@@ -24,7 +24,7 @@ enum class RuntimePlatform {
 // The running application: platform, command line, folders, identity, lifecycle events,
 // open URL and quit. Main thread only.
 class Application {
-public:
+  public:
     using ListenerId = std::uint64_t;
 
     // Always the desktop Linux player.

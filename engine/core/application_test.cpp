@@ -22,24 +22,28 @@ namespace fs = std::filesystem;
 
 // Sets an environment variable for the test's lifetime.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class ApplicationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string templ = (fs::temp_directory_path() / "app-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -83,12 +87,14 @@ TEST_F(ApplicationTest, DataFolderFollowsXdgThenHomeAndIsCreated) {
     {
         // XDG asks for an absolute path; a relative one is ignored.
         ScopedEnv relative("XDG_DATA_HOME", std::string("relative/dir"));
-        EXPECT_EQ(Application::persistentDataPath(), (temp_ / "home" / ".local" / "share" / "Fun Game").string());
+        EXPECT_EQ(Application::persistentDataPath(),
+                  (temp_ / "home" / ".local" / "share" / "Fun Game").string());
     }
     {
         ScopedEnv unset("XDG_DATA_HOME", std::nullopt);
         Application::setProductName("a/b");  // one folder, never a path
-        EXPECT_EQ(Application::persistentDataPath(), (temp_ / "home" / ".local" / "share" / "a_b").string());
+        EXPECT_EQ(Application::persistentDataPath(),
+                  (temp_ / "home" / ".local" / "share" / "a_b").string());
     }
 }
 
@@ -114,9 +120,10 @@ TEST_F(ApplicationTest, OpenURLRecordsAndRefusesUnsafeInput) {
     Application::openURL("--help");
     Application::openURL("");
     Application::openURL("http://a\nb");
-    EXPECT_EQ(Application::openedURLs(),
-              (std::vector<std::string>{"https://example.com/game?id=1", "--help", "", "http://a\nb"}));
-    EXPECT_TRUE(capture.contains(LogType::Info, "recorded (local, not opened): https://example.com/game?id=1"));
+    EXPECT_EQ(Application::openedURLs(), (std::vector<std::string>{"https://example.com/game?id=1",
+                                                                   "--help", "", "http://a\nb"}));
+    EXPECT_TRUE(capture.contains(LogType::Info,
+                                 "recorded (local, not opened): https://example.com/game?id=1"));
     EXPECT_EQ(capture.count(LogType::Error), 3u);
 }
 
@@ -127,13 +134,15 @@ TEST_F(ApplicationTest, OpenURLStartsTheOpenerWithoutAShell) {
     const fs::path record = temp_ / "args.txt";
     {
         std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record << ".part\nmv "
-               << record << ".part " << record << "\n";
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record
+               << ".part\nmv " << record << ".part " << record << "\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    ScopedEnv path("PATH", bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+    ScopedEnv path(
+        "PATH", bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
 
-    const std::string url = "http://example.com/?a=1&b=$(touch " + (temp_ / "pwned").string() + ");x";
+    const std::string url =
+        "http://example.com/?a=1&b=$(touch " + (temp_ / "pwned").string() + ");x";
     Application::setOpenURLRecordOnly(false);
     Application::openURL(url);
 
@@ -150,7 +159,8 @@ TEST_F(ApplicationTest, OpenURLStartsTheOpenerWithoutAShell) {
 
 TEST_F(ApplicationTest, LifecycleListenersAndQuit) {
     std::vector<std::string> calls;
-    const auto pauseA = Application::addPauseListener([&](bool p) { calls.push_back(p ? "A paused" : "A resumed"); });
+    const auto pauseA = Application::addPauseListener(
+        [&](bool p) { calls.push_back(p ? "A paused" : "A resumed"); });
     Application::addPauseListener([&](bool p) { calls.push_back(p ? "B paused" : "B resumed"); });
     Application::addFocusListener([&](bool f) { calls.push_back(f ? "focus" : "blur"); });
     Application::addQuitListener([&] { calls.push_back("quit"); });
@@ -163,7 +173,8 @@ TEST_F(ApplicationTest, LifecycleListenersAndQuit) {
     Application::dispatchPause(false);
     EXPECT_FALSE(Application::isPaused());
     Application::dispatchQuit();
-    EXPECT_EQ(calls, (std::vector<std::string>{"A paused", "B paused", "blur", "B resumed", "quit"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"A paused", "B paused", "blur", "B resumed", "quit"}));
 
     EXPECT_FALSE(Application::quitRequested());
     Application::quit();

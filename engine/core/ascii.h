@@ -11,7 +11,9 @@
 // are lower-cased eight bytes at a time.
 namespace engine::ascii {
 
-constexpr char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char toLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Lower-cases the ASCII capitals among eight bytes at once: a byte gets 0x20 added exactly
 // when it lies in 'A'..'Z'.
@@ -42,7 +44,9 @@ inline std::string toLower(std::string_view text) {
     return out;
 }
 
-inline void toLowerInPlace(std::string& text) { toLowerInto(text, text.data()); }
+inline void toLowerInPlace(std::string& text) {
+    toLowerInto(text, text.data());
+}
 
 // Equality ignoring ASCII letter case.
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {

@@ -14,16 +14,19 @@ Behaviour::~Behaviour() {
 }
 
 bool Behaviour::isActiveAndEnabled() const {
-    return enabled() && gameObject() != nullptr && gameObject()->activeInHierarchy() && !isDestroyed();
+    return enabled() && gameObject() != nullptr && gameObject()->activeInHierarchy() &&
+           !isDestroyed();
 }
 
 RoutineHandle Behaviour::startRoutine(Routine routine) {
     Runtime* rt = Runtime::current();
     if (!routine.valid()) return {};
-    if (rt == nullptr || gameObject() == nullptr || destroyed_ || !gameObject()->activeInHierarchy()) {
-        const std::string objectName = gameObject() != nullptr ? gameObject()->name() : std::string();
-        Console::warning("[Engine] Routine couldn't be started because the game object '" + objectName +
-                         "' is inactive");
+    if (rt == nullptr || gameObject() == nullptr || destroyed_ ||
+        !gameObject()->activeInHierarchy()) {
+        const std::string objectName =
+            gameObject() != nullptr ? gameObject()->name() : std::string();
+        Console::warning("[Engine] Routine couldn't be started because the game object '" +
+                         objectName + "' is inactive");
         return {};  // the Routine's destructor drops the coroutine unrun
     }
     Runtime::DispatchScope scope;
@@ -46,7 +49,9 @@ void Behaviour::stopAllRoutines() {
     rt->routines().stopAll(this);
 }
 
-std::size_t Behaviour::routineCount() const { return routines_.size(); }
+std::size_t Behaviour::routineCount() const {
+    return routines_.size();
+}
 
 Routine Behaviour::invokeAfter(std::string operation, double seconds) {
     co_await waitSeconds(seconds);
@@ -57,8 +62,8 @@ Routine Behaviour::invokeAfter(std::string operation, double seconds) {
 
 void Behaviour::invoke(std::string_view operation, double seconds) {
     if (messageTable().find(operation) == nullptr) {
-        Console::error("[Engine] Trying to invoke " + std::string(typeName()) + "." + std::string(operation) +
-                       ", which it does not declare");
+        Console::error("[Engine] Trying to invoke " + std::string(typeName()) + "." +
+                       std::string(operation) + ", which it does not declare");
         return;
     }
     std::erase_if(invokes_, [](const PendingInvoke& p) { return !p.routine.isRunning(); });

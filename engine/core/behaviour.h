@@ -14,7 +14,7 @@ namespace engine {
 // (onDisable, no update) but not its routines; deactivating its object or destroying
 // it ends them.
 class Behaviour : public Component {
-public:
+  public:
     using ThisComponent = Behaviour;
 
     Behaviour() = default;
@@ -49,7 +49,7 @@ public:
     bool isInvoking(std::string_view operation) const;
     bool isInvoking() const;
 
-private:
+  private:
     friend class RoutineScheduler;
     friend class Runtime;
 

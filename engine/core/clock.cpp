@@ -15,7 +15,9 @@ constexpr std::int64_t kTicksPerDay = TimeSpan::kTicksPerDay;
 // Days from 0001-01-01 to 1970-01-01.
 constexpr std::int64_t kEpochDays = DateTime::kUnixEpochTicks / kTicksPerDay;
 
-std::int64_t clampTicks(std::int64_t t) { return std::clamp<std::int64_t>(t, 0, DateTime::kMaxTicks); }
+std::int64_t clampTicks(std::int64_t t) {
+    return std::clamp<std::int64_t>(t, 0, DateTime::kMaxTicks);
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -56,12 +58,15 @@ TimeSpan systemSteadyNow() {
     // CLOCK_BOOTTIME: counts time suspended, cannot be set.
     timespec now{};
     if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return TimeSpan(static_cast<std::int64_t>(now.tv_sec) * TimeSpan::kTicksPerSecond + now.tv_nsec / 100);
+    return TimeSpan(static_cast<std::int64_t>(now.tv_sec) * TimeSpan::kTicksPerSecond +
+                    now.tv_nsec / 100);
 }
 
 DateTime systemUtcNow() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since);
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+            since);
     return DateTime(DateTime::kUnixEpochTicks + ticks.count(), DateTimeKind::Utc);
 }
 
@@ -116,7 +121,9 @@ bool parseTime(Reader& r, int& hour, int& minute, int& second, std::int64_t& fra
     return true;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -127,20 +134,25 @@ TimeSpan TimeSpan::fromSeconds(double seconds) {
     seconds = std::clamp(seconds, -kLimitSeconds, kLimitSeconds);
     // Whole seconds convert exactly; only the fraction is rounded to the nearest tick.
     const double whole = std::trunc(seconds);
-    const auto fraction = static_cast<std::int64_t>(std::llround((seconds - whole) * kTicksPerSecond));
+    const auto fraction =
+        static_cast<std::int64_t>(std::llround((seconds - whole) * kTicksPerSecond));
     return TimeSpan(static_cast<std::int64_t>(whole) * kTicksPerSecond + fraction);
 }
 
-DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(clampTicks(ticks)), kind_(kind) {}
+DateTime::DateTime(std::int64_t ticks, DateTimeKind kind)
+    : ticks_(clampTicks(ticks)), kind_(kind) {}
 
-std::optional<DateTime> DateTime::fromParts(int year, int month, int day, int hour, int minute, int second,
-                                            DateTimeKind kind) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+std::optional<DateTime> DateTime::fromParts(int year, int month, int day, int hour, int minute,
+                                            int second, DateTimeKind kind) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > daysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
         return std::nullopt;
-    const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochDays;
+    const std::int64_t days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochDays;
     const std::int64_t ticks = days * kTicksPerDay + hour * TimeSpan::kTicksPerHour +
-                               minute * TimeSpan::kTicksPerMinute + second * TimeSpan::kTicksPerSecond;
+                               minute * TimeSpan::kTicksPerMinute +
+                               second * TimeSpan::kTicksPerSecond;
     return DateTime(ticks, kind);
 }
 
@@ -150,7 +162,8 @@ DateTime DateTime::fromUnixSeconds(double seconds) {
 
 DateTime DateTime::fromUnixMilliseconds(std::int64_t milliseconds) {
     constexpr std::int64_t kLimit = kMaxTicks / 10'000;
-    return DateTime(kUnixEpochTicks + std::clamp(milliseconds, -kLimit, kLimit) * 10'000, DateTimeKind::Utc);
+    return DateTime(kUnixEpochTicks + std::clamp(milliseconds, -kLimit, kLimit) * 10'000,
+                    DateTimeKind::Utc);
 }
 
 void DateTime::civil(int& year, int& month, int& day) const {
@@ -172,10 +185,18 @@ int DateTime::day() const {
     civil(y, m, d);
     return d;
 }
-int DateTime::hour() const { return static_cast<int>(ticks_ / TimeSpan::kTicksPerHour % 24); }
-int DateTime::minute() const { return static_cast<int>(ticks_ / TimeSpan::kTicksPerMinute % 60); }
-int DateTime::second() const { return static_cast<int>(ticks_ / TimeSpan::kTicksPerSecond % 60); }
-int DateTime::millisecond() const { return static_cast<int>(ticks_ / 10'000 % 1000); }
+int DateTime::hour() const {
+    return static_cast<int>(ticks_ / TimeSpan::kTicksPerHour % 24);
+}
+int DateTime::minute() const {
+    return static_cast<int>(ticks_ / TimeSpan::kTicksPerMinute % 60);
+}
+int DateTime::second() const {
+    return static_cast<int>(ticks_ / TimeSpan::kTicksPerSecond % 60);
+}
+int DateTime::millisecond() const {
+    return static_cast<int>(ticks_ / 10'000 % 1000);
+}
 
 int DateTime::dayOfYear() const {
     int y, m, d;
@@ -189,14 +210,20 @@ int DateTime::dayOfWeek() const {
     return static_cast<int>((ticks_ / kTicksPerDay + 1) % 7);
 }
 
-DateTime DateTime::date() const { return DateTime(ticks_ - ticks_ % kTicksPerDay, kind_); }
-TimeSpan DateTime::timeOfDay() const { return TimeSpan(ticks_ % kTicksPerDay); }
+DateTime DateTime::date() const {
+    return DateTime(ticks_ - ticks_ % kTicksPerDay, kind_);
+}
+TimeSpan DateTime::timeOfDay() const {
+    return TimeSpan(ticks_ % kTicksPerDay);
+}
 
 double DateTime::toUnixSeconds() const {
     return static_cast<double>(ticks_ - kUnixEpochTicks) / TimeSpan::kTicksPerSecond;
 }
 
-bool DateTime::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool DateTime::isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DateTime::daysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -212,7 +239,9 @@ DateTime DateTime::add(TimeSpan span) const {
     return DateTime(ticks_ + s, kind_);
 }
 
-double DateTime::secondsSince(const DateTime& earlier) const { return (*this - earlier).totalSeconds(); }
+double DateTime::secondsSince(const DateTime& earlier) const {
+    return (*this - earlier).totalSeconds();
+}
 
 DateTime DateTime::toLocal() const {
     if (kind_ == DateTimeKind::Local) return *this;
@@ -231,7 +260,8 @@ std::string DateTime::toString() const {
     int y, m, d;
     civil(y, m, d);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", m, d, y, hour(), minute(), second());
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", m, d, y, hour(), minute(),
+                  second());
     return buf;
 }
 
@@ -248,8 +278,8 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
         // ISO 8601.
         year = first;
         if (!r.number(2, 2, month) || !r.accept('-') || !r.number(2, 2, day)) return std::nullopt;
-        const bool spaceThenDigit =
-            r.peek() == ' ' && r.i + 1 < text.size() && text[r.i + 1] >= '0' && text[r.i + 1] <= '9';
+        const bool spaceThenDigit = r.peek() == ' ' && r.i + 1 < text.size() &&
+                                    text[r.i + 1] >= '0' && text[r.i + 1] <= '9';
         if (r.accept('T') || (spaceThenDigit && r.accept(' '))) {
             if (!parseTime(r, hour, minute, second, fraction)) return std::nullopt;
         }
@@ -257,7 +287,8 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     } else {
         // Invariant general form: month/day/year [hour:minute[:second] [AM|PM]].
         month = first;
-        if (r.i - start > 2 || !r.accept('/') || !r.number(1, 2, day) || !r.accept('/') || !r.number(4, 4, year))
+        if (r.i - start > 2 || !r.accept('/') || !r.number(1, 2, day) || !r.accept('/') ||
+            !r.number(4, 4, year))
             return std::nullopt;
         r.spaces();
         if (!r.done()) {
@@ -288,7 +319,9 @@ DateTime Clock::utcNow() {
     return systemUtcNow();
 }
 
-DateTime Clock::now() { return utcNow().toLocal(); }
+DateTime Clock::now() {
+    return utcNow().toLocal();
+}
 
 void Clock::setUtcOverride(std::optional<DateTime> utc) {
     auto& s = clockState();
@@ -325,7 +358,8 @@ TimeSpan Clock::localOffset(const DateTime& utc) {
     auto& s = clockState();
     {
         std::lock_guard lock(s.mutex);
-        if (s.zoneOverrideMinutes) return TimeSpan(*s.zoneOverrideMinutes * TimeSpan::kTicksPerMinute);
+        if (s.zoneOverrideMinutes)
+            return TimeSpan(*s.zoneOverrideMinutes * TimeSpan::kTicksPerMinute);
     }
     const auto seconds = static_cast<std::time_t>(std::floor(utc.toUnixSeconds()));
     std::tm local{};

@@ -9,7 +9,7 @@ namespace engine {
 
 // A length of time in ticks of 100 ns.
 class TimeSpan {
-public:
+  public:
     static constexpr std::int64_t kTicksPerSecond = 10'000'000;
     static constexpr std::int64_t kTicksPerMinute = 60 * kTicksPerSecond;
     static constexpr std::int64_t kTicksPerHour = 60 * kTicksPerMinute;
@@ -40,7 +40,7 @@ public:
     constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks_ - o.ticks_); }
     constexpr auto operator<=>(const TimeSpan&) const = default;
 
-private:
+  private:
     std::int64_t ticks_ = 0;
 };
 
@@ -51,7 +51,7 @@ enum class DateTimeKind { Unspecified, Utc, Local };
 // kind. Comparison and differences look at the ticks only, not the kind. Arithmetic
 // that would leave the range is clamped to it.
 class DateTime {
-public:
+  public:
     static constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;
     // Ticks at 1970-01-01 00:00:00.
     static constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
@@ -60,8 +60,9 @@ public:
     // Ticks outside the range are clamped.
     explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
     // Out-of-range fields give std::nullopt.
-    static std::optional<DateTime> fromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                                             int second = 0, DateTimeKind kind = DateTimeKind::Unspecified);
+    static std::optional<DateTime> fromParts(int year, int month, int day, int hour = 0,
+                                             int minute = 0, int second = 0,
+                                             DateTimeKind kind = DateTimeKind::Unspecified);
     static DateTime minValue() { return DateTime(0); }
     static DateTime maxValue() { return DateTime(kMaxTicks); }
     static DateTime unixEpoch() { return DateTime(kUnixEpochTicks, DateTimeKind::Utc); }
@@ -116,7 +117,7 @@ public:
     bool operator==(const DateTime& o) const { return ticks_ == o.ticks_; }
     auto operator<=>(const DateTime& o) const { return ticks_ <=> o.ticks_; }
 
-private:
+  private:
     void civil(int& year, int& month, int& day) const;
 
     std::int64_t ticks_ = 0;
@@ -125,7 +126,7 @@ private:
 
 // The wall clock and time zone, both injectable so that tests control "now".
 class Clock {
-public:
+  public:
     // Current universal time (kind Utc): the override when set, else the system clock.
     static DateTime utcNow();
     // Current local time (kind Local) through localOffset.

@@ -24,7 +24,8 @@ TEST(DateTime, CalendarTable) {
         const char* text;
     } cases[] = {
         {1, 1, 1, 0, 0, 0, -62135596800, 1, 1, "01/01/0001 00:00:00"},
-        {1900, 3, 1, 0, 0, 0, -2203891200, 60, 4, "03/01/1900 00:00:00"},  // 1900 is not a leap year
+        {1900, 3, 1, 0, 0, 0, -2203891200, 60, 4,
+         "03/01/1900 00:00:00"},  // 1900 is not a leap year
         {1970, 1, 1, 0, 0, 0, 0, 1, 4, "01/01/1970 00:00:00"},
         {2000, 2, 29, 13, 5, 9, 951829509, 60, 2, "02/29/2000 13:05:09"},
         {2023, 12, 31, 23, 59, 59, 1704067199, 365, 0, "12/31/2023 23:59:59"},
@@ -36,7 +37,8 @@ TEST(DateTime, CalendarTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const DateTime dt = at(c.y, c.mo, c.d, c.h, c.mi, c.s);
-        EXPECT_EQ(dt.ticks(), DateTime::kUnixEpochTicks + c.unixSeconds * TimeSpan::kTicksPerSecond);
+        EXPECT_EQ(dt.ticks(),
+                  DateTime::kUnixEpochTicks + c.unixSeconds * TimeSpan::kTicksPerSecond);
         EXPECT_EQ(dt.toUnixSeconds(), static_cast<double>(c.unixSeconds));
         EXPECT_EQ(DateTime::fromUnixSeconds(static_cast<double>(c.unixSeconds)), dt);
         EXPECT_EQ(dt.year(), c.y);
@@ -53,14 +55,16 @@ TEST(DateTime, CalendarTable) {
         EXPECT_EQ(*back, dt);
         EXPECT_EQ(back->kind(), DateTimeKind::Unspecified);
     }
-    EXPECT_EQ(DateTime::maxValue().ticks(), at(9999, 12, 31, 23, 59, 59).ticks() + TimeSpan::kTicksPerSecond - 1);
+    EXPECT_EQ(DateTime::maxValue().ticks(),
+              at(9999, 12, 31, 23, 59, 59).ticks() + TimeSpan::kTicksPerSecond - 1);
 }
 
 TEST(DateTime, RejectsFieldsOutsideTheCalendar) {
     const int bad[][6] = {
-        {2023, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0}, {2000, 0, 1, 0, 0, 0},
-        {2000, 4, 31, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},  {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0},
-        {2000, 1, 1, 0, 0, 60}, {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0},
+        {2023, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0},
+        {2000, 0, 1, 0, 0, 0},  {2000, 4, 31, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},
+        {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60},
+        {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0},
     };
     for (const auto& b : bad)
         EXPECT_FALSE(DateTime::fromParts(b[0], b[1], b[2], b[3], b[4], b[5]).has_value())
@@ -105,7 +109,8 @@ TEST(DateTime, ParsesLenientFormsAndRejectsOthers) {
 
 TEST(DateTime, TextRoundTripsForAnySecond) {
     std::mt19937_64 rng(7);
-    std::uniform_int_distribution<std::int64_t> seconds(0, DateTime::kMaxTicks / TimeSpan::kTicksPerSecond);
+    std::uniform_int_distribution<std::int64_t> seconds(
+        0, DateTime::kMaxTicks / TimeSpan::kTicksPerSecond);
     for (int i = 0; i < 5000; ++i) {
         const DateTime dt(seconds(rng) * TimeSpan::kTicksPerSecond);
         auto back = DateTime::parse(dt.toString());
@@ -145,7 +150,7 @@ TEST(DateTime, ArithmeticAndSpans) {
 }
 
 class ClockTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Clock::reset(); }
 };
 

@@ -24,7 +24,9 @@ const MessageTable& Component::staticMessageTable() {
     return table;
 }
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string none;
@@ -36,17 +38,21 @@ const std::string& Component::tag() const {
     return gameObject_ ? gameObject_->tag() : untagged;
 }
 
-bool Component::compareTag(std::string_view tag) const { return this->tag() == tag; }
+bool Component::compareTag(std::string_view tag) const {
+    return this->tag() == tag;
+}
 
 void Component::sendMessage(std::string_view name, const Value& value, bool requireReceiver) const {
     if (gameObject_ != nullptr) gameObject_->sendMessage(name, value, requireReceiver);
 }
 
-void Component::broadcastMessage(std::string_view name, const Value& value, bool requireReceiver) const {
+void Component::broadcastMessage(std::string_view name, const Value& value,
+                                 bool requireReceiver) const {
     if (gameObject_ != nullptr) gameObject_->broadcastMessage(name, value, requireReceiver);
 }
 
-void Component::sendMessageUpwards(std::string_view name, const Value& value, bool requireReceiver) const {
+void Component::sendMessageUpwards(std::string_view name, const Value& value,
+                                   bool requireReceiver) const {
     if (gameObject_ != nullptr) gameObject_->sendMessageUpwards(name, value, requireReceiver);
 }
 

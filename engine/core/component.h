@@ -50,7 +50,7 @@ Component* cloneOf(const Self& self) {
 //
 // Every concrete component class declares its type with ENGINE_COMPONENT in its body.
 class Component : public Object {
-public:
+  public:
     using ThisComponent = Component;
 
     Component() = default;
@@ -83,9 +83,12 @@ public:
     std::vector<T*> getComponentsInParent(bool includeInactive = false) const;
 
     // Messages by name, sent to the component's game object (see GameObject).
-    void sendMessage(std::string_view name, const Value& value = {}, bool requireReceiver = false) const;
-    void broadcastMessage(std::string_view name, const Value& value = {}, bool requireReceiver = false) const;
-    void sendMessageUpwards(std::string_view name, const Value& value = {}, bool requireReceiver = false) const;
+    void sendMessage(std::string_view name, const Value& value = {},
+                     bool requireReceiver = false) const;
+    void broadcastMessage(std::string_view name, const Value& value = {},
+                          bool requireReceiver = false) const;
+    void sendMessageUpwards(std::string_view name, const Value& value = {},
+                            bool requireReceiver = false) const;
 
     // The operations this class answers by name (ENGINE_MESSAGES).
     static const MessageTable& staticMessageTable();
@@ -100,7 +103,7 @@ public:
     virtual Component* cloneComponent() const { return nullptr; }
     virtual std::uint32_t callbackMask() const { return 0; }
 
-protected:
+  protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
@@ -118,17 +121,17 @@ protected:
     // Used by Behaviour::setEnabled.
     void setEnabledFlag(bool enabled);
 
-private:
+  private:
     friend class Runtime;
     friend class GameObject;
     friend class CallbackList;
     friend class Behaviour;
 
     GameObject* gameObject_ = nullptr;
-    std::uint64_t serial_ = 0;        // creation order, the order of the per-frame lists
-    std::uint32_t callbacks_ = 0;     // CallbackBits of the class
-    std::uint32_t listed_ = 0;        // per-frame lists it is physically in
-    std::uint32_t wanted_ = 0;        // per-frame lists that should call it
+    std::uint64_t serial_ = 0;     // creation order, the order of the per-frame lists
+    std::uint32_t callbacks_ = 0;  // CallbackBits of the class
+    std::uint32_t listed_ = 0;     // per-frame lists it is physically in
+    std::uint32_t wanted_ = 0;     // per-frame lists that should call it
     bool enabled_ = true;
     bool running_ = false;
     bool awoken_ = false;
@@ -144,30 +147,32 @@ private:
 //   ENGINE_COMPONENT(Tamsprig, PlaytimeOverseer)   -> "Tamsprig.PlaytimeOverseer"
 //   ENGINE_COMPONENT(, BootController)             -> "BootController"
 //   ENGINE_COMPONENT_NAMED(Cls, "Some.Name")
-#define ENGINE_COMPONENT_NAMED(Cls, fullName)                                                 \
-public:                                                                                       \
-    using ThisComponent = Cls;                                                                \
-    static std::string_view staticTypeName() {                                                \
-        static const std::string typeName_ = fullName;                                        \
-        return typeName_;                                                                     \
-    }                                                                                         \
-    std::string_view typeName() const override { return staticTypeName(); }                  \
+#define ENGINE_COMPONENT_NAMED(Cls, fullName)                                                \
+  public:                                                                                    \
+    using ThisComponent = Cls;                                                               \
+    static std::string_view staticTypeName() {                                               \
+        static const std::string typeName_ = fullName;                                       \
+        return typeName_;                                                                    \
+    }                                                                                        \
+    std::string_view typeName() const override {                                             \
+        return staticTypeName();                                                             \
+    }                                                                                        \
     ::engine::Component* cloneComponent() const override {                                   \
-        return ::engine::detail::cloneOf<ThisComponent>(*this);                               \
-    }                                                                                         \
-    std::uint32_t callbackMask() const override {                                             \
-        return (std::is_same_v<decltype(&Cls::update), void (::engine::Component::*)()>       \
-                    ? 0u                                                                      \
-                    : ::engine::detail::kCallsUpdate) |                                       \
-               (std::is_same_v<decltype(&Cls::lateUpdate), void (::engine::Component::*)()>   \
-                    ? 0u                                                                      \
-                    : ::engine::detail::kCallsLateUpdate) |                                   \
-               (std::is_same_v<decltype(&Cls::fixedUpdate), void (::engine::Component::*)()>  \
-                    ? 0u                                                                      \
-                    : ::engine::detail::kCallsFixedUpdate);                                   \
-    }                                                                                         \
-                                                                                              \
-private:
+        return ::engine::detail::cloneOf<ThisComponent>(*this);                              \
+    }                                                                                        \
+    std::uint32_t callbackMask() const override {                                            \
+        return (std::is_same_v<decltype(&Cls::update), void (::engine::Component::*)()>      \
+                    ? 0u                                                                     \
+                    : ::engine::detail::kCallsUpdate) |                                      \
+               (std::is_same_v<decltype(&Cls::lateUpdate), void (::engine::Component::*)()>  \
+                    ? 0u                                                                     \
+                    : ::engine::detail::kCallsLateUpdate) |                                  \
+               (std::is_same_v<decltype(&Cls::fixedUpdate), void (::engine::Component::*)()> \
+                    ? 0u                                                                     \
+                    : ::engine::detail::kCallsFixedUpdate);                                  \
+    }                                                                                        \
+                                                                                             \
+  private:
 
 #define ENGINE_COMPONENT(Ns, Cls) \
     ENGINE_COMPONENT_NAMED(Cls, ::engine::detail::joinTypeName(#Ns, #Cls))

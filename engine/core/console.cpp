@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/core/ascii.h"
-
 #include "engine/core/object.h"
 
 namespace engine {

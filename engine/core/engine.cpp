@@ -6,10 +6,10 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
-#include "engine/math/math_log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/time_state.h"
+#include "engine/math/math_log.h"
 
 namespace engine {
 
@@ -43,13 +43,18 @@ Engine::~Engine() {
     currentEngine = nullptr;
     Time::reset();
     if (Object::liveCount() != 0) {
-        Console::error("[Engine] " + std::to_string(Object::liveCount()) + " objects outlived the engine");
+        Console::error("[Engine] " + std::to_string(Object::liveCount()) +
+                       " objects outlived the engine");
     }
 }
 
-Engine* Engine::current() { return currentEngine; }
+Engine* Engine::current() {
+    return currentEngine;
+}
 
-SceneManager& Engine::sceneManager() { return runtime_->scenes(); }
+SceneManager& Engine::sceneManager() {
+    return runtime_->scenes();
+}
 
 void Engine::step() {
     if (!runtime_) return;
@@ -85,7 +90,8 @@ void Engine::step() {
         } else {
             rt.nextFrameDue = now;
         }
-        dt = rt.hasLastFrameStart ? std::chrono::duration<double>(now - rt.lastFrameStart).count() : 1.0 / 60.0;
+        dt = rt.hasLastFrameStart ? std::chrono::duration<double>(now - rt.lastFrameStart).count()
+                                  : 1.0 / 60.0;
         dt = std::clamp(dt, 0.0, kMaxMeasuredStep);
         rt.lastFrameStart = now;
         rt.hasLastFrameStart = true;
@@ -137,7 +143,9 @@ void Engine::setFixedUnscaledStep(double seconds) {
     runtime_->hasLastFrameStart = false;
 }
 
-double Engine::fixedUnscaledStep() const { return runtime_ ? runtime_->fixedStep : 0.0; }
+double Engine::fixedUnscaledStep() const {
+    return runtime_ ? runtime_->fixedStep : 0.0;
+}
 
 void Engine::setPresentationPacesFrames(bool paces) {
     if (runtime_) runtime_->presentationPacesFrames = paces;
@@ -212,6 +220,8 @@ void Engine::shutdown() {
     runtime_->destroyEverything();
 }
 
-bool Engine::inFrame() const { return runtime_ && runtime_->inFrame; }
+bool Engine::inFrame() const {
+    return runtime_ && runtime_->inFrame;
+}
 
 }  // namespace engine

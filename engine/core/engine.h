@@ -24,7 +24,7 @@ enum class FramePhase {
 //   deferred destroys, scene loads and unloads that are due.
 // Application pause, focus and quit events are queued and delivered between frames.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -87,7 +87,7 @@ public:
     // True while step() runs.
     bool inFrame() const;
 
-private:
+  private:
     std::unique_ptr<Runtime> runtime_;
 };
 

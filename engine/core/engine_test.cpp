@@ -40,12 +40,17 @@ std::atomic<int> allocations{0};
 #pragma GCC diagnostic ignored "-Wpragmas"
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (countAllocations.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -60,7 +65,7 @@ std::vector<std::string> journal;
 class Recorder : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Recorder)
 
-public:
+  public:
     explicit Recorder(std::string label = "r", bool withRoutine = false)
         : label_(std::move(label)), withRoutine_(withRoutine) {}
 
@@ -81,7 +86,7 @@ public:
 
     void note(const std::string& what) { journal.push_back(label_ + "." + what); }
 
-private:
+  private:
     engine::Routine loop() {
         for (;;) {
             co_await engine::nextFrame();
@@ -96,7 +101,7 @@ private:
 };
 
 class EngineTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         journal.clear();
@@ -128,7 +133,7 @@ TEST_F(EngineTest, StartComesOnceBeforeTheFirstPerFrameCall) {
     runFrames(2);  // some frames have passed
     struct Spawner : engine::Behaviour {
         ENGINE_COMPONENT(Test, Spawner)
-    public:
+      public:
         void update() override {
             if (engine::Time::frameCount() == 3) {
                 // Created during update(): start() waits for the next frame's start phase.
@@ -148,7 +153,7 @@ TEST_F(EngineTest, StartComesOnceBeforeTheFirstPerFrameCall) {
 TEST_F(EngineTest, ComponentEnabledDuringStartPhaseStartsInThatPhase) {
     struct Enabler : engine::Behaviour {
         ENGINE_COMPONENT(Test, Enabler)
-    public:
+      public:
         engine::Ref<Recorder> other;
         void start() override { other->setEnabled(true); }
     };
@@ -172,8 +177,8 @@ TEST_F(EngineTest, PerFrameCallbacksFollowCreationOrderAcrossReEnabling) {
     a->setEnabled(true);  // back in its creation place, not at the end
     journal.clear();
     runFrames(1);
-    EXPECT_THAT(journal, ElementsAre("a.update", "b.update", "c.update", "a.lateUpdate", "b.lateUpdate",
-                                     "c.lateUpdate"));
+    EXPECT_THAT(journal, ElementsAre("a.update", "b.update", "c.update", "a.lateUpdate",
+                                     "b.lateUpdate", "c.lateUpdate"));
     (void)b;
     (void)c;
 }
@@ -181,7 +186,7 @@ TEST_F(EngineTest, PerFrameCallbacksFollowCreationOrderAcrossReEnabling) {
 TEST_F(EngineTest, DisabledOrDestroyedMidFrameIsSkippedSafely) {
     struct Killer : engine::Behaviour {
         ENGINE_COMPONENT(Test, Killer)
-    public:
+      public:
         engine::Ref<Recorder> disableMe;
         engine::Ref<engine::GameObject> destroyMe;
         void update() override {
@@ -198,9 +203,9 @@ TEST_F(EngineTest, DisabledOrDestroyedMidFrameIsSkippedSafely) {
     killer->disableMe = victim1;
     killer->destroyMe = other;
     runFrames(1);
-    EXPECT_THAT(journal, ElementsAre("v1.awake", "v1.onEnable", "v2.awake", "v2.onEnable", "v1.start",
-                                     "v2.start", "killer.update", "v1.onDisable", "v2.onDisable",
-                                     "v2.onDestroy"));
+    EXPECT_THAT(journal, ElementsAre("v1.awake", "v1.onEnable", "v2.awake", "v2.onEnable",
+                                     "v1.start", "v2.start", "killer.update", "v1.onDisable",
+                                     "v2.onDisable", "v2.onDestroy"));
     EXPECT_FALSE(killer->destroyMe);
 }
 
@@ -216,7 +221,7 @@ TEST_F(EngineTest, ClocksAdvanceByTheScaledStep) {
     EXPECT_NEAR(engine::Time::timeAsDouble(), 0.2, 1e-9);
     EXPECT_NEAR(engine::Time::unscaledTimeAsDouble(), 0.3, 1e-9);
     EXPECT_NEAR(engine::Time::realtimeSinceStartupAsDouble(), 0.3, 1e-9);  // fixed-step run
-    engine::Time::setTimeScale(-1.0f);                                      // refused
+    engine::Time::setTimeScale(-1.0f);                                     // refused
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
 }
 
@@ -352,10 +357,11 @@ TEST_F(EngineTest, RealTimeFramesWaitForTheirTurnAndStepByTheRealClock) {
 }
 
 TEST_F(EngineTest, SteadyFramesDoNotAllocate) {
-    if (!ARCADE_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
+    if (!ARCADE_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under the sanitizers";
     struct Busy : engine::Behaviour {
         ENGINE_COMPONENT(Test, Busy)
-    public:
+      public:
         int n = 0;
         void update() override { ++n; }
         void lateUpdate() override { ++n; }

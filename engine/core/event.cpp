@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Event::Event(const Event& other) { *this = other; }
+Event::Event(const Event& other) {
+    *this = other;
+}
 
 Event& Event::operator=(const Event& other) {
     if (this == &other) return *this;
@@ -25,7 +27,8 @@ void Event::addListener(Ref<Component> target, std::string operation, Value boun
 
 void Event::addListener(std::function<void()> listener) {
     if (!listener) return;
-    listeners_.push_back(Listener{nullptr, {}, {}, [fn = std::move(listener)](const Value&) { fn(); }});
+    listeners_.push_back(
+        Listener{nullptr, {}, {}, [fn = std::move(listener)](const Value&) { fn(); }});
 }
 
 void Event::addListener(std::function<void(const Value&)> listener) {
@@ -33,7 +36,9 @@ void Event::addListener(std::function<void(const Value&)> listener) {
     listeners_.push_back(Listener{nullptr, {}, {}, std::move(listener)});
 }
 
-void Event::removeAllListeners() { listeners_.clear(); }
+void Event::removeAllListeners() {
+    listeners_.clear();
+}
 
 void Event::invoke(const Value& argument) const {
     if (listeners_.empty()) return;

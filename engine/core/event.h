@@ -18,7 +18,7 @@ class Component;
 // a function. When instantiate copies an event only the by-name listeners are copied,
 // since a function may hold pointers into the original.
 class Event {
-public:
+  public:
     Event() = default;
     Event(const Event& other);
     Event& operator=(const Event& other);
@@ -38,7 +38,7 @@ public:
     // operation is logged as an error.
     void invoke(const Value& argument = {}) const;
 
-private:
+  private:
     struct Listener {
         Ref<Component> target;
         std::string operation;

@@ -1,10 +1,10 @@
 #include "engine/core/event.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/console.h"
@@ -20,13 +20,13 @@ class Receiver : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Receiver)
     ENGINE_MESSAGES(Behaviour, ENGINE_MESSAGE(clicked), ENGINE_MESSAGE(show))
 
-public:
+  public:
     void clicked() { calls.push_back("clicked"); }
     void show(const engine::Value& v) { calls.push_back("show " + v.as<std::string>()); }
 };
 
 class EventTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         calls.clear();
@@ -44,7 +44,8 @@ TEST_F(EventTest, ListenersRunInOrderByNameAndAsFunctions) {
     e.addListener([](const engine::Value& v) { calls.push_back("arg " + v.as<std::string>()); });
     EXPECT_EQ(e.listenerCount(), 5u);
     e.invoke(engine::Value("payload"));
-    EXPECT_THAT(calls, ElementsAre("clicked", "function", "show OptionsPanel", "show payload", "arg payload"));
+    EXPECT_THAT(calls, ElementsAre("clicked", "function", "show OptionsPanel", "show payload",
+                                   "arg payload"));
 }
 
 TEST_F(EventTest, GoneTargetsAreSkippedAndUnknownOperationsLogged) {

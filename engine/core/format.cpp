@@ -47,7 +47,8 @@ Tail classifyTail(std::string_view tail, bool exact) {
     const std::string_view rest = tail.substr(1);
     const bool restZero = rest.find_first_not_of('0') == std::string_view::npos;
     const bool restNine = rest.find_first_not_of('9') == std::string_view::npos;
-    if (!exact && ((tail[0] == '5' && restZero) || (tail[0] == '4' && restNine))) return Tail::Unsure;
+    if (!exact && ((tail[0] == '5' && restZero) || (tail[0] == '4' && restNine)))
+        return Tail::Unsure;
     if (tail[0] > '5' || (tail[0] == '5' && !restZero)) return Tail::Above;
     if (tail[0] == '5') return Tail::Half;
     return Tail::Below;
@@ -60,12 +61,13 @@ void fixedDigits(double absValue, int decimals, std::string& integral, std::stri
         const bool exact = attempt == 1;
         const int precision = exact ? kExactDigits : decimals + kGuardDigits;
         buf.resize(static_cast<std::size_t>(precision) + 320);
-        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), absValue, std::chars_format::fixed,
-                                 precision);
+        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), absValue,
+                                 std::chars_format::fixed, precision);
         buf.resize(static_cast<std::size_t>(res.ptr - buf.data()));
         const auto dot = buf.find('.');
         integral = buf.substr(0, dot);
-        const std::string_view frac = dot == std::string::npos ? std::string_view{} : std::string_view(buf).substr(dot + 1);
+        const std::string_view frac =
+            dot == std::string::npos ? std::string_view{} : std::string_view(buf).substr(dot + 1);
         const auto d = static_cast<std::size_t>(decimals);
         const Tail tail = classifyTail(frac.substr(std::min(d, frac.size())), exact);
         if (tail == Tail::Unsure) continue;
@@ -88,7 +90,8 @@ Digits splitScientific(std::string_view text) {
     const auto e = text.find('e');
     for (char c : text.substr(0, e))
         if (c != '.') out.digits += c;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), out.exponent);
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    out.exponent);
     return out;
 }
 
@@ -104,9 +107,10 @@ Digits roundedDigits(double absValue, int significant) {
         const bool exact = attempt == 1;
         const int precision = exact ? kExactDigits : significant - 1 + kGuardDigits;
         buf.resize(static_cast<std::size_t>(precision) + 16);
-        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), absValue, std::chars_format::scientific,
-                                 precision);
-        Digits all = splitScientific(std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())));
+        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), absValue,
+                                 std::chars_format::scientific, precision);
+        Digits all = splitScientific(
+            std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())));
         const auto n = static_cast<std::size_t>(significant);
         const Tail tail = classifyTail(std::string_view(all.digits).substr(n), exact);
         if (tail == Tail::Unsure) continue;
@@ -160,7 +164,8 @@ std::string generalImpl(double value, int significant, int scientificFrom) {
     const bool negative = std::signbit(value);
     const double a = std::fabs(value);
     if (a == 0) return negative ? "-0" : "0";
-    return layoutGeneral(negative, significant > 0 ? roundedDigits(a, significant) : shortestDigits(a),
+    return layoutGeneral(negative,
+                         significant > 0 ? roundedDigits(a, significant) : shortestDigits(a),
                          scientificFrom);
 }
 
@@ -192,18 +197,26 @@ std::string fixedImpl(double value, int decimals, bool groups) {
 
 }  // namespace
 
-std::string general(double value) { return generalImpl(value, 0, 15); }
+std::string general(double value) {
+    return generalImpl(value, 0, 15);
+}
 
 std::string general(double value, int significantDigits) {
     significantDigits = std::clamp(significantDigits, 1, 767);
     return generalImpl(value, significantDigits, significantDigits);
 }
 
-std::string generalFloat(float value) { return generalImpl(static_cast<double>(value), 7, 7); }
+std::string generalFloat(float value) {
+    return generalImpl(static_cast<double>(value), 7, 7);
+}
 
-std::string fixed(double value, int decimals) { return fixedImpl(value, decimals, false); }
+std::string fixed(double value, int decimals) {
+    return fixedImpl(value, decimals, false);
+}
 
-std::string grouped(double value, int decimals) { return fixedImpl(value, decimals, true); }
+std::string grouped(double value, int decimals) {
+    return fixedImpl(value, decimals, true);
+}
 
 std::string integerPadded(std::int64_t value, int digits) {
     const bool negative = value < 0;
@@ -211,10 +224,13 @@ std::string integerPadded(std::int64_t value, int digits) {
         negative ? ~static_cast<std::uint64_t>(value) + 1u : static_cast<std::uint64_t>(value);
     std::string body = std::to_string(magnitude);
     digits = std::clamp(digits, 0, 64);
-    if (static_cast<int>(body.size()) < digits) body.insert(0, static_cast<std::size_t>(digits) - body.size(), '0');
+    if (static_cast<int>(body.size()) < digits)
+        body.insert(0, static_cast<std::size_t>(digits) - body.size(), '0');
     return negative ? "-" + body : body;
 }
 
-std::string boolText(bool value) { return value ? "True" : "False"; }
+std::string boolText(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace engine::format

@@ -67,15 +67,16 @@ TEST(FormatGeneral, SignificantDigitsRoundHalfAwayAndSwitchNotation) {
     };
     const Case cases[] = {
         {1234.5678, 6, "1234.57"},
-        {0.125, 2, "0.13"},     // exact half rounds away from zero
+        {0.125, 2, "0.13"},  // exact half rounds away from zero
         {-0.125, 2, "-0.13"},
         {123456.0, 3, "1.23E+05"},
-        {999.96, 4, "1000"},    // carry adds a digit
-        {9999.6, 4, "1E+04"},   // carry pushes the exponent to the precision
+        {999.96, 4, "1000"},   // carry adds a digit
+        {9999.6, 4, "1E+04"},  // carry pushes the exponent to the precision
         {1.0, 15, "1"},
         {0.1 + 0.2, 15, "0.3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(general(c.value, c.digits), c.text) << c.value << " G" << c.digits;
+    for (const auto& c : cases)
+        EXPECT_EQ(general(c.value, c.digits), c.text) << c.value << " G" << c.digits;
 }
 
 TEST(FormatGeneral, FloatsUseSevenSignificantDigits) {

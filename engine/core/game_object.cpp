@@ -16,7 +16,7 @@ namespace detail {
 thread_local CloneContext* activeCloneContext = nullptr;
 
 class CloneContext {
-public:
+  public:
     struct Mapping {
         std::uint32_t index;       // original's slot
         std::uint32_t generation;  // original's generation
@@ -26,19 +26,25 @@ public:
     std::vector<ObjectHandle*> refs;  // every Ref made during the copy
 
     void add(const Object* original, const Object* copy) {
-        map.push_back(Mapping{original->handle().index, original->handle().generation, copy->handle()});
+        map.push_back(
+            Mapping{original->handle().index, original->handle().generation, copy->handle()});
     }
     void repoint() {
-        std::sort(map.begin(), map.end(), [](const Mapping& a, const Mapping& b) { return a.index < b.index; });
+        std::sort(map.begin(), map.end(),
+                  [](const Mapping& a, const Mapping& b) { return a.index < b.index; });
         for (ObjectHandle* h : refs) {
-            auto it = std::lower_bound(map.begin(), map.end(), h->index,
-                                       [](const Mapping& m, std::uint32_t i) { return m.index < i; });
-            if (it != map.end() && it->index == h->index && it->generation == h->generation) *h = it->copy;
+            auto it =
+                std::lower_bound(map.begin(), map.end(), h->index,
+                                 [](const Mapping& m, std::uint32_t i) { return m.index < i; });
+            if (it != map.end() && it->index == h->index && it->generation == h->generation)
+                *h = it->copy;
         }
     }
 };
 
-void cloneContextAdd(CloneContext* context, ObjectHandle* handle) { context->refs.push_back(handle); }
+void cloneContextAdd(CloneContext* context, ObjectHandle* handle) {
+    context->refs.push_back(handle);
+}
 
 void cloneContextRemove(CloneContext* context, ObjectHandle* handle) {
     auto& refs = context->refs;
@@ -124,8 +130,8 @@ Component* GameObject::attachComponent(Component* component) {
     std::unique_ptr<Component> owned(component);
     Runtime* rt = Runtime::current();
     if (rt == nullptr || destroyed_) {
-        Console::error("[GameObject] Cannot add " + std::string(component->typeName()) + " to '" + name_ +
-                       "': the object is destroyed");
+        Console::error("[GameObject] Cannot add " + std::string(component->typeName()) + " to '" +
+                       name_ + "': the object is destroyed");
         return nullptr;
     }
     if (dynamic_cast<Transform*>(component) != nullptr) {
@@ -159,13 +165,15 @@ bool deliver(GameObject* object, std::string_view name, const Value& value) {
 }
 
 void reportNoReceiver(std::string_view name, bool required, bool received) {
-    if (required && !received) Console::error("SendMessage " + std::string(name) + " has no receiver!");
+    if (required && !received)
+        Console::error("SendMessage " + std::string(name) + " has no receiver!");
 }
 
 void collectActive(GameObject* object, std::vector<ObjectHandle>& out) {
     if (!object->activeInHierarchy()) return;
     out.push_back(object->handle());
-    for (Transform* child : object->transform()->children()) collectActive(child->gameObject(), out);
+    for (Transform* child : object->transform()->children())
+        collectActive(child->gameObject(), out);
 }
 
 }  // namespace
@@ -186,13 +194,15 @@ void GameObject::broadcastMessage(std::string_view name, const Value& value, boo
         collectActive(this, targets);
         Runtime::DispatchScope scope;
         for (ObjectHandle h : targets) {
-            if (auto* o = static_cast<GameObject*>(Object::resolve(h))) received |= deliver(o, name, value);
+            if (auto* o = static_cast<GameObject*>(Object::resolve(h)))
+                received |= deliver(o, name, value);
         }
     }
     reportNoReceiver(name, requireReceiver, received);
 }
 
-void GameObject::sendMessageUpwards(std::string_view name, const Value& value, bool requireReceiver) {
+void GameObject::sendMessageUpwards(std::string_view name, const Value& value,
+                                    bool requireReceiver) {
     bool received = false;
     std::vector<ObjectHandle> chain;
     for (Transform* t = transform_; t != nullptr; t = t->parent()) {
@@ -201,7 +211,8 @@ void GameObject::sendMessageUpwards(std::string_view name, const Value& value, b
     {
         Runtime::DispatchScope scope;
         for (ObjectHandle h : chain) {
-            if (auto* o = static_cast<GameObject*>(Object::resolve(h))) received |= deliver(o, name, value);
+            if (auto* o = static_cast<GameObject*>(Object::resolve(h)))
+                received |= deliver(o, name, value);
         }
     }
     reportNoReceiver(name, requireReceiver, received);
@@ -226,7 +237,8 @@ bool visitTree(const GameObject* object, bool includeInactive, GameObject::Compo
 
 }  // namespace
 
-void GameObject::visitInChildren(bool includeInactive, ComponentVisitor visit, void* context) const {
+void GameObject::visitInChildren(bool includeInactive, ComponentVisitor visit,
+                                 void* context) const {
     visitTree(this, includeInactive, visit, context);
 }
 
@@ -246,7 +258,8 @@ void visitObjectsInScenes(bool includeInactive, GameObject::ComponentVisitor vis
     if (sm == nullptr) return;
     std::vector<Scene*> scenes;
     for (int i = 0; i < sm->sceneCount(); ++i) scenes.push_back(sm->getSceneAt(i));
-    if (Scene* kept = sm->getSceneByName("DontDestroyOnLoad"); kept != nullptr && kept->isLoaded()) {
+    if (Scene* kept = sm->getSceneByName("DontDestroyOnLoad");
+        kept != nullptr && kept->isLoaded()) {
         if (std::find(scenes.begin(), scenes.end(), kept) == scenes.end()) scenes.push_back(kept);
     }
     for (Scene* s : scenes) {
@@ -275,8 +288,8 @@ GameObject* Runtime::cloneTree(const GameObject* original, detail::CloneContext&
         if (c->destroyed_ || c == from) continue;
         Component* cc = c->cloneComponent();
         if (cc == nullptr) {
-            Console::error("[Engine] instantiate: " + std::string(c->typeName()) + " on '" + original->name_ +
-                           "' cannot be copied; left out");
+            Console::error("[Engine] instantiate: " + std::string(c->typeName()) + " on '" +
+                           original->name_ + "' cannot be copied; left out");
             continue;
         }
         attach(copy, cc);
@@ -334,8 +347,8 @@ GameObject* instantiate(const GameObject* original, Transform* parent) {
     return rt->instantiate(original, parent);
 }
 
-GameObject* instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
+GameObject* instantiate(const GameObject* original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent) {
     GameObject* copy = instantiate(original, parent);
     if (copy != nullptr) {
         copy->transform()->setPosition(position);

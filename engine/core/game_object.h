@@ -22,7 +22,7 @@ class Runtime;
 // An object in a scene (or in a template): a name, a tag, a layer, an active flag, a
 // Transform and an ordered list of components that it owns.
 class GameObject final : public Object {
-public:
+  public:
     // A new active object under `parent`, or a root of the scene being built (inside a
     // scene builder) or of the active scene. nullptr, with an error, when there is none.
     static GameObject* create(std::string name, Transform* parent = nullptr);
@@ -84,16 +84,18 @@ public:
     // requireReceiver, a message that nobody answered is logged as an error.
     void sendMessage(std::string_view name, const Value& value = {}, bool requireReceiver = false);
     // The same on this object and every active descendant, depth-first pre-order.
-    void broadcastMessage(std::string_view name, const Value& value = {}, bool requireReceiver = false);
+    void broadcastMessage(std::string_view name, const Value& value = {},
+                          bool requireReceiver = false);
     // The same on this object and each of its parents up to the root.
-    void sendMessageUpwards(std::string_view name, const Value& value = {}, bool requireReceiver = false);
+    void sendMessageUpwards(std::string_view name, const Value& value = {},
+                            bool requireReceiver = false);
 
     // Visitor over components for the finders: return true to stop.
     using ComponentVisitor = bool (*)(Component*, void*);
     void visitInChildren(bool includeInactive, ComponentVisitor visit, void* context) const;
     void visitInParents(bool includeInactive, ComponentVisitor visit, void* context) const;
 
-private:
+  private:
     friend class Runtime;
     friend class Transform;
     friend class Scene;
@@ -124,8 +126,8 @@ GameObject* instantiate(const GameObject* original, const Vector3& position,
                         const Quaternion& rotation, Transform* parent = nullptr);
 // Copies the component's object and answers the copy's matching component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* instantiate(const T* original, Transform* parent = nullptr);
+requires std::is_base_of_v<Component, T> T* instantiate(const T* original,
+                                                        Transform* parent = nullptr);
 
 // Destroys a game object (with its children) or a component at the end of the frame.
 void destroy(Object* object);
@@ -215,8 +217,7 @@ std::vector<T*> GameObject::getComponentsInParent(bool includeInactive) const {
 }
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* instantiate(const T* original, Transform* parent) {
+requires std::is_base_of_v<Component, T> T* instantiate(const T* original, Transform* parent) {
     if (original == nullptr || original->gameObject() == nullptr) {
         return static_cast<T*>(nullptr);
     }
@@ -259,7 +260,8 @@ T* Component::getComponentInChildren(bool includeInactive) const {
 }
 template <class T>
 std::vector<T*> Component::getComponentsInChildren(bool includeInactive) const {
-    return gameObject_ ? gameObject_->getComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
+    return gameObject_ ? gameObject_->getComponentsInChildren<T>(includeInactive)
+                       : std::vector<T*>{};
 }
 template <class T>
 T* Component::getComponentInParent(bool includeInactive) const {

@@ -1,10 +1,10 @@
 #include "engine/core/game_object.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/console.h"
@@ -14,24 +14,27 @@
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using engine::GameObject;
 using engine::Ref;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::vector<std::string> journal;
 
 class Probe : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Probe)
-    ENGINE_MESSAGES(Behaviour, ENGINE_MESSAGE(hello), ENGINE_MESSAGE(greet), ENGINE_MESSAGE_NAMED("Renamed", hello))
+    ENGINE_MESSAGES(Behaviour, ENGINE_MESSAGE(hello), ENGINE_MESSAGE(greet),
+                    ENGINE_MESSAGE_NAMED("Renamed", hello))
 
-public:
+  public:
     Probe() = default;
     explicit Probe(std::string label) : label(std::move(label)) {}
 
     std::string label = "p";
     void hello() { journal.push_back(label + ".hello"); }
-    void greet(const engine::Value& v) { journal.push_back(label + ".greet:" + v.as<std::string>()); }
+    void greet(const engine::Value& v) {
+        journal.push_back(label + ".greet:" + v.as<std::string>());
+    }
 
     void awake() override { journal.push_back(label + ".awake"); }
     void onEnable() override { journal.push_back(label + ".onEnable"); }
@@ -44,7 +47,7 @@ class LoudProbe : public Probe {
     ENGINE_COMPONENT(Test, LoudProbe)
     ENGINE_MESSAGES(Probe, ENGINE_MESSAGE(hello), ENGINE_MESSAGE(shout))
 
-public:
+  public:
     using Probe::Probe;
     void hello() { journal.push_back(label + ".HELLO"); }
     void shout() { journal.push_back(label + ".shout"); }
@@ -61,13 +64,13 @@ struct IPausable {
 };
 class Pausable : public engine::Behaviour, public IPausable {
     ENGINE_COMPONENT(Test, Pausable)
-public:
+  public:
     int paused = 0;
     void prepareForPause() override { ++paused; }
 };
 
 class GameObjectTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         journal.clear();
@@ -164,7 +167,8 @@ TEST_F(GameObjectTest, FindingInChildrenAndParentsIsPreOrderWithActiveFilter) {
     p[2]->setEnabled(false);  // disabled components still count
 
     EXPECT_THAT(root->getComponentsInChildren<Probe>(), ElementsAre(p[0], p[1], p[2], p[5]));
-    EXPECT_THAT(root->getComponentsInChildren<Probe>(true), ElementsAre(p[0], p[1], p[2], p[3], p[4], p[5]));
+    EXPECT_THAT(root->getComponentsInChildren<Probe>(true),
+                ElementsAre(p[0], p[1], p[2], p[3], p[4], p[5]));
     EXPECT_EQ(b->getComponentInChildren<Probe>(), nullptr);
     EXPECT_EQ(b->getComponentInChildren<Probe>(true), p[3]);
     EXPECT_EQ(a1->getComponentInParent<Probe>(), p[2]);
@@ -210,7 +214,7 @@ TEST_F(GameObjectTest, MessagesReachDeclaringComponentsOfActiveObjectsOnly) {
     journal.clear();
     root->sendMessage("greet", std::string("hi"));
     grandchild->sendMessageUpwards("shout");
-    off->sendMessage("hello");  // inactive: nothing
+    off->sendMessage("hello");      // inactive: nothing
     child->sendMessage("Renamed");  // LoudProbe inherits the base's other name
     EXPECT_THAT(journal, ElementsAre("root.greet:hi", "child.shout", "child.hello"));
 }
@@ -241,14 +245,15 @@ TEST_F(GameObjectTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_FALSE(ro);
     EXPECT_FALSE(rc);
     EXPECT_EQ(ro.get(), nullptr);
-    EXPECT_THAT(journal, ElementsAre("o.onDisable", "child.onDisable", "o.onDestroy", "child.onDestroy"));
+    EXPECT_THAT(journal,
+                ElementsAre("o.onDisable", "child.onDisable", "o.onDestroy", "child.onDestroy"));
     EXPECT_THAT(scene().rootGameObjects(), IsEmpty());
 }
 
 TEST_F(GameObjectTest, DestroyImmediateRunsCallbacksAtOnce) {
     struct SelfDestructor : engine::Behaviour {
         ENGINE_COMPONENT(Test, SelfDestructor)
-    public:
+      public:
         void update() override {
             engine::destroyImmediate(gameObject());
             // Memory stays valid until this callback returns.
@@ -319,18 +324,21 @@ TEST_F(GameObjectTest, InterfacesAreFoundAndReferenced) {
 TEST_F(GameObjectTest, AddComponentInsideCallbacks) {
     struct Adder : engine::Behaviour {
         ENGINE_COMPONENT(Test, Adder)
-    public:
+      public:
         void awake() override {
             journal.push_back("adder.awake");
             gameObject()->addComponent<Probe>("added");  // awake and enabled at once
             journal.push_back("adder.awake done");
         }
-        void onDestroy() override { addedDuringDestroy = gameObject()->addComponent<Probe>("late") != nullptr; }
+        void onDestroy() override {
+            addedDuringDestroy = gameObject()->addComponent<Probe>("late") != nullptr;
+        }
     };
     engine::ConsoleCapture console;
     auto* o = createObject("o");
     o->addComponent<Adder>();
-    EXPECT_THAT(journal, ElementsAre("adder.awake", "added.awake", "added.onEnable", "adder.awake done"));
+    EXPECT_THAT(journal,
+                ElementsAre("adder.awake", "added.awake", "added.onEnable", "adder.awake done"));
     EXPECT_EQ(o->componentCount(), 3u);
     engine::destroyImmediate(o);
     EXPECT_FALSE(addedDuringDestroy);  // an object being destroyed takes no new components
@@ -342,7 +350,7 @@ TEST_F(GameObjectTest, AddComponentInsideCallbacks) {
 class Linker : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Linker)
 
-public:
+  public:
     Ref<GameObject> target;
     Ref<Probe> probe;
     std::vector<Ref<GameObject>> list;
@@ -381,7 +389,8 @@ TEST_F(GameObjectTest, InstantiateRepointsInternalRefsAndKeepsExternalOnes) {
     EXPECT_EQ(copyLink->number, 7);
     EXPECT_EQ(copyLink->target.get(), copyPart);
     EXPECT_EQ(copyLink->probe.get(), copyPart->getComponent<Probe>());
-    EXPECT_THAT(copyLink->list, ElementsAre(Ref<GameObject>(copy), Ref<GameObject>(outside), Ref<GameObject>(copyPart)));
+    EXPECT_THAT(copyLink->list, ElementsAre(Ref<GameObject>(copy), Ref<GameObject>(outside),
+                                            Ref<GameObject>(copyPart)));
     EXPECT_EQ(copyLink->boxed["inside"].as<Probe*>(), copyPart->getComponent<Probe>());
     EXPECT_EQ(copyLink->boxed["outside"].as<Probe*>(), outsideProbe);
     EXPECT_EQ(copyLink->boxedOther.as<Ref<Probe>>().get(), copyPart->getComponent<Probe>());
@@ -400,10 +409,11 @@ TEST_F(GameObjectTest, InstantiateRepointsInternalRefsAndKeepsExternalOnes) {
 TEST_F(GameObjectTest, CopiesGetAwakeAfterTheWholeTreeWasCopied) {
     struct Checker : engine::Behaviour {
         ENGINE_COMPONENT(Test, Checker)
-    public:
+      public:
         Ref<Probe> partner;
         void awake() override {
-            journal.push_back(std::string("checker.awake partner ") + (partner ? partner->label : "missing"));
+            journal.push_back(std::string("checker.awake partner ") +
+                              (partner ? partner->label : "missing"));
         }
     };
     GameObject* tmpl = GameObject::createTemplate("t");

@@ -22,7 +22,7 @@ struct MessageEntry {
 // The operations one class declares by name. Lookup tries the class's own table, then
 // its base's: a subclass that declares the same name answers in place of its base.
 class MessageTable {
-public:
+  public:
     MessageTable() = default;
     MessageTable(const MessageTable* base, std::initializer_list<MessageEntry> entries)
         : base_(base), entries_(entries) {}
@@ -36,7 +36,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     const MessageTable* base_ = nullptr;
     std::vector<MessageEntry> entries_;
 };
@@ -47,8 +47,7 @@ MessageEntry makeMessage(std::string name, void (T::*fn)()) {
 }
 template <class T>
 MessageEntry makeMessage(std::string name, void (T::*fn)(const Value&)) {
-    return {std::move(name),
-            [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(v); }};
+    return {std::move(name), [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(v); }};
 }
 
 }  // namespace engine
@@ -59,15 +58,18 @@ MessageEntry makeMessage(std::string name, void (T::*fn)(const Value&)) {
 //                   ENGINE_MESSAGE_NAMED("PaddleHit", onPaddleHit))
 // Each operation takes no argument or one `const engine::Value&`. Leaves the access at
 // private, as ENGINE_COMPONENT does.
-#define ENGINE_MESSAGES(Base, ...)                                                          \
-public:                                                                                      \
-    static const ::engine::MessageTable& staticMessageTable() {                              \
+#define ENGINE_MESSAGES(Base, ...)                                                             \
+  public:                                                                                      \
+    static const ::engine::MessageTable& staticMessageTable() {                                \
         static const ::engine::MessageTable table(&Base::staticMessageTable(), {__VA_ARGS__}); \
-        return table;                                                                        \
-    }                                                                                        \
-    const ::engine::MessageTable& messageTable() const override { return staticMessageTable(); } \
-                                                                                             \
-private:
+        return table;                                                                          \
+    }                                                                                          \
+    const ::engine::MessageTable& messageTable() const override {                              \
+        return staticMessageTable();                                                           \
+    }                                                                                          \
+                                                                                               \
+  private:
 
 #define ENGINE_MESSAGE(fn) ::engine::makeMessage<ThisComponent>(#fn, &ThisComponent::fn)
-#define ENGINE_MESSAGE_NAMED(name, fn) ::engine::makeMessage<ThisComponent>(name, &ThisComponent::fn)
+#define ENGINE_MESSAGE_NAMED(name, fn) \
+    ::engine::makeMessage<ThisComponent>(name, &ThisComponent::fn)

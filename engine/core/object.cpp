@@ -27,11 +27,17 @@ ObjectTable& table() {
 
 }  // namespace
 
-Object::Object() { acquireHandle(); }
+Object::Object() {
+    acquireHandle();
+}
 
-Object::Object(const Object&) { acquireHandle(); }
+Object::Object(const Object&) {
+    acquireHandle();
+}
 
-Object::~Object() { releaseHandle(); }
+Object::~Object() {
+    releaseHandle();
+}
 
 void Object::acquireHandle() {
     ObjectTable& t = table();
@@ -71,6 +77,8 @@ Object* Object::resolve(ObjectHandle handle) {
     return s.generation == handle.generation ? s.object : nullptr;
 }
 
-std::size_t Object::liveCount() { return table().live; }
+std::size_t Object::liveCount() {
+    return table().live;
+}
 
 }  // namespace engine

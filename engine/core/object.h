@@ -19,7 +19,7 @@ struct ObjectHandle {
 // instance id and a handle that Ref uses. Copying an object gives the copy a handle of
 // its own.
 class Object {
-public:
+  public:
     Object();
     Object(const Object& other);
     Object& operator=(const Object&) { return *this; }
@@ -39,11 +39,11 @@ public:
     // Number of live slots; zero once every object is gone.
     static std::size_t liveCount();
 
-protected:
+  protected:
     // Retires the handle: Refs read none from here on, memory stays until freed.
     void releaseHandle();
 
-private:
+  private:
     void acquireHandle();
 
     ObjectHandle handle_;

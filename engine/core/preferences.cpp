@@ -55,10 +55,14 @@ bool floatFromJson(const nlohmann::json& j, float& out) {
     }
     if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
-        if (s == "NaN") out = std::nanf("");
-        else if (s == "Infinity") out = INFINITY;
-        else if (s == "-Infinity") out = -INFINITY;
-        else return false;
+        if (s == "NaN")
+            out = std::nanf("");
+        else if (s == "Infinity")
+            out = INFINITY;
+        else if (s == "-Infinity")
+            out = -INFINITY;
+        else
+            return false;
         return true;
     }
     return false;
@@ -90,9 +94,12 @@ bool entryFromJson(const nlohmann::json& j, Entry& out) {
 
 nlohmann::json entryToJson(const Entry& e) {
     nlohmann::json j = nlohmann::json::object();
-    if (const int* i = std::get_if<int>(&e)) j["int"] = *i;
-    else if (const float* f = std::get_if<float>(&e)) j["float"] = floatToJson(*f);
-    else j["string"] = std::get<std::string>(e);
+    if (const int* i = std::get_if<int>(&e))
+        j["int"] = *i;
+    else if (const float* f = std::get_if<float>(&e))
+        j["float"] = floatToJson(*f);
+    else
+        j["string"] = std::get<std::string>(e);
     return j;
 }
 
@@ -141,12 +148,15 @@ void loadLocked(Store& s) {
     std::size_t skipped = 0;
     for (const auto& [key, value] : root["entries"].items()) {
         Entry e;
-        if (entryFromJson(value, e)) s.entries.emplace(key, std::move(e));
-        else ++skipped;
+        if (entryFromJson(value, e))
+            s.entries.emplace(key, std::move(e));
+        else
+            ++skipped;
     }
     if (skipped > 0) {
         s.damaged = true;
-        Console::warning("[Preferences] Skipped " + std::to_string(skipped) + " damaged entries in " + s.path);
+        Console::warning("[Preferences] Skipped " + std::to_string(skipped) +
+                         " damaged entries in " + s.path);
     }
 }
 
@@ -238,7 +248,9 @@ int Preferences::getInt(std::string_view key, int defaultValue) {
     return v ? *v : defaultValue;
 }
 
-void Preferences::setInt(std::string_view key, int value) { put(key, value); }
+void Preferences::setInt(std::string_view key, int value) {
+    put(key, value);
+}
 
 float Preferences::getFloat(std::string_view key, float defaultValue) {
     std::lock_guard lock(store().mutex);
@@ -246,7 +258,9 @@ float Preferences::getFloat(std::string_view key, float defaultValue) {
     return v ? *v : defaultValue;
 }
 
-void Preferences::setFloat(std::string_view key, float value) { put(key, value); }
+void Preferences::setFloat(std::string_view key, float value) {
+    put(key, value);
+}
 
 std::string Preferences::getString(std::string_view key, std::string_view defaultValue) {
     std::lock_guard lock(store().mutex);
@@ -254,7 +268,9 @@ std::string Preferences::getString(std::string_view key, std::string_view defaul
     return v ? *v : std::string(defaultValue);
 }
 
-void Preferences::setString(std::string_view key, std::string_view value) { put(key, std::string(value)); }
+void Preferences::setString(std::string_view key, std::string_view value) {
+    put(key, std::string(value));
+}
 
 bool Preferences::hasKey(std::string_view key) {
     std::lock_guard lock(store().mutex);
@@ -288,7 +304,8 @@ bool Preferences::save() {
     for (const auto& [key, value] : s.entries) entries[key] = entryToJson(value);
     const nlohmann::json root = {{"format", kFormatVersion}, {"entries", std::move(entries)}};
     // Invalid UTF-8 in a key or text becomes U+FFFD rather than failing the whole save.
-    const std::string data = root.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string data =
+        root.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(s.path).parent_path(), ec);
@@ -296,8 +313,8 @@ bool Preferences::save() {
         const std::string aside = s.path + ".damaged";
         std::filesystem::rename(s.path, aside, ec);
         if (ec) {
-            Console::error("[Preferences] Could not keep the damaged file as " + aside + ": " + ec.message() +
-                           "; not saving");
+            Console::error("[Preferences] Could not keep the damaged file as " + aside + ": " +
+                           ec.message() + "; not saving");
             return false;
         }
         Console::warning("[Preferences] Kept the damaged preference file as " + aside);

@@ -12,7 +12,7 @@ namespace engine {
 // answers the caller's default. A damaged file reads as empty, with a warning; it is kept
 // as "preferences.json.damaged" when the next save replaces it.
 class Preferences {
-public:
+  public:
     static int getInt(std::string_view key, int defaultValue = 0);
     static void setInt(std::string_view key, int value);
     static float getFloat(std::string_view key, float defaultValue = 0.0f);

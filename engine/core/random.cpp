@@ -47,13 +47,19 @@ Xoshiro128& generator() {
 }
 
 // Uniform in [-1, 1].
-float signedUnit() { return Random::value() * 2.0f - 1.0f; }
+float signedUnit() {
+    return Random::value() * 2.0f - 1.0f;
+}
 
 }  // namespace
 
-void Random::seed(std::uint32_t seed) { generator().seed(seed); }
+void Random::seed(std::uint32_t seed) {
+    generator().seed(seed);
+}
 
-std::uint32_t Random::nextUInt() { return generator().next(); }
+std::uint32_t Random::nextUInt() {
+    return generator().next();
+}
 
 int Random::range(int lo, int hi) {
     if (hi <= lo) return lo;

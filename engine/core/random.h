@@ -11,7 +11,7 @@ namespace engine {
 // the same sequence on every compiler and standard library. Seeded from the system at
 // first use unless seed() is called. Main thread only.
 class Random {
-public:
+  public:
     static void seed(std::uint32_t seed);
 
     // Integer in [lo, hi); lo when hi <= lo.

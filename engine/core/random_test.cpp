@@ -14,12 +14,14 @@ namespace {
 TEST(Random, SeedGivesAFixedSequence) {
     // xoshiro128** seeded by splitmix32(42): the same on every compiler and library.
     Random::seed(42);
-    const std::uint32_t expected[] = {0xa91e1cac, 0x207b36e9, 0x1c987ffa, 0xd09fde9e, 0x14404494, 0x06bee32a};
+    const std::uint32_t expected[] = {0xa91e1cac, 0x207b36e9, 0x1c987ffa,
+                                      0xd09fde9e, 0x14404494, 0x06bee32a};
     for (auto e : expected) EXPECT_EQ(Random::nextUInt(), e);
 
     auto draw = [] {
         std::vector<float> v;
-        for (int i = 0; i < 8; ++i) v.push_back(Random::range(-5.0f, 5.0f) + static_cast<float>(Random::range(0, 100)));
+        for (int i = 0; i < 8; ++i)
+            v.push_back(Random::range(-5.0f, 5.0f) + static_cast<float>(Random::range(0, 100)));
         return v;
     };
     Random::seed(7);
@@ -34,7 +36,12 @@ TEST(Random, IntegerRangeExcludesTheUpperEnd) {
     Random::seed(1);
     const struct {
         int lo, hi;
-    } cases[] = {{0, 1}, {-3, 3}, {10, 12}, {INT_MIN, INT_MAX}, {INT_MAX - 1, INT_MAX}, {INT_MIN, INT_MIN + 2}};
+    } cases[] = {{0, 1},
+                 {-3, 3},
+                 {10, 12},
+                 {INT_MIN, INT_MAX},
+                 {INT_MAX - 1, INT_MAX},
+                 {INT_MIN, INT_MIN + 2}};
     for (const auto& c : cases)
         for (int i = 0; i < 2000; ++i) {
             const int v = Random::range(c.lo, c.hi);
@@ -55,7 +62,8 @@ TEST(Random, FloatsStayInsideBothEnds) {
     Random::seed(2);
     const struct {
         float a, b;
-    } cases[] = {{0.0f, 1.0f}, {-2.5f, 2.5f}, {3.0f, -1.0f}, {0.1f, 0.7f}, {1e6f, 1e6f + 1.0f}, {4.0f, 4.0f}};
+    } cases[] = {{0.0f, 1.0f}, {-2.5f, 2.5f},       {3.0f, -1.0f},
+                 {0.1f, 0.7f}, {1e6f, 1e6f + 1.0f}, {4.0f, 4.0f}};
     for (const auto& c : cases) {
         float lo = INFINITY, hi = -INFINITY;
         for (int i = 0; i < 5000; ++i) {

@@ -33,14 +33,13 @@ ObjectHandle handleOf(T* p) {
 // dynamic_cast).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : handle_(detail::handleOf(target)) { track(); }
     Ref(const Ref& other) : handle_(other.handle_) { track(); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
     Ref& operator=(const Ref& other) {
         handle_ = other.handle_;
         track();
@@ -72,7 +71,7 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     void track() {
         if (detail::activeCloneContext != nullptr && !handle_.isNone()) {
             detail::cloneContextAdd(detail::activeCloneContext, &handle_);

@@ -22,9 +22,13 @@ RoutineScheduler* scheduler() {
     return rt ? &rt->routines() : nullptr;
 }
 
-RoutineRecord* recordOf(Routine::Handle h) { return h.promise().record; }
+RoutineRecord* recordOf(Routine::Handle h) {
+    return h.promise().record;
+}
 
-std::int64_t currentFrame() { return detail::timeState().frameCount; }
+std::int64_t currentFrame() {
+    return detail::timeState().frameCount;
+}
 
 // Small free lists for coroutine frames, so that starting routines every frame does not
 // go to the general allocator each time.
@@ -95,7 +99,8 @@ void Routine::promise_type::unhandled_exception() {
     std::string where = "a routine";
     if (record != nullptr && record->host != nullptr) {
         where = std::string("a routine of ") + std::string(record->host->typeName());
-        if (record->host->gameObject() != nullptr) where += " on '" + record->host->gameObject()->name() + "'";
+        if (record->host->gameObject() != nullptr)
+            where += " on '" + record->host->gameObject()->name() + "'";
     }
     try {
         throw;
@@ -181,7 +186,9 @@ bool WaitRoutine::await_suspend(Routine::Handle h) const {
 
 // ---- scheduler ---------------------------------------------------------------------------
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 RoutineRecord* RoutineScheduler::allocate() {
     RoutineRecord* r;
@@ -190,7 +197,8 @@ RoutineRecord* RoutineScheduler::allocate() {
         free_.pop_back();
     } else {
         if (slotCount_ == 0) slotCount_ = 1;  // slot 0 stays unused
-        if (slotCount_ / kChunk >= chunks_.size()) chunks_.push_back(std::make_unique<RoutineRecord[]>(kChunk));
+        if (slotCount_ / kChunk >= chunks_.size())
+            chunks_.push_back(std::make_unique<RoutineRecord[]>(kChunk));
         r = &slot(slotCount_);
         r->index = slotCount_++;
     }
@@ -228,7 +236,7 @@ bool RoutineScheduler::startNested(RoutineRecord* caller, Routine::Handle corout
     }
     const RoutineHandle child = start(caller->host, coroutine);
     RoutineRecord* c = find(child);
-    if (caller->ended) return true;             // the child's first step ended the caller
+    if (caller->ended) return true;              // the child's first step ended the caller
     if (c == nullptr || c->ended) return false;  // finished at once: go on
     caller->extra().child = child;
     waitFor(caller, child);
@@ -292,7 +300,8 @@ void RoutineScheduler::notifyWaiters(RoutineRecord* r, bool resumeNow) {
     const RoutineHandle self = handleOf(r);
     for (RoutineHandle wh : waiters) {
         RoutineRecord* w = find(wh);
-        if (w == nullptr || w->ended || w->wait != RoutineRecord::Wait::Routine || !(w->awaited() == self)) {
+        if (w == nullptr || w->ended || w->wait != RoutineRecord::Wait::Routine ||
+            !(w->awaited() == self)) {
             continue;
         }
         w->extra().awaited = {};
@@ -333,22 +342,27 @@ bool RoutineScheduler::due(RoutineRecord* r, std::int64_t frame) {
     if (r->lastStepFrame >= frame) return false;
     const detail::TimeState& t = detail::timeState();
     switch (r->wait) {
-        case RoutineRecord::Wait::Frames: return frame >= r->untilFrame;
-        case RoutineRecord::Wait::Seconds: return t.time + kClockEpsilon >= r->target;
+        case RoutineRecord::Wait::Frames:
+            return frame >= r->untilFrame;
+        case RoutineRecord::Wait::Seconds:
+            return t.time + kClockEpsilon >= r->target;
         case RoutineRecord::Wait::RealSeconds:
             return Time::realtimeSinceStartupAsDouble() + kClockEpsilon >= r->target;
-        case RoutineRecord::Wait::Ready: return true;
+        case RoutineRecord::Wait::Ready:
+            return true;
         case RoutineRecord::Wait::Until: {
             if (!r->hasPredicate()) return true;
             bool holds = true;
             try {
                 holds = r->extra_->predicate();
             } catch (const std::exception& e) {
-                Console::error(std::string("[Engine] Exception in a routine's waitUntil: ") + e.what());
+                Console::error(std::string("[Engine] Exception in a routine's waitUntil: ") +
+                               e.what());
             }
             return holds;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -385,12 +399,15 @@ void RoutineScheduler::endOfFrame() {
     endOfFrameSwap_.swap(endOfFrame_);
     for (RoutineHandle h : endOfFrameSwap_) {
         RoutineRecord* r = find(h);
-        if (r != nullptr && !r->ended && !r->running && r->wait == RoutineRecord::Wait::EndOfFrame) resume(r);
+        if (r != nullptr && !r->ended && !r->running && r->wait == RoutineRecord::Wait::EndOfFrame)
+            resume(r);
     }
     endOfFrameSwap_.clear();
 }
 
-bool RoutineScheduler::reusable(const RoutineRecord* r) { return r->ended && !r->running && !r->handle; }
+bool RoutineScheduler::reusable(const RoutineRecord* r) {
+    return r->ended && !r->running && !r->handle;
+}
 
 void RoutineScheduler::release(RoutineRecord* r) {
     r->active = false;
@@ -413,8 +430,8 @@ void RoutineScheduler::compact() {
 }
 
 std::size_t RoutineScheduler::runningCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(active_.begin(), active_.end(), [](const RoutineRecord* r) { return !r->ended; }));
+    return static_cast<std::size_t>(std::count_if(
+        active_.begin(), active_.end(), [](const RoutineRecord* r) { return !r->ended; }));
 }
 
 void RoutineScheduler::clear() {

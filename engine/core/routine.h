@@ -12,7 +12,7 @@ struct RoutineRecord;
 
 // Handle of a started routine. Stays valid to test after the routine ended.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
 
     // True while the routine has neither finished nor been stopped.
@@ -21,7 +21,7 @@ public:
     bool isNone() const { return index_ == 0; }
     friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
 
-private:
+  private:
     friend class RoutineScheduler;
     RoutineHandle(std::uint32_t index, std::uint32_t generation)
         : index_(index), generation_(generation) {}
@@ -37,7 +37,7 @@ private:
 // Nothing runs until a Behaviour starts it. Arguments are copied into the routine;
 // a lambda's captures are not, so wrap capturing lambdas with makeRoutine().
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineRecord* record = nullptr;
 
@@ -76,7 +76,7 @@ public:
     };
     Awaiter operator co_await() && { return Awaiter{release()}; }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };
@@ -116,21 +116,35 @@ struct WaitRoutine {
 };
 
 // Resumes in the next frame's routine step.
-inline WaitFrames nextFrame() { return {1}; }
+inline WaitFrames nextFrame() {
+    return {1};
+}
 // Resumes in the routine step n frames later (n <= 0: does not wait).
-inline WaitFrames waitFrames(int n) { return {n}; }
+inline WaitFrames waitFrames(int n) {
+    return {n};
+}
 // Resumes in the first routine step of a later frame whose game clock (scaled) is at
 // least `seconds` past the clock when the wait began; stands still at time scale 0.
-inline WaitSeconds waitSeconds(double seconds) { return {seconds, false}; }
+inline WaitSeconds waitSeconds(double seconds) {
+    return {seconds, false};
+}
 // The same on the real (unscaled) clock.
-inline WaitSeconds waitRealSeconds(double seconds) { return {seconds, true}; }
+inline WaitSeconds waitRealSeconds(double seconds) {
+    return {seconds, true};
+}
 // Resumes at the end of the current frame, after rendering (the next frame's end when
 // the wait begins during the end of a frame).
-inline WaitEndOfFrame endOfFrame() { return {}; }
+inline WaitEndOfFrame endOfFrame() {
+    return {};
+}
 // Tests the predicate at once, then in each later routine step; resumes when it holds.
-inline WaitUntil waitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
+inline WaitUntil waitUntil(std::function<bool()> predicate) {
+    return {std::move(predicate)};
+}
 // Waits until another started routine has ended (finished or stopped).
-inline WaitRoutine operator co_await(RoutineHandle handle) { return {handle}; }
+inline WaitRoutine operator co_await(RoutineHandle handle) {
+    return {handle};
+}
 
 // Keeps a capturing callable alive for the routine it makes:
 //   startRoutine(makeRoutine([this, done] () -> Routine { co_await nextFrame(); done(); }));

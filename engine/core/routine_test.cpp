@@ -1,11 +1,11 @@
 #include "engine/core/routine.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/console.h"
@@ -14,27 +14,31 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using engine::Routine;
 using engine::RoutineHandle;
+using ::testing::ElementsAre;
 
 // Where in the frame something happened: frame number and phase.
 struct Mark {
     std::int64_t frame;
     std::string what;
     friend bool operator==(const Mark&, const Mark&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Mark& m) { return os << m.frame << ":" << m.what; }
+    friend std::ostream& operator<<(std::ostream& os, const Mark& m) {
+        return os << m.frame << ":" << m.what;
+    }
 };
 
 std::vector<Mark> marks;
-void mark(std::string what) { marks.push_back({engine::Time::frameCount(), std::move(what)}); }
+void mark(std::string what) {
+    marks.push_back({engine::Time::frameCount(), std::move(what)});
+}
 
 // Hosts routines and marks its per-frame callbacks when asked to.
 class Host : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Host)
     ENGINE_MESSAGES(Behaviour, ENGINE_MESSAGE(ping))
 
-public:
+  public:
     bool markFrames = false;
     std::function<void(Host&)> onUpdate;
     void update() override {
@@ -48,7 +52,7 @@ public:
 };
 
 class RoutineTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         marks.clear();
@@ -72,8 +76,9 @@ TEST_F(RoutineTest, FirstStepRunsInsideStartAndLaterStepsInTheRoutinePhase) {
     EXPECT_THAT(marks, ElementsAre(Mark{1, "r.begin"}));
     EXPECT_TRUE(h.isRunning());
     runFrames(2);
-    EXPECT_THAT(marks, ElementsAre(Mark{1, "r.begin"}, Mark{2, "update"}, Mark{2, "r.step"}, Mark{2, "lateUpdate"},
-                                   Mark{3, "update"}, Mark{3, "r.step"}, Mark{3, "lateUpdate"}));
+    EXPECT_THAT(marks, ElementsAre(Mark{1, "r.begin"}, Mark{2, "update"}, Mark{2, "r.step"},
+                                   Mark{2, "lateUpdate"}, Mark{3, "update"}, Mark{3, "r.step"},
+                                   Mark{3, "lateUpdate"}));
     EXPECT_FALSE(h.isRunning());
     EXPECT_EQ(host->routineCount(), 0u);
 }
@@ -119,20 +124,72 @@ TEST_F(RoutineTest, WaitsEndOnTheFrameTheyAskFor) {
         std::int64_t expectedFrame;  // the routine is started between frames 0 and 1
     };
     const std::vector<Case> cases = {
-        {"nextFrame", [] { return engine::makeRoutine([]() -> Routine { co_await engine::nextFrame(); mark("done"); }); }, 1},
-        {"waitFrames(5)", [] { return engine::makeRoutine([]() -> Routine { co_await engine::waitFrames(5); mark("done"); }); }, 5},
-        {"waitSeconds(0.5)", [] { return engine::makeRoutine([]() -> Routine { co_await engine::waitSeconds(0.5); mark("done"); }); }, 30},
-        {"waitSeconds(0.1f)", [] { return engine::makeRoutine([]() -> Routine { co_await engine::waitSeconds(0.1f); mark("done"); }); }, 6},
-        {"waitSeconds(0)", [] { return engine::makeRoutine([]() -> Routine { co_await engine::waitSeconds(0); mark("done"); }); }, 1},
-        {"waitRealSeconds(0.25)", [] { return engine::makeRoutine([]() -> Routine { co_await engine::waitRealSeconds(0.25); mark("done"); }); }, 15},
-        {"waitUntil(4 frames on)", [] {
-             const std::int64_t from = engine::Time::frameCount();
-             return engine::makeRoutine([from]() -> Routine {
-                 co_await engine::waitUntil([from] { return engine::Time::frameCount() >= from + 4; });
+        {"nextFrame",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::nextFrame();
                  mark("done");
              });
-         }, 4},
-        {"endOfFrame", [] { return engine::makeRoutine([]() -> Routine { co_await engine::endOfFrame(); mark("done"); }); }, 1},
+         },
+         1},
+        {"waitFrames(5)",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::waitFrames(5);
+                 mark("done");
+             });
+         },
+         5},
+        {"waitSeconds(0.5)",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::waitSeconds(0.5);
+                 mark("done");
+             });
+         },
+         30},
+        {"waitSeconds(0.1f)",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::waitSeconds(0.1f);
+                 mark("done");
+             });
+         },
+         6},
+        {"waitSeconds(0)",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::waitSeconds(0);
+                 mark("done");
+             });
+         },
+         1},
+        {"waitRealSeconds(0.25)",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::waitRealSeconds(0.25);
+                 mark("done");
+             });
+         },
+         15},
+        {"waitUntil(4 frames on)",
+         [] {
+             const std::int64_t from = engine::Time::frameCount();
+             return engine::makeRoutine([from]() -> Routine {
+                 co_await engine::waitUntil(
+                     [from] { return engine::Time::frameCount() >= from + 4; });
+                 mark("done");
+             });
+         },
+         4},
+        {"endOfFrame",
+         [] {
+             return engine::makeRoutine([]() -> Routine {
+                 co_await engine::endOfFrame();
+                 mark("done");
+             });
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,10 +234,12 @@ TEST_F(RoutineTest, EndsOnDestroyAndDeactivationButNotOnDisable) {
     const std::vector<Case> cases = {
         {"disable the host", [](Host* h) { h->setEnabled(false); }, true, 3},
         {"deactivate the object", [](Host* h) { h->gameObject()->setActive(false); }, false, 0},
-        {"deactivate a parent", [](Host* h) { h->transform()->parent()->gameObject()->setActive(false); }, false, 0},
+        {"deactivate a parent",
+         [](Host* h) { h->transform()->parent()->gameObject()->setActive(false); }, false, 0},
         // Destroyed at the end of the next frame, after that frame's routine step.
         {"destroy the host", [](Host* h) { engine::destroy(h); }, false, 1},
-        {"destroy the object at once", [](Host* h) { engine::destroyImmediate(h->gameObject()); }, false, 0},
+        {"destroy the object at once", [](Host* h) { engine::destroyImmediate(h->gameObject()); },
+         false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,10 +302,11 @@ TEST_F(RoutineTest, StopRoutineAndStopAllEndThemForGood) {
     runFrames(1);
     host->stopRoutine(b);
     runFrames(1);
-    EXPECT_THAT(marks, ElementsAre(Mark{0, "a.begin"}, Mark{0, "b.begin"}, Mark{0, "c.begin"}, Mark{1, "a.step"},
-                                   Mark{1, "b.step"}, Mark{1, "c.step"}, Mark{2, "a.step"}, Mark{2, "c.step"}));
+    EXPECT_THAT(marks, ElementsAre(Mark{0, "a.begin"}, Mark{0, "b.begin"}, Mark{0, "c.begin"},
+                                   Mark{1, "a.step"}, Mark{1, "b.step"}, Mark{1, "c.step"},
+                                   Mark{2, "a.step"}, Mark{2, "c.step"}));
     EXPECT_FALSE(b.isRunning());
-    host->stopRoutine(b);              // already ended: ignored
+    host->stopRoutine(b);                // already ended: ignored
     host->stopRoutine(RoutineHandle());  // none: ignored
     host->stopAllRoutines();
     EXPECT_FALSE(a.isRunning());
@@ -274,7 +334,8 @@ TEST_F(RoutineTest, RoutineCanStopItselfOrDestroyItsHost) {
         mark("never");
     }));
     runFrames(3);
-    EXPECT_THAT(marks, ElementsAre(Mark{1, "stopping"}, Mark{1, "after stop"}, Mark{1, "destroyed own host"}));
+    EXPECT_THAT(marks, ElementsAre(Mark{1, "stopping"}, Mark{1, "after stop"},
+                                   Mark{1, "destroyed own host"}));
 }
 
 TEST_F(RoutineTest, AwaitingARoutineResumesWhenItEnds) {
@@ -290,10 +351,11 @@ TEST_F(RoutineTest, AwaitingARoutineResumesWhenItEnds) {
         mark("instant ended");
     }));
     runFrames(4);
-    EXPECT_THAT(marks, ElementsAre(Mark{0, "child.begin"}, Mark{0, "waiting"}, Mark{1, "child.step"},
-                                   Mark{2, "child.step"}, Mark{2, "child ended"}, Mark{2, "nested.begin"},
-                                   Mark{3, "nested.step"}, Mark{3, "nested ended"}, Mark{3, "instant.begin"},
-                                   Mark{3, "instant ended"}));
+    EXPECT_THAT(marks,
+                ElementsAre(Mark{0, "child.begin"}, Mark{0, "waiting"}, Mark{1, "child.step"},
+                            Mark{2, "child.step"}, Mark{2, "child ended"}, Mark{2, "nested.begin"},
+                            Mark{3, "nested.step"}, Mark{3, "nested ended"},
+                            Mark{3, "instant.begin"}, Mark{3, "instant ended"}));
 }
 
 TEST_F(RoutineTest, AwaitedRoutineEndingAfterTheWaiterRanThisFrameResumesItNextFrame) {
@@ -308,8 +370,8 @@ TEST_F(RoutineTest, AwaitedRoutineEndingAfterTheWaiterRanThisFrameResumesItNextF
     }));
     later = other->startRoutine(steps("later", 1));
     runFrames(3);
-    EXPECT_THAT(marks, ElementsAre(Mark{0, "later.begin"}, Mark{1, "waiter stepped"}, Mark{1, "later.step"},
-                                   Mark{2, "waiter resumed"}));
+    EXPECT_THAT(marks, ElementsAre(Mark{0, "later.begin"}, Mark{1, "waiter stepped"},
+                                   Mark{1, "later.step"}, Mark{2, "waiter resumed"}));
 }
 
 TEST_F(RoutineTest, StoppingAWaiterStopsItsNestedRoutine) {
@@ -332,7 +394,8 @@ TEST_F(RoutineTest, AnExceptionEndsOnlyItsRoutineAndIsLogged) {
     }));
     host->startRoutine(steps("fine", 2));
     runFrames(3);
-    EXPECT_THAT(marks, ElementsAre(Mark{0, "fine.begin"}, Mark{1, "fine.step"}, Mark{2, "fine.step"}));
+    EXPECT_THAT(marks,
+                ElementsAre(Mark{0, "fine.begin"}, Mark{1, "fine.step"}, Mark{2, "fine.step"}));
     EXPECT_TRUE(console.contains(engine::LogType::Error, "boom"));
     EXPECT_TRUE(console.contains(engine::LogType::Error, "Test.Host on 'host'"));
 }

@@ -63,9 +63,13 @@ void CallbackList::compact() {
 
 Runtime::Runtime() : sceneManager_(new SceneManager()) {}
 
-Runtime::~Runtime() { destroyEverything(); }
+Runtime::~Runtime() {
+    destroyEverything();
+}
 
-Runtime::DispatchScope::DispatchScope() { ++dispatchDepth_; }
+Runtime::DispatchScope::DispatchScope() {
+    ++dispatchDepth_;
+}
 
 Runtime::DispatchScope::~DispatchScope() {
     if (--dispatchDepth_ == 0 && current_ != nullptr) current_->flushFrees();
@@ -120,7 +124,8 @@ std::vector<GameObject*>* Runtime::rootListOf(GameObject* object) {
 
 void Runtime::setSceneRecursive(GameObject* object, Scene* scene) {
     object->scene_ = scene;
-    for (Transform* child : object->transform_->children_) setSceneRecursive(child->gameObject(), scene);
+    for (Transform* child : object->transform_->children_)
+        setSceneRecursive(child->gameObject(), scene);
 }
 
 void Runtime::attach(GameObject* object, Component* c) {
@@ -142,7 +147,9 @@ void Runtime::listsRemove(Component* c) {
     fixedUpdate_.remove(c);
 }
 
-void Runtime::queueStart(Component* c) { startQueue_.push_back(c->handle()); }
+void Runtime::queueStart(Component* c) {
+    startQueue_.push_back(c->handle());
+}
 
 void Runtime::stopRoutinesOf(GameObject* object) {
     for (auto& c : object->components_) {
@@ -169,10 +176,12 @@ void Runtime::refreshObject(GameObject* object) {
     // Children may be reparented or destroyed by the callbacks: walk a snapshot.
     std::vector<ObjectHandle> children;
     children.reserve(object->transform_->children_.size());
-    for (Transform* t : object->transform_->children_) children.push_back(t->gameObject()->handle());
+    for (Transform* t : object->transform_->children_)
+        children.push_back(t->gameObject()->handle());
     for (ObjectHandle h : children) {
         auto* child = static_cast<GameObject*>(Object::resolve(h));
-        if (child != nullptr && child->transform_->parent_ == object->transform_) refreshObject(child);
+        if (child != nullptr && child->transform_->parent_ == object->transform_)
+            refreshObject(child);
         if (object->activeInHierarchy_ != desired) return;
     }
 }
@@ -205,7 +214,8 @@ void Runtime::requestDestroy(Object* object) {
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (c->destroyed_ || c->destroyRequested_) return;
         if (dynamic_cast<Transform*>(c) != nullptr) {
-            Console::error("[Engine] A Transform cannot be destroyed; destroy its game object instead");
+            Console::error(
+                "[Engine] A Transform cannot be destroyed; destroy its game object instead");
             return;
         }
         c->destroyRequested_ = true;
@@ -275,7 +285,8 @@ void Runtime::destroyObjectNow(GameObject* object) {
     Transform* parent = object->transform_->parent_;
     if (parent != nullptr) {
         auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), object->transform_), siblings.end());
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object->transform_),
+                       siblings.end());
         object->transform_->parent_ = nullptr;
     } else if (std::vector<GameObject*>* roots = rootListOf(object)) {
         roots->erase(std::remove(roots->begin(), roots->end(), object), roots->end());
@@ -314,7 +325,8 @@ void Runtime::flushFrees() {
         for (Component* c : components) {
             GameObject* owner = c->gameObject_;
             auto& list = owner->components_;
-            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            auto it =
+                std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it != list.end()) list.erase(it);
         }
         std::vector<GameObject*> objects;
@@ -347,7 +359,8 @@ void Runtime::runFixedPhase() {
     while (t.fixedTime + t.fixedDelta <= t.time + 1e-6) {  // within a microsecond, as waits
         t.fixedTime += t.fixedDelta;
         t.inFixedStep = true;
-        fixedUpdate_.walk([](Component* c) { guarded(c, "fixedUpdate", [c] { c->fixedUpdate(); }); });
+        fixedUpdate_.walk(
+            [](Component* c) { guarded(c, "fixedUpdate", [c] { c->fixedUpdate(); }); });
         runHooks(FramePhase::PhysicsStep);
         t.inFixedStep = false;
     }
@@ -407,8 +420,12 @@ void Runtime::deliverApplicationEvents() {
             }
         }
         switch (e.kind) {
-            case AppEventKind::Pause: Application::dispatchPause(e.flag); break;
-            case AppEventKind::Focus: Application::dispatchFocus(e.flag); break;
+            case AppEventKind::Pause:
+                Application::dispatchPause(e.flag);
+                break;
+            case AppEventKind::Focus:
+                Application::dispatchFocus(e.flag);
+                break;
             case AppEventKind::Quit:
                 quitDelivered = true;
                 Application::dispatchQuit();

@@ -24,7 +24,7 @@ namespace engine {
 // clears the component's wanted bit; entries are dropped when the list is not being
 // walked, so a component disabled or destroyed mid-walk is skipped safely.
 class CallbackList {
-public:
+  public:
     explicit CallbackList(std::uint32_t bit) : bit_(bit) {}
     void add(Component* c);
     void remove(Component* c);
@@ -34,7 +34,7 @@ public:
     void compact();
     std::size_t size() const { return items_.size(); }
 
-private:
+  private:
     friend class Runtime;
     void mergePending();
 
@@ -46,7 +46,16 @@ private:
 };
 
 struct alignas(64) RoutineRecord {
-    enum class Wait : std::uint8_t { None, Frames, Seconds, RealSeconds, EndOfFrame, Until, Routine, Ready };
+    enum class Wait : std::uint8_t {
+        None,
+        Frames,
+        Seconds,
+        RealSeconds,
+        EndOfFrame,
+        Until,
+        Routine,
+        Ready
+    };
     // Rarely used parts, made on first use and kept with the slot.
     struct Extra {
         std::function<bool()> predicate;
@@ -70,10 +79,10 @@ struct alignas(64) RoutineRecord {
     Wait wait = Wait::None;
     bool running = false;
     bool ended = false;
-    bool active = false;             // in the scheduler's list
+    bool active = false;  // in the scheduler's list
     std::uint32_t index = 0;
     std::uint32_t generation = 0;
-    std::uint32_t hostIndex = 0;     // place in the host's list of routines
+    std::uint32_t hostIndex = 0;  // place in the host's list of routines
     double target = 0.0;
     Behaviour* host = nullptr;
     std::unique_ptr<Extra> extra_;
@@ -81,7 +90,7 @@ struct alignas(64) RoutineRecord {
 
 // Runs routines: first steps on start, the routine step, end-of-frame waits.
 class RoutineScheduler {
-public:
+  public:
     ~RoutineScheduler();
     RoutineHandle start(Behaviour* host, Routine::Handle coroutine);
     // Starts a nested routine for `caller`; true if the caller must wait for it.
@@ -91,13 +100,15 @@ public:
     void step();
     void endOfFrame();
     RoutineRecord* find(RoutineHandle handle) const;
-    RoutineHandle handleOf(const RoutineRecord* record) const { return {record->index, record->generation}; }
+    RoutineHandle handleOf(const RoutineRecord* record) const {
+        return {record->index, record->generation};
+    }
     void waitFor(RoutineRecord* waiter, RoutineHandle awaited);
     void waitEndOfFrame(RoutineRecord* record);
     std::size_t runningCount() const;
     void clear();
 
-private:
+  private:
     RoutineRecord* allocate();
     void resume(RoutineRecord* record);
     void finish(RoutineRecord* record);
@@ -112,7 +123,9 @@ private:
 
     // Records live in chunks, so that a routine step walks mostly adjacent memory.
     static constexpr std::size_t kChunk = 256;
-    RoutineRecord& slot(std::uint32_t index) const { return chunks_[index / kChunk][index % kChunk]; }
+    RoutineRecord& slot(std::uint32_t index) const {
+        return chunks_[index / kChunk][index % kChunk];
+    }
     std::vector<std::unique_ptr<RoutineRecord[]>> chunks_;
     std::uint32_t slotCount_ = 0;
     std::vector<std::uint32_t> free_;
@@ -124,7 +137,7 @@ private:
 };
 
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
 
@@ -170,11 +183,21 @@ public:
     static void logException(const Component* c, const char* what, const char* message);
 
     // Phase helpers (callbacks of Component are protected; Runtime is a friend).
-    static void callAwake(Component* c) { guarded(c, "awake", [c] { c->awake(); }); }
-    static void callOnEnable(Component* c) { guarded(c, "onEnable", [c] { c->onEnable(); }); }
-    static void callOnDisable(Component* c) { guarded(c, "onDisable", [c] { c->onDisable(); }); }
-    static void callOnDestroy(Component* c) { guarded(c, "onDestroy", [c] { c->onDestroy(); }); }
-    static void callStart(Component* c) { guarded(c, "start", [c] { c->start(); }); }
+    static void callAwake(Component* c) {
+        guarded(c, "awake", [c] { c->awake(); });
+    }
+    static void callOnEnable(Component* c) {
+        guarded(c, "onEnable", [c] { c->onEnable(); });
+    }
+    static void callOnDisable(Component* c) {
+        guarded(c, "onDisable", [c] { c->onDisable(); });
+    }
+    static void callOnDestroy(Component* c) {
+        guarded(c, "onDestroy", [c] { c->onDestroy(); });
+    }
+    static void callStart(Component* c) {
+        guarded(c, "start", [c] { c->start(); });
+    }
     static void callParentChanged(Component* c) {
         guarded(c, "onTransformParentChanged", [c] { c->onTransformParentChanged(); });
     }
@@ -220,7 +243,7 @@ public:
     };
     std::vector<AppEvent> appEvents;
 
-private:
+  private:
     static Runtime* current_;
     static int dispatchDepth_;
 

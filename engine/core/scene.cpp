@@ -10,7 +10,8 @@ Scene::~Scene() = default;
 GameObject* Scene::createObject(std::string name) {
     Runtime* rt = Runtime::current();
     if (rt == nullptr || state_ == State::Unloaded) {
-        Console::error("[Scene] Cannot create '" + name + "' in the unloaded scene '" + name_ + "'");
+        Console::error("[Scene] Cannot create '" + name + "' in the unloaded scene '" + name_ +
+                       "'");
         return nullptr;
     }
     return rt->createObject(std::move(name), this, nullptr);

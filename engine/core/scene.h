@@ -14,7 +14,7 @@ class Runtime;
 // by SceneManager; a Scene stays valid to ask after it was unloaded (isLoaded() false,
 // no objects).
 class Scene {
-public:
+  public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
@@ -32,7 +32,7 @@ public:
     std::size_t rootCount() const { return roots_.size(); }
     const std::vector<GameObject*>& rootGameObjects() const { return roots_; }
 
-private:
+  private:
     friend class Runtime;
     friend class SceneManager;
     friend class GameObject;

@@ -40,16 +40,19 @@ void SceneManager::registerScene(std::string name, Builder builder) {
 }
 
 bool SceneManager::isRegistered(std::string_view name) const {
-    return std::any_of(builders_.begin(), builders_.end(), [name](const auto& p) { return p.first == name; });
+    return std::any_of(builders_.begin(), builders_.end(),
+                       [name](const auto& p) { return p.first == name; });
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name,
+                                                             LoadSceneMode mode) {
     if (!isRegistered(name)) {
         Console::error("[SceneManager] Scene '" + std::string(name) + "' is not registered");
         return nullptr;
     }
     auto op = std::shared_ptr<AsyncOperation>(new AsyncOperation());
-    pending_.push_back(Pending{std::string(name), mode, false, nullptr, detail::timeState().frameCount + 1, op});
+    pending_.push_back(
+        Pending{std::string(name), mode, false, nullptr, detail::timeState().frameCount + 1, op});
     return op;
 }
 
@@ -95,7 +98,8 @@ Scene* SceneManager::finishLoad(const std::string& name, LoadSceneMode mode) {
         try {
             builder(*scene);
         } catch (const std::exception& e) {
-            Console::error("[SceneManager] Exception while building scene '" + name + "': " + e.what());
+            Console::error("[SceneManager] Exception while building scene '" + name +
+                           "': " + e.what());
         }
     }
     building_ = previousBuilding;
@@ -106,14 +110,16 @@ Scene* SceneManager::finishLoad(const std::string& name, LoadSceneMode mode) {
 
     const std::vector<GameObject*> roots = scene->roots_;
     for (GameObject* root : roots) {
-        if (!root->isDestroyed() && root->scene() == scene && rt != nullptr) rt->refreshObject(root);
+        if (!root->isDestroyed() && root->scene() == scene && rt != nullptr)
+            rt->refreshObject(root);
     }
     const auto listeners = listeners_;
     for (const auto& [id, listener] : listeners) {
         try {
             listener(*scene, mode);
         } catch (const std::exception& e) {
-            Console::error(std::string("[SceneManager] Exception in a sceneLoaded listener: ") + e.what());
+            Console::error(std::string("[SceneManager] Exception in a sceneLoaded listener: ") +
+                           e.what());
         }
     }
     return scene;
@@ -176,7 +182,8 @@ bool SceneManager::setActiveScene(Scene* scene) {
 }
 
 int SceneManager::sceneCount() const {
-    return static_cast<int>(std::count_if(loaded_.begin(), loaded_.end(), [](Scene* s) { return !s->persistent_; }));
+    return static_cast<int>(
+        std::count_if(loaded_.begin(), loaded_.end(), [](Scene* s) { return !s->persistent_; }));
 }
 
 Scene* SceneManager::getSceneAt(int index) const {
@@ -201,8 +208,8 @@ void SceneManager::dontDestroyOnLoad(GameObject* object) {
         return;
     }
     if (object->transform()->parent() != nullptr) {
-        Console::warning("[SceneManager] dontDestroyOnLoad only works for root objects; '" + object->name() +
-                         "' has a parent");
+        Console::warning("[SceneManager] dontDestroyOnLoad only works for root objects; '" +
+                         object->name() + "' has a parent");
         return;
     }
     Runtime* rt = Runtime::current();
@@ -250,7 +257,8 @@ void SceneManager::processPending(std::int64_t frame) {
             try {
                 cb(*p.operation);
             } catch (const std::exception& e) {
-                Console::error(std::string("[SceneManager] Exception in a completion callback: ") + e.what());
+                Console::error(std::string("[SceneManager] Exception in a completion callback: ") +
+                               e.what());
             }
         }
     }

@@ -19,7 +19,7 @@ enum class LoadSceneMode { Single, Additive };
 // Progress of an asynchronous scene load or unload. isDone turns true at the end of a
 // frame, after the scene's objects received awake()/onEnable() and sceneLoaded fired.
 class AsyncOperation {
-public:
+  public:
     bool isDone() const { return done_; }
     float progress() const { return done_ ? 1.0f : 0.0f; }
     // The scene loaded or unloaded (nullptr when the name was not registered).
@@ -27,7 +27,7 @@ public:
     // Called once when done; at once if already done.
     void onCompleted(std::function<void(AsyncOperation&)> callback);
 
-private:
+  private:
     friend class SceneManager;
     friend class Runtime;
     bool done_ = false;
@@ -38,7 +38,7 @@ private:
 // Scenes by name. A scene is a builder function registered by name; loading runs it to
 // create the objects, then activates them. Reached through Engine::current().
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
     using SceneLoadedListener = std::function<void(Scene&, LoadSceneMode)>;
     using ListenerId = std::uint64_t;
@@ -89,7 +89,7 @@ public:
     ListenerId addSceneLoadedListener(SceneLoadedListener listener);
     void removeSceneLoadedListener(ListenerId id);
 
-private:
+  private:
     friend class Runtime;
     friend class Engine;
     SceneManager() = default;

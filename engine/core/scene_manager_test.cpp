@@ -1,10 +1,10 @@
 #include "engine/core/scene_manager.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/console.h"
@@ -13,19 +13,23 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using engine::LoadSceneMode;
+using ::testing::ElementsAre;
 
 std::vector<std::string> journal;
 
 class Part : public engine::Behaviour {
     ENGINE_COMPONENT(Test, Part)
 
-public:
+  public:
     std::string label;  // set by the builder: visible in awake
-    void awake() override { journal.push_back(label + ".awake f" + std::to_string(engine::Time::frameCount())); }
+    void awake() override {
+        journal.push_back(label + ".awake f" + std::to_string(engine::Time::frameCount()));
+    }
     void onEnable() override { journal.push_back(label + ".onEnable"); }
-    void start() override { journal.push_back(label + ".start f" + std::to_string(engine::Time::frameCount())); }
+    void start() override {
+        journal.push_back(label + ".start f" + std::to_string(engine::Time::frameCount()));
+    }
     void onDestroy() override { journal.push_back(label + ".onDestroy"); }
 };
 
@@ -37,14 +41,15 @@ void buildWith(engine::Scene& scene, const std::string& label) {
 }
 
 class SceneManagerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         journal.clear();
         scenes().registerScene("Menu", [](engine::Scene& s) { buildWith(s, "menu"); });
         scenes().registerScene("Game", [](engine::Scene& s) { buildWith(s, "game"); });
         scenes().addSceneLoadedListener([](engine::Scene& s, LoadSceneMode mode) {
-            journal.push_back("loaded " + s.name() + (mode == LoadSceneMode::Additive ? " additive" : " single"));
+            journal.push_back("loaded " + s.name() +
+                              (mode == LoadSceneMode::Additive ? " additive" : " single"));
         });
     }
 };
@@ -76,10 +81,12 @@ TEST_F(SceneManagerTest, LoadRequestedDuringAFrameIsNotDoneInThatFrame) {
     std::shared_ptr<engine::AsyncOperation> op;
     struct Loader : engine::Behaviour {
         ENGINE_COMPONENT(Test, Loader)
-    public:
+      public:
         std::shared_ptr<engine::AsyncOperation>* out = nullptr;
         void update() override {
-            if (engine::Time::frameCount() == 1) *out = engine::SceneManager::current()->loadSceneAsync("Game", LoadSceneMode::Additive);
+            if (engine::Time::frameCount() == 1)
+                *out = engine::SceneManager::current()->loadSceneAsync("Game",
+                                                                       LoadSceneMode::Additive);
         }
     };
     createObject("loader")->addComponent<Loader>()->out = &op;
@@ -103,8 +110,8 @@ TEST_F(SceneManagerTest, SingleLoadReplacesScenesButKeepsPersistentObjects) {
     auto op = scenes().loadSceneAsync("Game", LoadSceneMode::Single);
     runFrames(1);
     ASSERT_TRUE(op->isDone());
-    EXPECT_THAT(journal, ElementsAre("kept.start f1", "lost.start f1", "lost.onDestroy", "game.awake f1",
-                                     "game.onEnable", "loaded Game single"));
+    EXPECT_THAT(journal, ElementsAre("kept.start f1", "lost.start f1", "lost.onDestroy",
+                                     "game.awake f1", "game.onEnable", "loaded Game single"));
     EXPECT_EQ(scenes().sceneCount(), 1);
     EXPECT_EQ(scenes().activeScene(), op->scene());
     EXPECT_FALSE(scene().isLoaded());  // the old scene object stays valid to ask

@@ -66,7 +66,8 @@ std::string findFolder(AssetState& s) {
 // The relative path, normalised, when it stays inside the folder.
 std::optional<fs::path> safeRelative(std::string_view relativePath) {
     const fs::path rel = fs::path(std::string(relativePath)).lexically_normal();
-    if (relativePath.empty() || rel.is_absolute() || rel.has_root_name() || rel.empty()) return std::nullopt;
+    if (relativePath.empty() || rel.is_absolute() || rel.has_root_name() || rel.empty())
+        return std::nullopt;
     for (const auto& part : rel)
         if (part == "..") return std::nullopt;
     return rel;
@@ -90,8 +91,10 @@ std::string Assets::folder() {
 void Assets::setFolder(std::string path) {
     auto& s = assets();
     std::lock_guard lock(s.mutex);
-    if (path.empty()) s.explicitFolder.reset();
-    else s.explicitFolder = std::move(path);
+    if (path.empty())
+        s.explicitFolder.reset();
+    else
+        s.explicitFolder = std::move(path);
     s.folder.reset();
 }
 
@@ -111,7 +114,8 @@ std::string Assets::path(std::string_view relativePath) {
 std::optional<std::string> Assets::readText(std::string_view relativePath) {
     const auto rel = safeRelative(relativePath);
     if (!rel) {
-        Console::error("[Assets] Refused asset path \"" + std::string(relativePath) + "\": not inside the assets folder");
+        Console::error("[Assets] Refused asset path \"" + std::string(relativePath) +
+                       "\": not inside the assets folder");
         return std::nullopt;
     }
     const std::string base = folder();

@@ -9,9 +9,10 @@ namespace engine {
 // A named text shipped with the application (configuration scripts, language files).
 // Scene builders load one from the assets folder or make one from a string.
 class TextAsset {
-public:
+  public:
     TextAsset() = default;
-    TextAsset(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+    TextAsset(std::string name, std::string text)
+        : name_(std::move(name)), text_(std::move(text)) {}
 
     // Reads assets/<relativePath>; the name is the file name without its extension.
     // A missing or unreadable file logs an error and gives std::nullopt.
@@ -20,14 +21,14 @@ public:
     const std::string& name() const { return name_; }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string name_;
     std::string text_;
 };
 
 // The assets folder and reading files from it.
 class Assets {
-public:
+  public:
     // The folder, found once: setFolder's path; else $ARCADE_ASSETS_DIR; else an "assets"
     // folder beside the executable or in one of its parent folders; else
     // $ARCADE_SOURCE_DIR/assets; else the fallback the executable registered.

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TextAssetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string templ = (fs::temp_directory_path() / "assets-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -52,7 +52,8 @@ TEST_F(TextAssetTest, ReadsFilesBelowTheAssetsFolder) {
 
 TEST_F(TextAssetTest, MissingOrEscapingPathsLogAnErrorAndGiveNothing) {
     put("../secret.txt", "outside");
-    const char* bad[] = {"nope.txt", "config", "../secret.txt", "config/../../secret.txt", "/etc/passwd", ""};
+    const char* bad[] = {"nope.txt",    "config", "../secret.txt", "config/../../secret.txt",
+                         "/etc/passwd", ""};
     for (const char* path : bad) {
         ConsoleCapture capture;
         EXPECT_FALSE(Assets::readText(path).has_value()) << path;
@@ -60,7 +61,8 @@ TEST_F(TextAssetTest, MissingOrEscapingPathsLogAnErrorAndGiveNothing) {
         EXPECT_EQ(capture.count(LogType::Error), 2u) << path;
     }
     EXPECT_EQ(Assets::path("../secret.txt"), "");
-    EXPECT_EQ(Assets::path("config/bootstrap.txt"), (root_ / "assets" / "config" / "bootstrap.txt").string());
+    EXPECT_EQ(Assets::path("config/bootstrap.txt"),
+              (root_ / "assets" / "config" / "bootstrap.txt").string());
 }
 
 TEST_F(TextAssetTest, FolderIsFoundFromTheEnvironment) {
@@ -71,8 +73,10 @@ TEST_F(TextAssetTest, FolderIsFoundFromTheEnvironment) {
     Assets::setFolder({});  // forget the folder found before
     EXPECT_EQ(Assets::folder(), (root_ / "assets").string());
     EXPECT_EQ(Assets::readText("empty.txt"), "");
-    if (old) ::setenv("ARCADE_ASSETS_DIR", saved.c_str(), 1);
-    else ::unsetenv("ARCADE_ASSETS_DIR");
+    if (old)
+        ::setenv("ARCADE_ASSETS_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("ARCADE_ASSETS_DIR");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace engine {
 // step and the fixed clock. Clocks are kept in double; float getters are there for code
 // that works in floats.
 class Time {
-public:
+  public:
     // Scaled step of this frame: unscaledDeltaTime() × timeScale().
     static float deltaTime();
     static double deltaTimeAsDouble();
@@ -51,7 +51,7 @@ public:
     static int vSyncCount();
     static void setVSyncCount(int count);
 
-private:
+  private:
     friend class Runtime;
     friend class Engine;
     static void reset();

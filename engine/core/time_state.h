@@ -26,6 +26,8 @@ struct TimeState {
 
 // Constant-initialised, so reading it needs no guard.
 extern TimeState timeStateInstance;
-inline TimeState& timeState() { return timeStateInstance; }
+inline TimeState& timeState() {
+    return timeStateInstance;
+}
 
 }  // namespace engine::detail

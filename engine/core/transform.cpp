@@ -108,7 +108,8 @@ bool Transform::isChildOf(const Transform* ancestor) const {
 
 Transform* Transform::getChild(int index) const {
     if (index < 0 || index >= childCount()) {
-        Console::error("[Transform] Child index " + std::to_string(index) + " out of range on '" + name() + "'");
+        Console::error("[Transform] Child index " + std::to_string(index) + " out of range on '" +
+                       name() + "'");
         return nullptr;
     }
     return children_[static_cast<std::size_t>(index)];
@@ -143,7 +144,8 @@ std::vector<Transform*>* siblingTransforms(Transform* t) {
 int Transform::getSiblingIndex() const {
     auto* self = const_cast<Transform*>(this);
     if (std::vector<Transform*>* siblings = siblingTransforms(self)) {
-        return static_cast<int>(std::find(siblings->begin(), siblings->end(), self) - siblings->begin());
+        return static_cast<int>(std::find(siblings->begin(), siblings->end(), self) -
+                                siblings->begin());
     }
     Runtime* rt = Runtime::current();
     if (rt == nullptr || gameObject() == nullptr) return 0;
@@ -171,10 +173,13 @@ void Transform::setSiblingIndex(int index) {
     }
     Runtime* rt = Runtime::current();
     if (rt == nullptr || gameObject() == nullptr) return;
-    if (std::vector<GameObject*>* roots = rt->rootListOf(gameObject())) moveTo(*roots, gameObject(), index);
+    if (std::vector<GameObject*>* roots = rt->rootListOf(gameObject()))
+        moveTo(*roots, gameObject(), index);
 }
 
-void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }
+void Transform::setAsLastSibling() {
+    setSiblingIndex(1 << 30);
+}
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Runtime* rt = Runtime::current();
@@ -187,12 +192,13 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
             return;
         }
         if (parent->isChildOf(this)) {
-            Console::error("[Transform] Cannot parent '" + name() + "' under itself or its own child '" +
-                           parent->name() + "'");
+            Console::error("[Transform] Cannot parent '" + name() +
+                           "' under itself or its own child '" + parent->name() + "'");
             return;
         }
         if (parent->gameObject()->isTemplate() != self->isTemplate()) {
-            Console::error("[Transform] Cannot move '" + name() + "' between a template and a scene");
+            Console::error("[Transform] Cannot move '" + name() +
+                           "' between a template and a scene");
             return;
         }
     }

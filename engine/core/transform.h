@@ -18,7 +18,7 @@ enum class Space { World, Self };
 class Transform : public Component {
     ENGINE_COMPONENT(engine, Transform)
 
-public:
+  public:
     Transform() = default;
     // Copies the local placement only; instantiate wires parent and children.
     Transform(const Transform& other);
@@ -30,7 +30,9 @@ public:
     Vector3 localScale() const { return localScale_; }
     void setLocalScale(const Vector3& s) { localScale_ = s; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vector3& degrees) { localRotation_ = Quaternion::euler(degrees); }
+    void setLocalEulerAngles(const Vector3& degrees) {
+        localRotation_ = Quaternion::euler(degrees);
+    }
 
     Vector3 position() const;
     void setPosition(const Vector3& p);
@@ -83,7 +85,7 @@ public:
     void setAsFirstSibling() { setSiblingIndex(0); }
     void setAsLastSibling();
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
 

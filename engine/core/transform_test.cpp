@@ -1,10 +1,10 @@
 #include "engine/core/transform.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/console.h"
@@ -12,11 +12,11 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using engine::GameObject;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
+using ::testing::ElementsAre;
 
 void expectNear(const Vector3& a, const Vector3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
@@ -44,7 +44,8 @@ TEST_F(TransformTest, WorldPlacementComposesThroughParents) {
     expectNear(child->transform()->right(), {0, 1, 0});
     expectNear(child->transform()->lossyScale(), {2, 2, 2});
     expectNear(parent->transform()->inverseTransformPoint({10, 2, 0}), {1, 0, 0});
-    expectNear(child->transform()->localToWorldMatrix().multiplyPoint3x4(Vector3::zero), {10, 2, 0});
+    expectNear(child->transform()->localToWorldMatrix().multiplyPoint3x4(Vector3::zero),
+               {10, 2, 0});
 
     child->transform()->setPosition({10, 4, 0});
     expectNear(child->transform()->localPosition(), {2, 0, 0});
@@ -135,7 +136,7 @@ std::vector<std::string> watchLog;  // outlives the test's objects, which go at 
 TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
     struct Watch : engine::Behaviour {
         ENGINE_COMPONENT(Test, Watch)
-    public:
+      public:
         explicit Watch(std::vector<std::string>* log) : log(log) {}
         std::vector<std::string>* log;
         void onEnable() override { log->push_back("enable"); }

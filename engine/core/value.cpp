@@ -11,7 +11,9 @@ Value::Value(Component* component) : kind_(Kind::Component), component_(componen
 Value::Value(Map map) : kind_(Kind::Map), map_(std::make_unique<Map>(std::move(map))) {}
 Value::Value(List list) : kind_(Kind::List), list_(std::make_unique<List>(std::move(list))) {}
 
-Value::Value(const Value& other) { copyFrom(other); }
+Value::Value(const Value& other) {
+    copyFrom(other);
+}
 
 Value::Value(Value&& other) noexcept
     : kind_(other.kind_),
@@ -122,16 +124,26 @@ bool operator==(const Value& a, const Value& b) {
 
 std::string Value::kindName() const {
     switch (kind_) {
-        case Kind::None: return "none";
-        case Kind::Bool: return "bool";
-        case Kind::Int: return "int";
-        case Kind::Double: return "double";
-        case Kind::String: return "string";
-        case Kind::GameObject: return "GameObject";
-        case Kind::Component: return "Component";
-        case Kind::Map: return "map";
-        case Kind::List: return "list";
-        case Kind::Other: return other_->type().name();
+        case Kind::None:
+            return "none";
+        case Kind::Bool:
+            return "bool";
+        case Kind::Int:
+            return "int";
+        case Kind::Double:
+            return "double";
+        case Kind::String:
+            return "string";
+        case Kind::GameObject:
+            return "GameObject";
+        case Kind::Component:
+            return "Component";
+        case Kind::Map:
+            return "map";
+        case Kind::List:
+            return "list";
+        case Kind::Other:
+            return other_->type().name();
     }
     return "none";
 }

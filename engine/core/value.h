@@ -26,7 +26,7 @@ class Component;
 // Components are held as Ref<Component>: is<Foo*>() and as<Foo*>() test the live
 // target's dynamic type.
 class Value {
-public:
+  public:
     enum class Kind { None, Bool, Int, Double, String, GameObject, Component, Map, List, Other };
     using Map = std::map<std::string, Value, std::less<>>;
     using List = std::vector<Value>;
@@ -35,8 +35,8 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : kind_(Kind::Bool), int_(b ? 1 : 0) {}
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    Value(I i) : kind_(Kind::Int), int_(static_cast<std::int64_t>(i)) {}
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Value(I i)
+        : kind_(Kind::Int), int_(static_cast<std::int64_t>(i)) {}
     Value(double d) : kind_(Kind::Double), double_(d) {}
     Value(float f) : kind_(Kind::Double), double_(f) {}
     Value(const char* s) : kind_(Kind::String), string_(s ? s : "") {}
@@ -46,11 +46,11 @@ public:
     Value(Ref<GameObject> object);
     Value(Component* component);
     template <class C>
-        requires(std::is_base_of_v<Component, C> && !std::is_same_v<C, Component>)
-    Value(C* component) : Value(static_cast<Component*>(component)) {}
+    requires(std::is_base_of_v<Component, C> && !std::is_same_v<C, Component>) Value(C* component)
+        : Value(static_cast<Component*>(component)) {}
     template <class C>
-        requires std::is_base_of_v<Component, C>
-    Value(const Ref<C>& component) : Value(static_cast<Component*>(component.get())) {}
+    requires std::is_base_of_v<Component, C> Value(const Ref<C>& component)
+        : Value(static_cast<Component*>(component.get())) {}
     Value(Map map);
     Value(List list);
 
@@ -91,7 +91,7 @@ public:
     // The name of the held kind ("none", "bool", ... or the C++ type of Other), for logs.
     std::string kindName() const;
 
-private:
+  private:
     struct HolderBase {
         virtual ~HolderBase() = default;
         virtual const std::type_info& type() const = 0;
@@ -140,7 +140,7 @@ template <class T>
 inline constexpr bool isInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 template <class T>
 inline constexpr bool isComponentPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<T>>>;
 }  // namespace detail
 
 template <class T>
@@ -156,8 +156,7 @@ bool Value::is() const {
     } else if constexpr (std::is_same_v<T, GameObject*> || std::is_same_v<T, Ref<GameObject>>) {
         return kind_ == Kind::GameObject;
     } else if constexpr (detail::isComponentPointer<T>) {
-        return kind_ == Kind::Component &&
-               dynamic_cast<T>(componentTarget()) != nullptr;
+        return kind_ == Kind::Component && dynamic_cast<T>(componentTarget()) != nullptr;
     } else if constexpr (std::is_same_v<T, Map>) {
         return kind_ == Kind::Map;
     } else if constexpr (std::is_same_v<T, List>) {

@@ -1,8 +1,8 @@
 #include "engine/core/value.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/core/behaviour.h"
 #include "testing/engine_fixture.h"
@@ -60,7 +60,7 @@ TEST(ValueTest, KindsAndExactTypeTests) {
 TEST(ValueTest, AsAnswersTheValueOrANeutralOne) {
     EXPECT_EQ(Value(42).as<int>(), 42);
     EXPECT_DOUBLE_EQ(Value(42).as<double>(), 42.0);  // integers widen
-    EXPECT_EQ(Value(2.9).as<int>(), 0);               // no narrowing
+    EXPECT_EQ(Value(2.9).as<int>(), 0);              // no narrowing
     EXPECT_EQ(Value("7").as<int>(), 0);
     EXPECT_EQ(Value().as<std::string>(), "");
     EXPECT_FALSE(Value(1).as<bool>());
@@ -92,8 +92,8 @@ TEST(ValueTest, Equality) {
     EXPECT_EQ(Value::of(ShakeLike{1, 2}), Value::of(ShakeLike{1, 2}));
     EXPECT_NE(Value::of(ShakeLike{1, 2}), Value::of(ShakeLike{1, 3}));
     Value nc = Value::of(NotComparable{1});
-    EXPECT_EQ(nc, Value(nc));                      // the same box
-    EXPECT_NE(nc, Value::of(NotComparable{1}));    // no == for the type: identity only
+    EXPECT_EQ(nc, Value(nc));                    // the same box
+    EXPECT_NE(nc, Value::of(NotComparable{1}));  // no == for the type: identity only
 }
 
 class ValueWithObjectsTest : public EngineFixture {};

@@ -72,7 +72,9 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return ascii::equalsIgnoreCase(a, b); }
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return ascii::equalsIgnoreCase(a, b);
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* state = static_cast<WebRequest::State*>(user);

@@ -83,7 +83,8 @@ void Camera::setRect(const Rect& rect) {
 
 Rect Camera::pixelRect() const {
     const float w = static_cast<float>(targetTexture_ ? targetTexture_->width() : Screen::width());
-    const float h = static_cast<float>(targetTexture_ ? targetTexture_->height() : Screen::height());
+    const float h =
+        static_cast<float>(targetTexture_ ? targetTexture_->height() : Screen::height());
     return Rect(std::round(rect_.x * w), std::round(rect_.y * h),
                 std::max(1.0f, std::round(rect_.width * w)),
                 std::max(1.0f, std::round(rect_.height * h)));

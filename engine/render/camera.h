@@ -68,7 +68,9 @@ class Camera : public Behaviour {
     void setRect(const Rect& rect);
     // Draws into this texture instead of the screen when set.
     const std::shared_ptr<RenderTexture>& targetTexture() const { return targetTexture_; }
-    void setTargetTexture(std::shared_ptr<RenderTexture> texture) { targetTexture_ = std::move(texture); }
+    void setTargetTexture(std::shared_ptr<RenderTexture> texture) {
+        targetTexture_ = std::move(texture);
+    }
 
     // Enabled cameras, in the order they were enabled (appended to `out`).
     static void allCameras(std::vector<Camera*>& out);

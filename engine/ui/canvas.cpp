@@ -11,8 +11,8 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/canvas_renderer.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_walk.h"
 

@@ -15,14 +15,14 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
-#include "framework/core/state/per_game_storage.h"
-#include "framework/presentation/menu/panel_mover.h"
 #include "framework/core/boot/playtime_controller.h"
 #include "framework/core/boot/scene_booter.h"
+#include "framework/core/state/per_game_storage.h"
+#include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
-#include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/demo_progress.h"
+#include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "shell/challenges/challenge_manager.h"
 #include "shell/challenges/challenge_panels.h"
@@ -57,7 +57,8 @@ void buildCollectionPanels(engine::GameObject* ui) {
     engine::GameObject* count = box(panelObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f});
     panel->numberText = label(count, "Text", "", 56);
 
-    engine::GameObject* buttonObject = box(panelObject, "CollectibleButton", {260.0f, 260.0f}, {-300.0f, 450.0f});
+    engine::GameObject* buttonObject =
+        box(panelObject, "CollectibleButton", {260.0f, 260.0f}, {-300.0f, 450.0f});
     auto* button = buttonObject->addComponent<CollectibleButton>();
     engine::GameObject* outline = box(buttonObject, "Outline", {260.0f, 260.0f});
     auto* outlineImage = outline->addComponent<engine::VectorImage>();
@@ -91,7 +92,8 @@ void buildCollectionPanels(engine::GameObject* ui) {
     buttonObject->setActive(false);
     panel->collectibleButtonTemplate = button;
 
-    engine::GameObject* describe = SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
+    engine::GameObject* describe =
+        SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
     describe->getComponent<PanelMover>()->panelIsModal = true;
     auto* description = describe->addComponent<CollectibleDescriptionPanel>();
     description->description = label(describe, "Description", "", 56);
@@ -101,13 +103,16 @@ void buildCollectionPanels(engine::GameObject* ui) {
 void buildChallengePanels(engine::GameObject* ui) {
     engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
     auto* list = listObject->addComponent<ChallengeUI>();
-    list->progressCountText = label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
-    engine::GameObject* buttonObject = box(listObject, "ChallengeButton", {800.0f, 120.0f}, {0.0f, 500.0f});
+    list->progressCountText =
+        label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
+    engine::GameObject* buttonObject =
+        box(listObject, "ChallengeButton", {800.0f, 120.0f}, {0.0f, 500.0f});
     buttonObject->addComponent<engine::VectorImage>()->setImageName("button");
     auto* button = buttonObject->addComponent<ChallengeButton>();
     button->button = buttonObject->addComponent<engine::Button>();
     button->button->onClick().addListener(engine::Ref<engine::Component>(button), "ShowChallenge");
-    button->numberText = label(box(buttonObject, "Number", {120.0f, 120.0f}, {-330.0f, 0.0f}), "Text", "", 48);
+    button->numberText =
+        label(box(buttonObject, "Number", {120.0f, 120.0f}, {-330.0f, 0.0f}), "Text", "", 48);
     button->nameText = label(box(buttonObject, "Name", {560.0f, 120.0f}), "Text", "", 48);
     engine::GameObject* done = box(buttonObject, "Done", {80.0f, 80.0f}, {340.0f, 0.0f});
     done->addComponent<engine::VectorImage>()->setImageName("icon_star");
@@ -115,13 +120,14 @@ void buildChallengePanels(engine::GameObject* ui) {
     buttonObject->setActive(false);
     list->buttonTemplate = button;
 
-    engine::GameObject* describe = SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
+    engine::GameObject* describe =
+        SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
     auto* description = describe->addComponent<ChallengeDescriptionUI>();
     description->description = label(describe, "Description", "", 56);
     engine::GameObject* start = box(describe, "Start", {400.0f, 120.0f}, {0.0f, -600.0f});
     start->addComponent<engine::VectorImage>()->setImageName("button");
-    start->addComponent<engine::Button>()->onClick().addListener(engine::Ref<engine::Component>(description),
-                                                                 "StartChallenge");
+    start->addComponent<engine::Button>()->onClick().addListener(
+        engine::Ref<engine::Component>(description), "StartChallenge");
     label(start, "Text", "Start", 48);
 }
 

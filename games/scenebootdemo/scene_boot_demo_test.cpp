@@ -65,10 +65,10 @@ class BootScenesTest : public FrameworkFixture {
         http.setRoute("/unknown.json", emptyFeed);
         http.setRoute("/googleplay.json", emptyFeed);
         const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
-        for (std::string token : {std::string("-InternetCheckURL"), http.url("/"),
-                                  std::string("-moreGamesProdHost"), feedHost,
-                                  std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
-                                  std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
+        for (std::string token :
+             {std::string("-InternetCheckURL"), http.url("/"), std::string("-moreGamesProdHost"),
+              feedHost, std::string("-CloudTimeNTPServer1"), std::string("127.0.0.1"),
+              std::string("-CloudTimeNTPPort"), std::to_string(sntp.port())}) {
             flags.push_back(std::move(token));
         }
         BootScenes::registerScenes(

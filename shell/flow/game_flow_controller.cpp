@@ -5,11 +5,11 @@
 
 #include "engine/core/console.h"
 #include "engine/input/input.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/loot/loot_drop_table_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/util/singleton_behaviour.h"
 #include "framework/presentation/animation/animation_helper.h"

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "engine/input/input.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
-#include "framework/core/commands/command_dispatch.h"
-#include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/boot/frame_log_recorder.h"
+#include "framework/core/commands/command_dispatch.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/loot/loot_drop_table_controller.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/presentation/animation/simple_animator.h"
-#include "testing/shell/picker_test_menu.h"
 #include "testing/engine_fixture.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/shell/picker_test_menu.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
-#include "testing/shell/picker_test_menu.h"
 #include "testing/engine_fixture.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/shell/picker_test_menu.h"
 
 namespace {
 

@@ -18,8 +18,12 @@ MoreGamesSprite::~MoreGamesSprite() {
     if (engine::Sprites::find(name_) == texture_) engine::Sprites::add(name_, nullptr);
 }
 
-int MoreGamesSprite::width() const { return texture_ ? texture_->width() : 0; }
-int MoreGamesSprite::height() const { return texture_ ? texture_->height() : 0; }
+int MoreGamesSprite::width() const {
+    return texture_ ? texture_->width() : 0;
+}
+int MoreGamesSprite::height() const {
+    return texture_ ? texture_->height() : 0;
+}
 
 namespace {
 
@@ -144,7 +148,9 @@ std::optional<MoreGamesJSONParser> MoreGamesJSONParser::read(std::string_view te
 }
 
 std::optional<std::int64_t> parseUnixSeconds(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
     while (!text.empty() && space(text.back())) text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -180,12 +186,18 @@ engine::DateTime cachedDate(engine::DateTime& cache, std::int64_t& stamp, const 
 
 GameEvent::GameEvent(const GameEventRaw& raw) : title(raw.title), start(raw.start), end(raw.end) {}
 
-std::int64_t GameEvent::startUnixTimestamp() { return cachedTimestamp(_startUnixTimestamp, start); }
+std::int64_t GameEvent::startUnixTimestamp() {
+    return cachedTimestamp(_startUnixTimestamp, start);
+}
 engine::DateTime GameEvent::startDateTime() {
     return cachedDate(_startDateTime, _startUnixTimestamp, start);
 }
-std::int64_t GameEvent::endUnixTimestamp() { return cachedTimestamp(_endUnixTimestamp, end); }
-engine::DateTime GameEvent::endDateTime() { return cachedDate(_endDateTime, _endUnixTimestamp, end); }
+std::int64_t GameEvent::endUnixTimestamp() {
+    return cachedTimestamp(_endUnixTimestamp, end);
+}
+engine::DateTime GameEvent::endDateTime() {
+    return cachedDate(_endDateTime, _endUnixTimestamp, end);
+}
 
 GameEntity::GameEntity(const GameEntityRaw& entry, SpritePtr logoSprite, SpritePtr bgSprite,
                        SpritePtr buttonSprite, SpritePtr linkSprite)

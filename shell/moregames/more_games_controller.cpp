@@ -19,20 +19,31 @@ namespace {
 
 std::string marketplaceName(EnvironmentMarketplace marketplace) {
     switch (marketplace) {
-        case EnvironmentMarketplace::iOS: return "iOS";
-        case EnvironmentMarketplace::tvOS: return "tvOS";
-        case EnvironmentMarketplace::GooglePlay: return "GooglePlay";
-        case EnvironmentMarketplace::Amazon: return "Amazon";
-        case EnvironmentMarketplace::Steam: return "Steam";
-        case EnvironmentMarketplace::PS4: return "PS4";
-        case EnvironmentMarketplace::XboxOne: return "XboxOne";
-        case EnvironmentMarketplace::Switch: return "Switch";
-        case EnvironmentMarketplace::Unknown: break;
+        case EnvironmentMarketplace::iOS:
+            return "iOS";
+        case EnvironmentMarketplace::tvOS:
+            return "tvOS";
+        case EnvironmentMarketplace::GooglePlay:
+            return "GooglePlay";
+        case EnvironmentMarketplace::Amazon:
+            return "Amazon";
+        case EnvironmentMarketplace::Steam:
+            return "Steam";
+        case EnvironmentMarketplace::PS4:
+            return "PS4";
+        case EnvironmentMarketplace::XboxOne:
+            return "XboxOne";
+        case EnvironmentMarketplace::Switch:
+            return "Switch";
+        case EnvironmentMarketplace::Unknown:
+            break;
     }
     return "Unknown";
 }
 
-bool isHidden(const GameEntity& entry) { return MathExtensions::parseBool(entry.hide, false); }
+bool isHidden(const GameEntity& entry) {
+    return MathExtensions::parseBool(entry.hide, false);
+}
 
 }  // namespace
 
@@ -42,13 +53,12 @@ void MoreGamesController::bootstrap(Completion completion) {
     enabledInBuild = false;
     engine::ObjectHandle self = handle();
     AnimationHelper* helper = AnimationHelper::instance();
-    AnimationHelper::playAfterFrames(helper != nullptr ? static_cast<engine::Behaviour*>(helper) : this,
-                                     2, [self] {
-                                         if (auto* c = static_cast<MoreGamesController*>(
-                                                 engine::Object::resolve(self))) {
-                                             c->continueBoot();
-                                         }
-                                     });
+    AnimationHelper::playAfterFrames(
+        helper != nullptr ? static_cast<engine::Behaviour*>(helper) : this, 2, [self] {
+            if (auto* c = static_cast<MoreGamesController*>(engine::Object::resolve(self))) {
+                c->continueBoot();
+            }
+        });
     completion();
 }
 
@@ -72,8 +82,9 @@ void MoreGamesController::continueBoot() {
         }
     });
     const bool test = EnvironmentController::boolForKey("developmentBuild");
-    std::string host = test ? EnvironmentController::stringForKey("moreGamesTestHost").value_or(testHost)
-                            : EnvironmentController::stringForKey("moreGamesProdHost").value_or(prodHost);
+    std::string host =
+        test ? EnvironmentController::stringForKey("moreGamesTestHost").value_or(testHost)
+             : EnvironmentController::stringForKey("moreGamesProdHost").value_or(prodHost);
     const std::string platform = marketplaceName(EnvironmentController::marketplace());
     ZDebug::Log(fmt::format("[MORE GAMES] Initialising with {} host ({}) for {}",
                             test ? "test" : "production", host, platform));
@@ -85,7 +96,8 @@ void MoreGamesController::continueBoot() {
 }
 
 void MoreGamesController::onDestroy() {
-    if (remoteListener_ != 0) engine::RemoteSettings::current()->removeUpdateListener(remoteListener_);
+    if (remoteListener_ != 0)
+        engine::RemoteSettings::current()->removeUpdateListener(remoteListener_);
     remoteListener_ = 0;
 }
 

@@ -55,7 +55,9 @@ class MoreGamesControllerTest : public FrameworkFixture {
         controller->gameData = list;
         controller->interstitialContentLoaded = !controller->interstitialGameData.empty();
     }
-    static bool MathExtensions_parse(const std::string& hide) { return !hide.empty() && (hide[0] == 'y' || hide[0] == '1'); }
+    static bool MathExtensions_parse(const std::string& hide) {
+        return !hide.empty() && (hide[0] == 'y' || hide[0] == '1');
+    }
 
     GameStateController* state = nullptr;
     MoreGamesController* controller = nullptr;
@@ -67,12 +69,15 @@ TEST_F(MoreGamesControllerTest, TheBootReadsTheRemoteSwitchByBuildKind) {
         const char* internalValue;
         const char* releaseValue;
         bool enabled;
-    } cases[] = {{true, nullptr, nullptr, true}, {false, nullptr, nullptr, false},
-                 {false, nullptr, "yes", true},   {true, "no", "yes", false}};
+    } cases[] = {{true, nullptr, nullptr, true},
+                 {false, nullptr, nullptr, false},
+                 {false, nullptr, "yes", true},
+                 {true, "no", "yes", false}};
     for (const auto& c : cases) {
         EnvironmentController::reset();
         EnvironmentController::addEnvironmentValueForKey(c.qa ? "yes" : "no", "QABuild");
-        EnvironmentController::addEnvironmentValueForKey("file:///nonexistent", "moreGamesProdHost");
+        EnvironmentController::addEnvironmentValueForKey("file:///nonexistent",
+                                                         "moreGamesProdHost");
         auto settings = std::make_shared<engine::FakeRemoteSettings>();
         if (c.internalValue) settings->setValue("enablemoregamesinternal", c.internalValue);
         if (c.releaseValue) settings->setValue("enablemoregamesrelease", c.releaseValue);
@@ -98,7 +103,8 @@ TEST_F(MoreGamesControllerTest, ListsPickingAndTheInterstitialSwitch) {
     EnvironmentController::addEnvironmentValueForKey("yes", "DisableMoreGamesInterstitial");
     EXPECT_FALSE(controller->interstitialAvailable());
 
-    deliver({entity("a", "game"), entity("b", "game"), entity("h", "game", "yes"), entity("G", "Game")});
+    deliver({entity("a", "game"), entity("b", "game"), entity("h", "game", "yes"),
+             entity("G", "Game")});
     EXPECT_EQ(controller->bannerGameData.size(), 2u);
     EXPECT_EQ(controller->gameData.size(), 4u);
     GameStateController::setPlayerStringForKey(MoreGamesController::kLastShownKey, "a");
@@ -125,8 +131,9 @@ TEST_F(MoreGamesControllerTest, TheBadgeFollowsTheVisitTime) {
                                                engine::DateTime::fromUnixSeconds(1000).toString());
     controller->checkUpdateState();
     EXPECT_TRUE(controller->moreGamesUpdated);  // the event starts after the visit
-    GameStateController::setPlayerStringForKey(MoreGamesController::kVisitedTimeKey,
-                                               engine::DateTime::fromUnixSeconds(1850000000).toString());
+    GameStateController::setPlayerStringForKey(
+        MoreGamesController::kVisitedTimeKey,
+        engine::DateTime::fromUnixSeconds(1850000000).toString());
     controller->checkUpdateState();
     EXPECT_FALSE(controller->moreGamesUpdated);
 }
@@ -138,10 +145,13 @@ TEST_F(MoreGamesViewsTest, ABannerOpensOnlyWebAndStoreLinks) {
     const struct {
         const char* url;
         bool opened;
-    } cases[] = {{"https://fernlot.example/game", true}, {"http://x.example", true},
+    } cases[] = {{"https://fernlot.example/game", true},
+                 {"http://x.example", true},
                  {"market://details?id=a", true},
-                 {"javascript:alert(1)", false},         {"file:///etc/passwd", false},
-                 {"", false},                             {"intent://x", false}};
+                 {"javascript:alert(1)", false},
+                 {"file:///etc/passwd", false},
+                 {"", false},
+                 {"intent://x", false}};
     auto* view = createObject("Banner")->addComponent<MoreGamesAdBanner>();
     view->bannerContext = BannerContext::PostGame;
     for (const auto& c : cases) {
@@ -169,7 +179,8 @@ TEST_F(MoreGamesViewsTest, TheInterstitialHidesWithoutAnEntryAndPostsOnTheWayOut
     interstitial->panelWillMoveIn();
     EXPECT_EQ(banner->label->text(), "A fine game");
     int posted = 0;
-    NotificationServer::instance().addObserver(createObject("o"), "CanShowBannerAd", [&] { ++posted; });
+    NotificationServer::instance().addObserver(createObject("o"), "CanShowBannerAd",
+                                               [&] { ++posted; });
     interstitial->panelWillMoveOut();
     EXPECT_EQ(posted, 1);
 }

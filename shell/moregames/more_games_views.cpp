@@ -73,7 +73,8 @@ std::optional<engine::Color> parseHtmlColour(std::string_view text) {
                 return engine::Color(channel(d[0] * 16 + d[1], 255), channel(d[2] * 16 + d[3], 255),
                                      channel(d[4] * 16 + d[5], 255), a);
             }
-            default: return std::nullopt;
+            default:
+                return std::nullopt;
         }
     }
     struct Named {
@@ -81,17 +82,28 @@ std::optional<engine::Color> parseHtmlColour(std::string_view text) {
         engine::Color colour;
     };
     static const Named kNames[] = {
-        {"red", {1, 0, 0, 1}},           {"cyan", {0, 1, 1, 1}},
-        {"blue", {0, 0, 1, 1}},          {"darkblue", {0, 0, 0.627f, 1}},
-        {"lightblue", {0.678f, 0.847f, 0.902f, 1}}, {"purple", {0.502f, 0, 0.502f, 1}},
-        {"yellow", {1, 1, 0, 1}},        {"lime", {0, 1, 0, 1}},
-        {"fuchsia", {1, 0, 1, 1}},       {"magenta", {1, 0, 1, 1}},
-        {"white", {1, 1, 1, 1}},         {"silver", {0.753f, 0.753f, 0.753f, 1}},
-        {"grey", {0.502f, 0.502f, 0.502f, 1}}, {"gray", {0.502f, 0.502f, 0.502f, 1}},
-        {"black", {0, 0, 0, 1}},         {"orange", {1, 0.647f, 0, 1}},
-        {"brown", {0.647f, 0.165f, 0.165f, 1}}, {"maroon", {0.502f, 0, 0, 1}},
-        {"green", {0, 0.502f, 0, 1}},    {"olive", {0.502f, 0.502f, 0, 1}},
-        {"navy", {0, 0, 0.502f, 1}},     {"teal", {0, 0.502f, 0.502f, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"darkblue", {0, 0, 0.627f, 1}},
+        {"lightblue", {0.678f, 0.847f, 0.902f, 1}},
+        {"purple", {0.502f, 0, 0.502f, 1}},
+        {"yellow", {1, 1, 0, 1}},
+        {"lime", {0, 1, 0, 1}},
+        {"fuchsia", {1, 0, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"silver", {0.753f, 0.753f, 0.753f, 1}},
+        {"grey", {0.502f, 0.502f, 0.502f, 1}},
+        {"gray", {0.502f, 0.502f, 0.502f, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"orange", {1, 0.647f, 0, 1}},
+        {"brown", {0.647f, 0.165f, 0.165f, 1}},
+        {"maroon", {0.502f, 0, 0, 1}},
+        {"green", {0, 0.502f, 0, 1}},
+        {"olive", {0.502f, 0.502f, 0, 1}},
+        {"navy", {0, 0, 0.502f, 1}},
+        {"teal", {0, 0.502f, 0.502f, 1}},
         {"aqua", {0, 1, 1, 1}},
     };
     const std::string name = lower(text);
@@ -108,21 +120,27 @@ bool moreGamesLinkIsAllowed(std::string_view url) {
     if (scheme == "http" || scheme == "https") return true;
     switch (EnvironmentController::marketplace()) {
         case EnvironmentMarketplace::iOS:
-        case EnvironmentMarketplace::tvOS: return scheme == "itms-apps";
-        case EnvironmentMarketplace::Amazon: return scheme == "amzn";
-        case EnvironmentMarketplace::GooglePlay: return scheme == "market";
-        default: return false;
+        case EnvironmentMarketplace::tvOS:
+            return scheme == "itms-apps";
+        case EnvironmentMarketplace::Amazon:
+            return scheme == "amzn";
+        case EnvironmentMarketplace::GooglePlay:
+            return scheme == "market";
+        default:
+            return false;
     }
 }
 
 void MoreGamesAdBanner::showBanner() {
-    if (engine::Image* image = bannerImage.get()) image->setSprite(bannerSprite ? bannerSprite->name() : "");
+    if (engine::Image* image = bannerImage.get())
+        image->setSprite(bannerSprite ? bannerSprite->name() : "");
     if (engine::CanvasGroup* group = canvasGroup.get()) group->setAlpha(1.0f);
 }
 
 void MoreGamesAdBanner::Initialize(GameEntity gameData) {
     gameTitle = gameData.title;
-    if (engine::Image* image = icon.get()) image->setSprite(gameData.logo ? gameData.logo->name() : "");
+    if (engine::Image* image = icon.get())
+        image->setSprite(gameData.logo ? gameData.logo->name() : "");
     if (bannerSprite) {
         showBanner();
     } else {
@@ -168,7 +186,8 @@ void MoreGamesAdBanner::Initialize(GameEntity gameData) {
         const float width = contentRect.get() != nullptr ? contentRect->rect().width : 0.0f;
         const float ratio = gameData.bgImg->pixelsPerUnit() / referencePixelsPerUnit;
         const int textureWidth = std::max(1, gameData.bgImg->width());
-        const float scale = ratio * (width / static_cast<float>(textureWidth)) / static_cast<float>(tileCount);
+        const float scale =
+            ratio * (width / static_cast<float>(textureWidth)) / static_cast<float>(tileCount);
         const float size = scale != 0.0f ? 2.0f * width / scale : 0.0f;
         ZDebug::Log(fmt::format("MoreGames rtfSize = {}", size));
         ZDebug::Log(fmt::format("MoreGames rtfScale = {}", scale));
@@ -212,8 +231,9 @@ void MoreGamesAdBanner::panelWillMoveOut() {
 
 void MoreGamesInterstitial::panelWillMoveIn() {
     MoreGamesController* controller = MoreGamesController::instance();
-    std::optional<GameEntity> entry =
-        controller != nullptr ? controller->gameDataForAd(MoreGamesAdType::Interstitial) : std::nullopt;
+    std::optional<GameEntity> entry = controller != nullptr
+                                          ? controller->gameDataForAd(MoreGamesAdType::Interstitial)
+                                          : std::nullopt;
     if (!entry) {
         MenuController::hideUI(gameObject()->name());
         return;
@@ -249,7 +269,8 @@ void MoreGamesPanel::Populate(const std::vector<GameEntity>& gameData) {
     engine::RectTransform* parent = bannerParent.get();
     float offset = 0.0f;
     for (const GameEntity& entry : gameData) {
-        const bool show = !MathExtensions::parseBool(entry.hide, false) && lower(entry.adType) == "game";
+        const bool show =
+            !MathExtensions::parseBool(entry.hide, false) && lower(entry.adType) == "game";
         if (!show || templateView == nullptr || parent == nullptr) {
             ZDebug::Log("[MORE GAMES PANEL] Skipping '" + entry.title);
             continue;

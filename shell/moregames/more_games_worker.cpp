@@ -147,7 +147,8 @@ void MoreGamesWorker::clampSuccessCooldownToCacheDuration() {
 
 void MoreGamesWorker::load(FinishedLoaded finishedLoaded) {
     if (currentlyDownloading) {
-        ZDebug::Log("[MoreGamesWorker] Tried to refresh while already downloading. Give it some time!");
+        ZDebug::Log(
+            "[MoreGamesWorker] Tried to refresh while already downloading. Give it some time!");
         answer(finishedLoaded, false);
         return;
     }
@@ -198,9 +199,9 @@ engine::Routine MoreGamesWorker::GetNewData(FinishedLoaded finishedLoaded) {
     currentlyDownloading = false;
     // A body that arrived whole before the first look is over the limit all the same.
     if (*cutOff || request.downloadedBytes() > MoreGamesJSONParser::kMaxDocumentBytes) {
-        ZDebug::LogError(fmt::format(
-            "[MoreGamesWorker] Refused the document from {}: more than {} bytes.", address,
-            MoreGamesJSONParser::kMaxDocumentBytes));
+        ZDebug::LogError(
+            fmt::format("[MoreGamesWorker] Refused the document from {}: more than {} bytes.",
+                        address, MoreGamesJSONParser::kMaxDocumentBytes));
         applyFailCooldown();
         entityList.reset();
         answer(finishedLoaded, false);
@@ -210,9 +211,9 @@ engine::Routine MoreGamesWorker::GetNewData(FinishedLoaded finishedLoaded) {
         ZDebug::Log("[MoreGamesWorker] Error requesting " + address);
         // A warning, not an error: an offline device is no fault of the application.
         ZDebug::LogWarning(fmt::format("[MoreGamesWorker] {} {} isNetworkError: {} isHttpError: {}",
-                                     request.responseCode(), request.error(),
-                                     request.isNetworkError() ? "True" : "False",
-                                     request.isHttpError() ? "True" : "False"));
+                                       request.responseCode(), request.error(),
+                                       request.isNetworkError() ? "True" : "False",
+                                       request.isHttpError() ? "True" : "False"));
         applyFailCooldown();
         const std::string cached = engine::Preferences::getString(successCacheValueKey, "");
         if (!cached.empty()) {
@@ -279,9 +280,10 @@ void MoreGamesWorker::discoverOrDownloadFile(const std::string& name,
     std::optional<std::string> path = diskPathFor(name);
     if (!path) {
         // Refused names stay Missing: the entries that use them are not listed.
-        ZDebug::LogError(fmt::format("[MoreGamesWorker] Refused the image name \"{}\": it does "
-                                     "not name a file of the image folder.",
-                                     name.substr(0, name.find('\0'))));
+        ZDebug::LogError(
+            fmt::format("[MoreGamesWorker] Refused the image name \"{}\": it does "
+                        "not name a file of the image folder.",
+                        name.substr(0, name.find('\0'))));
         reach(counter);
         return;
     }
@@ -324,9 +326,10 @@ engine::Routine MoreGamesWorker::DownloadImage(std::string name, std::shared_ptr
         int height = 0;
         std::vector<std::uint8_t> rgba;
         if (!engine::Png::decode(bytes.data(), bytes.size(), width, height, rgba, maxImageSide)) {
-            ZDebug::LogError(fmt::format(
-                "[MoreGamesWorker] Refused {}: the answer is not a picture that decodes ({} bytes).",
-                address, bytes.size()));
+            ZDebug::LogError(
+                fmt::format("[MoreGamesWorker] Refused {}: the answer is not a picture that "
+                            "decodes ({} bytes).",
+                            address, bytes.size()));
         } else {
             std::error_code ec;
             if (fs::exists(*folder, ec) && !fs::is_directory(*folder, ec)) {
@@ -359,7 +362,8 @@ engine::Routine MoreGamesWorker::entityListFinishedLoading(std::vector<GameEntit
                                                            FinishedLoaded finishedLoaded) {
     ZDebug::Log("[MoreGamesWorker] Init or Refresh has finished discoverOrDownloadFiles.");
     std::vector<GameEntity> list;
-    const std::string ownID = EnvironmentController::stringForKey(kBundleIdentifierKey).value_or("");
+    const std::string ownID =
+        EnvironmentController::stringForKey(kBundleIdentifierKey).value_or("");
     for (const GameEntityRaw& entry : entries) {
         if (!entryIsReady(entry)) continue;
         auto slot = std::make_shared<SpritePtr>();

@@ -31,9 +31,9 @@ namespace {
 
 // The bytes of a w × h PNG filled with one colour.
 std::string pngBytes(int w, int h, std::uint8_t red) {
-    const std::string path = (fs::temp_directory_path() / ("mg-png-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(w) + "x" + std::to_string(h) + "-" +
-                                                          std::to_string(red) + ".png"))
+    const std::string path = (fs::temp_directory_path() /
+                              ("mg-png-" + std::to_string(::getpid()) + "-" + std::to_string(w) +
+                               "x" + std::to_string(h) + "-" + std::to_string(red) + ".png"))
                                  .string();
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 255);
     for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = red;
@@ -51,9 +51,10 @@ HttpTestServer::Response answer(int status, std::string body) {
     return response;
 }
 
-std::string entry(const std::string& appID, const std::string& logo, const std::string& extra = "") {
-    return "{\"appID\":\"" + appID + "\",\"adType\":\"game\",\"title\":\"" + appID + "\",\"logo\":\"" + logo +
-           "\"" + extra + "}";
+std::string entry(const std::string& appID, const std::string& logo,
+                  const std::string& extra = "") {
+    return "{\"appID\":\"" + appID + "\",\"adType\":\"game\",\"title\":\"" + appID +
+           "\",\"logo\":\"" + logo + "\"" + extra + "}";
 }
 
 std::string feed(const std::vector<std::string>& entries) {
@@ -122,8 +123,8 @@ class MoreGamesWorkerTest : public FrameworkFixture {
     std::vector<std::string> filesBelow(const std::string& root) const {
         std::vector<std::string> out;
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root).string());
         }
         return out;
@@ -177,7 +178,8 @@ TEST_F(MoreGamesWorkerTest, DownloadsTheFeedAndItsImagesOnceAndCachesTheDocument
     ASSERT_EQ(init(), true);
     EXPECT_EQ(server.requestCount(), before);
     EXPECT_EQ(MoreGamesInterface::GetEntityList()->size(), 2u);
-    EXPECT_EQ(log->count("[MoreGamesWorker] Returning cached version as it is still fresh enough."), 1);
+    EXPECT_EQ(log->count("[MoreGamesWorker] Returning cached version as it is still fresh enough."),
+              1);
 }
 
 TEST_F(MoreGamesWorkerTest, AFailedRequestFallsBackToTheStaleCopyAndDoublesTheCooldown) {
@@ -218,7 +220,10 @@ TEST_F(MoreGamesWorkerTest, AStalledServerIsGivenUpAndASecondLoadMeanwhileIsRefu
     std::optional<bool> second;
     MoreGamesInterface::Refresh([&second](bool ok) { second = ok; });
     EXPECT_EQ(second, false);
-    EXPECT_EQ(log->count("[MoreGamesWorker] Tried to refresh while already downloading. Give it some time!"), 1);
+    EXPECT_EQ(
+        log->count(
+            "[MoreGamesWorker] Tried to refresh while already downloading. Give it some time!"),
+        1);
     ASSERT_TRUE(pump([&] { return first.has_value(); }));
     EXPECT_EQ(first, false);
     EXPECT_EQ(log->count("isNetworkError: True"), 1);
@@ -228,7 +233,8 @@ TEST_F(MoreGamesWorkerTest, AStalledServerIsGivenUpAndASecondLoadMeanwhileIsRefu
 TEST_F(MoreGamesWorkerTest, ADamagedOrMissingImageIsNotKeptAndItsEntryWaitsForTheNextLoad) {
     server.setRoute("/img/broken.png", answer(200, "this is no picture"));
     server.setRoute("/googleplay.json",
-                    answer(200, feed({entry("a", "broken.png"), entry("b", "absent.png"), entry("c", "red.png")})));
+                    answer(200, feed({entry("a", "broken.png"), entry("b", "absent.png"),
+                                      entry("c", "red.png")})));
     ASSERT_EQ(init(), true);
     const auto list = MoreGamesInterface::GetEntityList();
     ASSERT_EQ(list->size(), 1u);
@@ -250,11 +256,12 @@ TEST_F(MoreGamesWorkerTest, AHostileFeedWritesNothingOutsideTheImageFolder) {
     server.setRoute("/img/big.png", answer(200, big));
     server.setRoute("/img/..", answer(200, pngBytes(2, 2, 3)));
     server.setRoute("/img/a/..", answer(200, pngBytes(2, 2, 3)));
-    server.setRoute("/googleplay.json",
-                    answer(200, feed({entry("dots", ".."), entry("dirdots", "a/.."), entry("dot", "x/."),
-                                entry("slash", "dir/"), entry("back", "..\\\\evil.png"),
-                                entry("nul", "evil\\u0000.png"), entry("big", "big.png"),
-                                entry("js", "red.png", ",\"btnLink\":\"javascript:alert(1)\"")})));
+    server.setRoute(
+        "/googleplay.json",
+        answer(200, feed({entry("dots", ".."), entry("dirdots", "a/.."), entry("dot", "x/."),
+                          entry("slash", "dir/"), entry("back", "..\\\\evil.png"),
+                          entry("nul", "evil\\u0000.png"), entry("big", "big.png"),
+                          entry("js", "red.png", ",\"btnLink\":\"javascript:alert(1)\"")})));
     ASSERT_EQ(init(), true);
     const auto list = MoreGamesInterface::GetEntityList();
     ASSERT_EQ(list->size(), 1u);
@@ -308,20 +315,24 @@ TEST_F(MoreGamesWorkerTest, AnEmptyFeedIsCachedAndAnswersFalse) {
 }
 
 TEST_F(MoreGamesWorkerTest, AClockSetBackClampsTheStoredExpiry) {
-    engine::Preferences::setString("mgsctkey", std::to_string(MoreGamesWorker::getOfflineTimestamp() + 10 * 86400));
+    engine::Preferences::setString(
+        "mgsctkey", std::to_string(MoreGamesWorker::getOfflineTimestamp() + 10 * 86400));
     server.setRoute("/googleplay.json", answer(200, feed({entry("a", "red.png")})));
     init();
-    EXPECT_EQ(log->count("[MoreGamesWorker] Time change detected, clamped success cooldown to 12 hours."), 1);
+    EXPECT_EQ(
+        log->count("[MoreGamesWorker] Time change detected, clamped success cooldown to 12 hours."),
+        1);
 }
 
 TEST(MoreGamesNames, SafeNamesAndTheirFiles) {
     const struct {
         const char* name;
         bool safe;
-    } cases[] = {{"a.png", true},     {"promo/hero.png", true}, {"..", false},  {".", false},
-                 {"a/..", false},      {"a/.", false},           {"dir/", false}, {"", false},
-                 {"a\\b.png", false},  {"..png", true}};
-    for (const auto& c : cases) EXPECT_EQ(MoreGamesWorker::imageNameIsSafe(c.name), c.safe) << c.name;
+    } cases[] = {{"a.png", true},     {"promo/hero.png", true}, {"..", false},   {".", false},
+                 {"a/..", false},     {"a/.", false},           {"dir/", false}, {"", false},
+                 {"a\\b.png", false}, {"..png", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MoreGamesWorker::imageNameIsSafe(c.name), c.safe) << c.name;
     EXPECT_FALSE(MoreGamesWorker::imageNameIsSafe(std::string("a\0b.png", 7)));
     EXPECT_NE(MoreGamesWorker::diskFileName("a/x.png"), MoreGamesWorker::diskFileName("b/x.png"));
     EXPECT_NE(MoreGamesWorker::diskFileName("a/x.png").find("_x.png"), std::string::npos);

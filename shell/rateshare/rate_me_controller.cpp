@@ -8,7 +8,9 @@
 #include "framework/core/state/game_state_list.h"
 
 namespace {
-std::string bundleVersion() { return EnvironmentController::stringForKey("bundleversion").value_or(""); }
+std::string bundleVersion() {
+    return EnvironmentController::stringForKey("bundleversion").value_or("");
+}
 }  // namespace
 
 void RateMeController::bootstrap() {
@@ -48,7 +50,8 @@ void RateMeController::showRateMe() {
 void RateMeController::showRateMeSite() {
     const std::string url = EnvironmentController::stringForKey(urlConfigKey).value_or("");
     if (url.empty()) {
-        ZDebug::LogWarning("[RateMeController] No review address under \"" + urlConfigKey + "\"; nothing opened.");
+        ZDebug::LogWarning("[RateMeController] No review address under \"" + urlConfigKey +
+                           "\"; nothing opened.");
         return;
     }
     engine::Application::openURL(url);

@@ -1,3 +1,5 @@
+#include "shell/rateshare/rate_me_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,7 +29,6 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/services/device/android_bridges.h"
-#include "shell/rateshare/rate_me_controller.h"
 #include "shell/rateshare/share_controller.h"
 #include "testing/engine_fixture.h"
 #include "testing/framework/framework_fixture.h"
@@ -88,7 +89,8 @@ TEST_F(RateMeTest, ARatedVersionCountsByItsFirstThreeCharacters) {
     EXPECT_GT(offers(rate), 0);
 
     int rewards = 0;
-    NotificationServer::instance().addObserver(createObject("o"), "RewardUserForRating", [&] { ++rewards; });
+    NotificationServer::instance().addObserver(createObject("o"), "RewardUserForRating",
+                                               [&] { ++rewards; });
     rate->rewardUser();
     EXPECT_EQ(rewards, 1);
     EXPECT_FALSE(restart()->shouldRewardUser());
@@ -106,7 +108,8 @@ TEST_F(RateMeTest, TheLevelSequenceAndTheReviewPage) {
     }
     RateMeController::showRateMeSite();
     EXPECT_TRUE(engine::Application::openedURLs().empty());
-    EnvironmentController::addEnvironmentValueForKey("https://store.example/review", "app review url");
+    EnvironmentController::addEnvironmentValueForKey("https://store.example/review",
+                                                     "app review url");
     RateMeController::showRateMeSite();
     ASSERT_EQ(engine::Application::openedURLs().size(), 1u);
 }

@@ -24,12 +24,13 @@ namespace {
 constexpr const char* kSharePanel = "NativeSharePanel";
 
 // The pixels' rows bottom-up, cropped to width × height from the lower-left corner.
-bool crop(const std::vector<std::uint8_t>& rgba, int fromWidth, int fromHeight, int width, int height,
-          std::vector<std::uint8_t>& out) {
+bool crop(const std::vector<std::uint8_t>& rgba, int fromWidth, int fromHeight, int width,
+          int height, std::vector<std::uint8_t>& out) {
     if (width < 1 || height < 1 || width > fromWidth || height > fromHeight) return false;
     out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
-        const auto* row = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fromWidth) * 4;
+        const auto* row =
+            rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fromWidth) * 4;
         std::copy(row, row + static_cast<std::size_t>(width) * 4,
                   out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4);
     }
@@ -40,33 +41,44 @@ bool crop(const std::vector<std::uint8_t>& rgba, int fromWidth, int fromHeight, 
 
 void ShareController::awake() {
     AndroidShare::localShareSheet().onShare = [](const AndroidShare::ShareIntent& intent) {
-        if (engine::findObjectOfType<MenuController>() != nullptr) MenuController::showUI(kSharePanel, engine::Value(intent.text));
+        if (engine::findObjectOfType<MenuController>() != nullptr)
+            MenuController::showUI(kSharePanel, engine::Value(intent.text));
     };
 }
 
-void ShareController::onDestroy() { AndroidShare::localShareSheet().onShare = nullptr; }
+void ShareController::onDestroy() {
+    AndroidShare::localShareSheet().onShare = nullptr;
+}
 
-bool ShareController::IsSupportedPlatform() { return EnvironmentController::boolForKey("enable share button"); }
+bool ShareController::IsSupportedPlatform() {
+    return EnvironmentController::boolForKey("enable share button");
+}
 
 void ShareController::ShareScreenshot(const std::string& shareText) {
     std::string link;
     if (EnvironmentController::boolForKey("include url with share")) {
         link = EnvironmentController::stringForKey("shareurl").value_or("");
     }
-    ZDebug::Log("[ShareController] ShareScreenshot - shareText: " + shareText + ", shareUrl: " + link);
+    ZDebug::Log("[ShareController] ShareScreenshot - shareText: " + shareText +
+                ", shareUrl: " + link);
     GameSpecificStorage* storage = GameSpecificStorage::instance();
-    std::shared_ptr<engine::Texture2D> picture =
-        storage != nullptr && !storage->shareImage.empty() ? engine::Sprites::find(storage->shareImage) : nullptr;
+    std::shared_ptr<engine::Texture2D> picture = storage != nullptr && !storage->shareImage.empty()
+                                                     ? engine::Sprites::find(storage->shareImage)
+                                                     : nullptr;
     if (!picture || picture->width() < 1) {
-        ZDebug::LogError("[ShareController] ShareScreenshot - the game has no share picture; nothing shared.");
+        ZDebug::LogError(
+            "[ShareController] ShareScreenshot - the game has no share picture; nothing shared.");
         return;
     }
     const std::optional<std::string> path = SystemHelper::documentFilePath(captureFilename);
     if (!path) return;
     ZDebug::Log("[ShareController] Capturing to: " + *path);
     // The write replaces the file atomically, so a reader never sees half of it.
-    if (!engine::Png::writeAtomically(*path, picture->width(), picture->height(), picture->image().rgba)) return;
-    const std::string header = LocalizationController::stringForKey("share_android_header").value_or("");
+    if (!engine::Png::writeAtomically(*path, picture->width(), picture->height(),
+                                      picture->image().rgba))
+        return;
+    const std::string header =
+        LocalizationController::stringForKey("share_android_header").value_or("");
     AndroidShare::showNativeShare(header, shareText, link, *path);
 }
 
@@ -75,21 +87,24 @@ void ShareController::CaptureScreenshot(Completion completion) {
 }
 
 void ShareController::CaptureScreenshot(engine::Camera* camera, Completion completion) {
-    CaptureScreenshot(camera, engine::Screen::width(), engine::Screen::height(), std::move(completion));
+    CaptureScreenshot(camera, engine::Screen::width(), engine::Screen::height(),
+                      std::move(completion));
 }
 
-void ShareController::CaptureScreenshot(engine::Camera* camera, int width, int height, Completion completion) {
+void ShareController::CaptureScreenshot(engine::Camera* camera, int width, int height,
+                                        Completion completion) {
     ShareController* self = instance();
     if (self == nullptr) {
         if (completion) completion(false);
         return;
     }
-    self->startRoutine(DoCaptureScreenshot(camera != nullptr ? camera->handle() : engine::ObjectHandle{}, width,
-                                           height, std::move(completion)));
+    self->startRoutine(
+        DoCaptureScreenshot(camera != nullptr ? camera->handle() : engine::ObjectHandle{}, width,
+                            height, std::move(completion)));
 }
 
-engine::Routine ShareController::DoCaptureScreenshot(engine::ObjectHandle cameraHandle, int width, int height,
-                                                     Completion completion) {
+engine::Routine ShareController::DoCaptureScreenshot(engine::ObjectHandle cameraHandle, int width,
+                                                     int height, Completion completion) {
     co_await engine::endOfFrame();
     bool success = false;
     std::string failure;
@@ -104,7 +119,8 @@ engine::Routine ShareController::DoCaptureScreenshot(engine::ObjectHandle camera
         opaque = std::fabs(camera->backgroundColor().a - 1.0f) < 1e-5f;
         target = std::make_shared<engine::RenderTexture>(width, height);
         if (target->width() != width || target->height() != height) {
-            failure = "the size " + std::to_string(width) + " x " + std::to_string(height) + " is refused";
+            failure = "the size " + std::to_string(width) + " x " + std::to_string(height) +
+                      " is refused";
         } else {
             // The camera draws once into the texture in the next frame, then lets it go.
             auto previous = camera->targetTexture();
@@ -143,13 +159,18 @@ engine::Routine ShareController::DoCaptureScreenshot(engine::ObjectHandle camera
             }
         }
     }
-    if (!success) ZDebug::LogError("[ShareController] DoCaptureScreenshot() failed with exception: " + failure);
+    if (!success)
+        ZDebug::LogError("[ShareController] DoCaptureScreenshot() failed with exception: " +
+                         failure);
     target.reset();
     if (completion) completion(success);
 }
 
 void NativeSharePanel::setPanelContext(const engine::Value& context) {
-    if (engine::Text* text = message.get()) text->setText("Shared (local share sheet):\n" + context.as<std::string>());
+    if (engine::Text* text = message.get())
+        text->setText("Shared (local share sheet):\n" + context.as<std::string>());
 }
 
-void NativeSharePanel::closeWasPressed() { MenuController::popUI(); }
+void NativeSharePanel::closeWasPressed() {
+    MenuController::popUI();
+}

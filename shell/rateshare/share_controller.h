@@ -26,7 +26,8 @@ class ShareController : public SingletonBehaviour<ShareController> {
     static bool IsSupportedPlatform();
     static void CaptureScreenshot(Completion completion);
     static void CaptureScreenshot(engine::Camera* camera, Completion completion);
-    static void CaptureScreenshot(engine::Camera* camera, int width, int height, Completion completion);
+    static void CaptureScreenshot(engine::Camera* camera, int width, int height,
+                                  Completion completion);
     static void GetStaticShareImage() {}
 
   protected:
@@ -44,7 +45,8 @@ class ShareController : public SingletonBehaviour<ShareController> {
 // "NativeSharePanel", context: the text); a press closes it.
 class NativeSharePanel : public engine::Behaviour {
     ENGINE_COMPONENT(, NativeSharePanel)
-    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(setPanelContext), ENGINE_MESSAGE(closeWasPressed))
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(setPanelContext),
+                    ENGINE_MESSAGE(closeWasPressed))
 
   public:
     engine::Ref<engine::Text> message;

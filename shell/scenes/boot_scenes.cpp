@@ -15,9 +15,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/vector_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/boot_scene_loader.h"
@@ -39,9 +39,10 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
-#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/panels/please_wait_panel.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/presentation/panels/utility_error_panel.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_booter.h"
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
@@ -52,10 +53,9 @@
 #include "shell/flow/scene_load_button.h"
 #include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/scenes/standard_panels.h"
 #include "shell/support/code_redeem_controller.h"
 #include "shell/support/deep_link_controller.h"
-#include "shell/scenes/standard_panels.h"
-#include "framework/presentation/panels/ui_panel_button_settings.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -132,7 +132,8 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     GameObject* achievements = scene.createObject("Achievements");
     auto* achievementController = achievements->addComponent<AchievementController>();
     GameObject* counter = child(achievements, "CounterAchievementTemplate");
-    achievementController->handlerTemplates.emplace_back(counter->addComponent<AchievementHandler>());
+    achievementController->handlerTemplates.emplace_back(
+        counter->addComponent<AchievementHandler>());
     counter->setActive(false);
     achievements->addComponent<AchievementControllerBooter>();
 
@@ -163,7 +164,8 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     // Advertising reads its switches from configuration and starts its network later.
     GameObject* ads = scene.createObject("AdNetwork");
     ads->addComponent<AdNetworkControllerBooter>();
-    boot->postConfigBootChain = {sound, cloudTime, reachability, localization, time, objectFactory, ads};
+    boot->postConfigBootChain = {sound, cloudTime,     reachability, localization,
+                                 time,  objectFactory, ads};
 
     // The menu: the main panel and the game picker with its template button.
     GameObject* ui = rootCanvas(scene, "MenuCanvas", 0);
@@ -178,8 +180,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
     mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
 
-    GameObject* picker =
-        panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    GameObject* picker = panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
     picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     GameObject* buttonObject = child(picker, "SceneButton");

@@ -12,7 +12,7 @@
 namespace {
 
 class BootScenesModulesTest : public FrameworkFixture {
-protected:
+  protected:
     // A module with a picker scene, perhaps a second scene, and perhaps a configuration file.
     static GameModule game(std::string scene, std::string extraScene, std::string asset) {
         GameModule module;
@@ -32,7 +32,8 @@ TEST_F(BootScenesModulesTest, ModulesGiveTheScenesThePickerListAndTheConfigurati
     options.games = {game("alpha", "alphabonus", "games/scenebootdemo/configuration.txt"),
                      game("beta", "", "")};
     BootScenes::registerScenes(scenes(), options);
-    for (const char* name : {"Boot", "BootFramework", "BootLoadingScreen", "alpha", "alphabonus", "beta"}) {
+    for (const char* name :
+         {"Boot", "BootFramework", "BootLoadingScreen", "alpha", "alphabonus", "beta"}) {
         EXPECT_TRUE(scenes().isRegistered(name)) << name;
     }
 
@@ -42,7 +43,8 @@ TEST_F(BootScenesModulesTest, ModulesGiveTheScenesThePickerListAndTheConfigurati
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->gameScenes, (std::vector<std::string>{"alpha", "beta"}));
 
-    ASSERT_TRUE(runUntil([] { return engine::findObjectOfType<ConfigurationController>() != nullptr; }, 30));
+    ASSERT_TRUE(runUntil(
+        [] { return engine::findObjectOfType<ConfigurationController>() != nullptr; }, 30));
     auto* configuration = engine::findObjectOfType<ConfigurationController>();
     ASSERT_TRUE(configuration->localConfig.has_value());
     configuration->loadConfiguration();

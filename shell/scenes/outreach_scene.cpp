@@ -60,7 +60,8 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
     object->addComponent<engine::Image>()->setColor(kBannerColour);
 
     GameObject* background = child(object, "Background");
-    view->backgroundRect = box(background, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(kBannerWidth, kBannerHeight));
+    view->backgroundRect = box(background, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                               Vector2(kBannerWidth, kBannerHeight));
     view->backgroundImage = background->addComponent<engine::Image>();
     GameObject* picture = child(object, "Banner");
     box(picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(-24.0f, -24.0f));
@@ -72,16 +73,19 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
     frameImage->setImageName("panel");
     view->borderImage = frameImage;
     GameObject* iconObject = child(object, "Icon");
-    box(iconObject, Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(200.0f, 200.0f), Vector2(140.0f, 20.0f));
+    box(iconObject, Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(200.0f, 200.0f),
+        Vector2(140.0f, 20.0f));
     view->icon = iconObject->addComponent<engine::Image>();
     GameObject* descObject = child(object, "Description");
-    box(descObject, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(-40.0f, 90.0f), Vector2(0.0f, 60.0f));
+    box(descObject, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(-40.0f, 90.0f),
+        Vector2(0.0f, 60.0f));
     view->label = descObject->addComponent<engine::Text>();
     view->label->setFontSize(44);
     view->label->setAlignment(engine::TextAnchor::MiddleCenter);
 
     GameObject* link = child(object, "LinkButton");
-    box(link, Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(300.0f, 110.0f), Vector2(-180.0f, 40.0f));
+    box(link, Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(300.0f, 110.0f),
+        Vector2(-180.0f, 40.0f));
     auto* linkGraphic = link->addComponent<engine::VectorImage>();
     linkGraphic->setImageName("button");
     linkGraphic->setColor(kLinkColour);
@@ -89,7 +93,8 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
     auto* button = link->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(view), "GoToLink");
     GameObject* linkIconObject = child(link, "LinkIcon");
-    box(linkIconObject, Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(80.0f, 80.0f), Vector2(50.0f, 0.0f));
+    box(linkIconObject, Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(80.0f, 80.0f),
+        Vector2(50.0f, 0.0f));
     view->linkIcon = linkIconObject->addComponent<engine::Image>();
     view->linkText = label(link, "LinkText", "", 44);
     view->linkText->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
@@ -98,7 +103,8 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
 
 GameObject* closeButton(GameObject* parent, engine::Component* target, const char* message) {
     GameObject* object = child(parent, "Close");
-    box(object, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(420.0f, 140.0f), Vector2(0.0f, 200.0f));
+    box(object, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(420.0f, 140.0f),
+        Vector2(0.0f, 200.0f));
     auto* graphic = object->addComponent<engine::VectorImage>();
     graphic->setImageName("button");
     graphic->setColor(kLinkColour);
@@ -138,10 +144,11 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     GameObject* morePanel = panel(menuRoot, "MoreGamesPanel", "More games");
     auto* more = morePanel->addComponent<MoreGamesPanel>();
     GameObject* list = child(morePanel, "BannerList");
-    more->bannerParent = box(list, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(kBannerWidth, 1200.0f),
-                             Vector2(0.0f, -340.0f));
+    more->bannerParent = box(list, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f),
+                             Vector2(kBannerWidth, 1200.0f), Vector2(0.0f, -340.0f));
     more->bannerParent->setPivot(Vector2(0.5f, 1.0f));
-    MoreGamesAdBanner* templateView = bannerView(list, "BannerTemplate", BannerContext::Panel, Vector2(0.5f, 1.0f));
+    MoreGamesAdBanner* templateView =
+        bannerView(list, "BannerTemplate", BannerContext::Panel, Vector2(0.5f, 1.0f));
     templateView->gameObject()->setActive(false);
     more->bannerTemplate = templateView;
     closeButton(morePanel, morePanel->addComponent<OutreachPanelCloser>(), "closeWasPressed");
@@ -155,7 +162,8 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     MoreGamesAdBanner* interstitialView = bannerView(inner, "Banner", BannerContext::Interstitial,
                                                      Vector2(0.5f, 0.5f), interstitialPanel);
     interstitialView->fullScreenAd = true;
-    closeButton(interstitialPanel, interstitialPanel->addComponent<OutreachPanelCloser>(), "closeWasPressed");
+    closeButton(interstitialPanel, interstitialPanel->addComponent<OutreachPanelCloser>(),
+                "closeWasPressed");
 
     // The desktop's share sheet.
     GameObject* sharePanel = panel(menuRoot, "NativeSharePanel", "Share");
@@ -170,7 +178,8 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
 
     // The banner strip along the bottom of the menu canvas, kept empty.
     GameObject* strip = child(menuRoot, "BannerAdView");
-    box(strip, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(0.0f, 150.0f)) ->setPivot(Vector2(0.5f, 0.0f));
+    box(strip, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(0.0f, 150.0f))
+        ->setPivot(Vector2(0.5f, 0.0f));
     strip->addComponent<engine::Image>()->setColor(kBannerColour);
     strip->addComponent<BannerAdView>();
     return items;
@@ -180,4 +189,6 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
 
 #include "framework/presentation/menu/menu_controller.h"
 
-void OutreachPanelCloser::closeWasPressed() { MenuController::popUI(); }
+void OutreachPanelCloser::closeWasPressed() {
+    MenuController::popUI();
+}

@@ -52,7 +52,8 @@ class ShareTest : public FrameworkFixture {
         engine::Sprites::add("SharePicture", picture);
         storage->shareImage = "SharePicture";
         createObject("Share")->addComponent<ShareController>();
-        NotificationServer::instance().addObserver(createObject("o"), "NativeShareDidComplete", [this] { ++done; });
+        NotificationServer::instance().addObserver(createObject("o"), "NativeShareDidComplete",
+                                                   [this] { ++done; });
     }
     void TearDown() override {
         AndroidShare::resetLocalShareSheet();
@@ -83,7 +84,8 @@ TEST_F(ShareTest, ShareWritesTheImageAndHandsTheIntentToTheShareSheet) {
 TEST_F(ShareTest, PlainTextWithoutAFileAndAFailingShareSheetPostsNothing) {
     AndroidShare::showNativeShare("Header", "Hello", "", "/no/such/file.png");
     ASSERT_EQ(AndroidShare::localShareSheet().intents.size(), 1u);
-    EXPECT_EQ(AndroidShare::localShareSheet().intents[0].text, "Hello ");  // empty link: a trailing space
+    EXPECT_EQ(AndroidShare::localShareSheet().intents[0].text,
+              "Hello ");  // empty link: a trailing space
     EXPECT_EQ(AndroidShare::localShareSheet().intents[0].type, "text/plain");
     EXPECT_EQ(done, 1);
     FrameLogRecorder log;
@@ -115,7 +117,8 @@ class ShareWindowTest : public ShareTest {
     static constexpr int kHeight = 480;
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
         ShareTest::SetUp();
         window = engine::Window::open("share test", kWidth, kHeight);
         if (!window) GTEST_SKIP() << "no OpenGL 3.3 window";
@@ -178,7 +181,8 @@ TEST_F(ShareWindowTest, ACameraCaptureKeepsAlphaOnlyForATransparentBackground) {
         ASSERT_EQ(result, true);
         int w = 0, h = 0;
         std::vector<std::uint8_t> rgba;
-        ASSERT_TRUE(engine::Png::read(*SystemHelper::documentFilePath("ShareImage.png"), w, h, rgba));
+        ASSERT_TRUE(
+            engine::Png::read(*SystemHelper::documentFilePath("ShareImage.png"), w, h, rgba));
         EXPECT_EQ(w, 32);
         EXPECT_EQ(rgba[1], 255);
         EXPECT_EQ(rgba[3], alpha == 1.0f ? 255 : 64) << alpha;

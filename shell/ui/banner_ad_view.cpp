@@ -13,9 +13,12 @@ void BannerAdView::start() {
     appID = EnvironmentController::stringForKey("QuorrelAppID").value_or("");
     startedServiceWith = appID;
     ++serviceStarts;
-    ZDebug::Log("[BannerAdView] Banner service started (local, shows no banners) with app id '" + appID + "'");
-    NotificationServer::instance().addObserver(gameObject(), "CanShowBannerAd", [this] { ShowBannerAd(); });
-    bannerAdPlacementUnit = EnvironmentController::stringForKey("QuorrelBannerAdPlacementID").value_or("");
+    ZDebug::Log("[BannerAdView] Banner service started (local, shows no banners) with app id '" +
+                appID + "'");
+    NotificationServer::instance().addObserver(gameObject(), "CanShowBannerAd",
+                                               [this] { ShowBannerAd(); });
+    bannerAdPlacementUnit =
+        EnvironmentController::stringForKey("QuorrelBannerAdPlacementID").value_or("");
 }
 
 void BannerAdView::ShowBannerAd() {
@@ -27,7 +30,8 @@ void BannerAdView::ShowBannerAd() {
 }
 
 void BannerAdView::HideBannerAd() {
-    if (bannerAdView != nullptr) NotificationServer::instance().postNotification("ResizeBannerAdSpace");
+    if (bannerAdView != nullptr)
+        NotificationServer::instance().postNotification("ResizeBannerAdSpace");
     if (engine::Image* image = fakeBannerImage.get()) image->setEnabled(false);
 }
 

@@ -29,18 +29,32 @@ void CameraAdjuster::start() {
 void GameCameraAdjuster::start() {
     engine::Camera* camera = gameObject()->getComponent<engine::Camera>();
     if (camera == nullptr) return;
-    camera->setOrthographicSize(screenAspect() < 0.5625f ? OrthographicSizeSuperThin : OrthographicSizeNormal);
+    camera->setOrthographicSize(screenAspect() < 0.5625f ? OrthographicSizeSuperThin
+                                                         : OrthographicSizeNormal);
 }
 
 void EditorOnly::start() {
     gameObject()->setActive(false);
-    if (showInDevBuild && EnvironmentController::boolForKey("QABuild")) gameObject()->setActive(true);
+    if (showInDevBuild && EnvironmentController::boolForKey("QABuild"))
+        gameObject()->setActive(true);
 }
 
-void Workspace::awake() { gameObject()->setActive(false); }
-void Workspace::start() { gameObject()->setActive(false); }
+void Workspace::awake() {
+    gameObject()->setActive(false);
+}
+void Workspace::start() {
+    gameObject()->setActive(false);
+}
 
-void ButtonTestScript::MyButtonWasClicked() { ZDebug::LogGreen("[ButtonTest] click!"); }
-void ButtonTestOtherScript::MyButtonWasAlsoClicked() { ZDebug::LogGreen("[ButtonTest] clickity!"); }
-void MyTestingPanelScript::MyButtonWasClicked() { ZDebug::LogGreen("[ButtonTest] click!"); }
-void MyOtherTestingPanelScript::MyButtonWasClicked() { ZDebug::LogYellow("[ButtonTest] clickity!"); }
+void ButtonTestScript::MyButtonWasClicked() {
+    ZDebug::LogGreen("[ButtonTest] click!");
+}
+void ButtonTestOtherScript::MyButtonWasAlsoClicked() {
+    ZDebug::LogGreen("[ButtonTest] clickity!");
+}
+void MyTestingPanelScript::MyButtonWasClicked() {
+    ZDebug::LogGreen("[ButtonTest] click!");
+}
+void MyOtherTestingPanelScript::MyButtonWasClicked() {
+    ZDebug::LogYellow("[ButtonTest] clickity!");
+}

@@ -14,7 +14,7 @@ void resetFrameworkState();
 // EngineFixture with the framework state reset before and after each test:
 //   class MyTest : public FrameworkFixture {};
 class FrameworkFixture : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         resetFrameworkState();

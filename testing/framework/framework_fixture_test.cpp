@@ -12,9 +12,9 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/state/game_state_controller.h"
-#include "framework/core/network/internet_reachability.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/network/internet_reachability.h"
+#include "framework/core/state/game_state_controller.h"
 #include "framework/services/analytics/analytics_controller.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/state/game_state_controller.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/state/game_state_controller.h"
 #include "testing/engine_fixture.h"
 #include "testing/framework/framework_fixture.h"
 

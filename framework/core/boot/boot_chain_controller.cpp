@@ -22,18 +22,20 @@ void BootChainController::reset(engine::Behaviour* caller, const std::vector<IBo
     ++token_->call;  // completions of an earlier pass answer nothing from here on
 }
 
-void BootChainController::startBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items,
+void BootChainController::startBootChain(engine::Behaviour* caller,
+                                         const std::vector<IBootable*>& items,
                                          Completion completion) {
     startPass(Pass::Bootstrap, caller, items, std::move(completion));
 }
 
-void BootChainController::completeBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items,
+void BootChainController::completeBootChain(engine::Behaviour* caller,
+                                            const std::vector<IBootable*>& items,
                                             Completion completion) {
     startPass(Pass::Completion, caller, items, std::move(completion));
 }
 
-void BootChainController::startPass(Pass pass, engine::Behaviour* caller, const std::vector<IBootable*>& items,
-                                    Completion completion) {
+void BootChainController::startPass(Pass pass, engine::Behaviour* caller,
+                                    const std::vector<IBootable*>& items, Completion completion) {
     pass_ = pass;
     reset(caller, items, std::move(completion));
     if (bootChain.empty()) {

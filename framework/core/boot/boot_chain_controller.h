@@ -25,15 +25,17 @@
 // destroyed before its turn stops the chain with a warning instead of being called.
 // One pass at a time; the owner starts the next pass from the final action or later.
 class BootChainController {
-public:
+  public:
     using Completion = IBootable::Completion;
 
     BootChainController();
     BootChainController(const BootChainController&) = delete;
     BootChainController& operator=(const BootChainController&) = delete;
 
-    void startBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items, Completion completion);
-    void completeBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items, Completion completion);
+    void startBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items,
+                        Completion completion);
+    void completeBootChain(engine::Behaviour* caller, const std::vector<IBootable*>& items,
+                           Completion completion);
     // Runs the stored final action at once, if there is one.
     void bootChainComplete();
 
@@ -48,13 +50,14 @@ public:
     // Log tag of the owner.
     std::string bootID = "[BOOT]";
 
-private:
+  private:
     enum class Pass { Bootstrap, Completion };
     struct Token {
         std::uint64_t call = 0;  // numbers every item call; a completion answers only its own
     };
 
-    void reset(engine::Behaviour* caller, const std::vector<IBootable*>& items, Completion completion);
+    void reset(engine::Behaviour* caller, const std::vector<IBootable*>& items,
+               Completion completion);
     // Shared start of both passes: an empty list ends the pass at once.
     void startPass(Pass pass, engine::Behaviour* caller, const std::vector<IBootable*>& items,
                    Completion completion);

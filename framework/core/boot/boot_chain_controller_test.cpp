@@ -35,7 +35,7 @@ class Owner : public engine::Behaviour {
 class Item : public BootableBehaviour {
     ENGINE_COMPONENT(, Item)
 
-public:
+  public:
     int bootDelay = 0;
     int completeDelay = 0;
     std::vector<std::int64_t> booted;
@@ -50,7 +50,7 @@ public:
         finish(completeDelay, std::move(completion));
     }
 
-private:
+  private:
     void finish(int delay, Completion completion) {
         if (delay == 0) {
             completion();
@@ -63,7 +63,7 @@ private:
 // An item that implements the contract directly and answers the completion pass with a
 // constant.
 class PlainItem : public IBootable {
-public:
+  public:
     explicit PlainItem(bool answer) : answer_(answer) {}
     int bootstraps = 0;
     int didCompletes = 0;
@@ -77,12 +77,12 @@ public:
     }
     bool shouldCallBootstrapDidComplete() override { return answer_; }
 
-private:
+  private:
     bool answer_;
 };
 
 class BootChainControllerTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         owner = createObject("BootController")->addComponent<Owner>();
@@ -119,7 +119,8 @@ TEST_F(BootChainControllerTest, ItemsThatCompleteAtOnceRunOnePerFrameAndTheChain
         chain.startBootChain(owner, items, recordFinal());
         EXPECT_EQ(made[0]->booted, std::vector<std::int64_t>{n});
         runFrames(count + 2);
-        for (int i = 0; i < count; ++i) EXPECT_EQ(made[i]->booted, std::vector<std::int64_t>{n + i});
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(made[i]->booted, std::vector<std::int64_t>{n + i});
         EXPECT_EQ(finished, n + count);
         EXPECT_EQ(chain.bootIndex, 0);
     }
@@ -135,7 +136,8 @@ TEST_F(BootChainControllerTest, AnEmptyChainLogsItsTagAndEndsInsideTheCall) {
         EXPECT_EQ(finished, n);
         chain.completeBootChain(owner, {}, [] {});
         ASSERT_EQ(capture.lines().size(), 2u);
-        EXPECT_EQ(capture.lines()[0].text, std::string("<color=#0099c1>") + tag + " chain is empty</color>");
+        EXPECT_EQ(capture.lines()[0].text,
+                  std::string("<color=#0099c1>") + tag + " chain is empty</color>");
         EXPECT_EQ(capture.lines()[1].text, capture.lines()[0].text);
     }
 }
@@ -219,9 +221,8 @@ TEST_F(BootChainControllerTest, PassesFollowEachOtherFromTheFinalAction) {
     Item* b = item(0, true);
     std::optional<std::int64_t> allDone;
     const std::int64_t n = frame();
-    chain.startBootChain(owner, items, [&] {
-        chain.completeBootChain(owner, items, [&] { allDone = frame(); });
-    });
+    chain.startBootChain(
+        owner, items, [&] { chain.completeBootChain(owner, items, [&] { allDone = frame(); }); });
     runFrames(6);
     EXPECT_EQ(a->booted, std::vector<std::int64_t>{n});
     EXPECT_EQ(b->booted, std::vector<std::int64_t>{n + 1});
@@ -232,7 +233,7 @@ TEST_F(BootChainControllerTest, PassesFollowEachOtherFromTheFinalAction) {
 
 // A second call of a completion must not advance the chain twice.
 class TwiceItem : public IBootable {
-public:
+  public:
     void bootstrap(Completion completion) override {
         completion();
         completion();
@@ -264,7 +265,8 @@ TEST_F(BootChainControllerTest, ADestroyedItemIsNotCalledAndStopsTheChainWithAWa
     ConsoleCapture capture;
     runFrames(3);
     EXPECT_FALSE(finished);
-    EXPECT_TRUE(capture.contains(LogType::Warning, "[BOOT] boot item 1 is missing or was destroyed"));
+    EXPECT_TRUE(
+        capture.contains(LogType::Warning, "[BOOT] boot item 1 is missing or was destroyed"));
 }
 
 TEST_F(BootChainControllerTest, ACompletionArrivingAfterTheControllerIsGoneDoesNothing) {

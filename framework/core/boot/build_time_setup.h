@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/ref.h"
-#include "framework/core/lifecycle/bootable_behaviour.h"
 #include "framework/core/boot/build_time_config.h"
+#include "framework/core/lifecycle/bootable_behaviour.h"
 
 // Applies the build settings once per process: every build-time flag with a value goes
 // into the environment store (lower-cased, under the flag without its dash), the flag

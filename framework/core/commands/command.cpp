@@ -1,7 +1,7 @@
 #include "framework/core/commands/command.h"
 
-#include "framework/core/config/environment_controller.h"
 #include "framework/core/config/command_text.h"
+#include "framework/core/config/environment_controller.h"
 #include "framework/core/util/math_extensions.h"
 
 namespace {
@@ -49,11 +49,17 @@ std::vector<std::string> Command::lexLineTSV(std::string_view text, bool lowerca
     return out;
 }
 
-void Command::recapitalize() { fill(false); }
+void Command::recapitalize() {
+    fill(false);
+}
 
-void Command::reToLower() { fill(true); }
+void Command::reToLower() {
+    fill(true);
+}
 
-const std::string& Command::commandName() const { return fieldCount_ == 0 ? kNop : fields_[0]; }
+const std::string& Command::commandName() const {
+    return fieldCount_ == 0 ? kNop : fields_[0];
+}
 
 std::optional<std::string_view> Command::operator[](int i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= fieldCount_) return std::nullopt;
@@ -103,7 +109,9 @@ std::vector<std::string> Command::slicedArgList(int start) const {
     return out;
 }
 
-std::string Command::joinedArgs(int start) const { return joinArgs(slicedArgList(start)); }
+std::string Command::joinedArgs(int start) const {
+    return joinArgs(slicedArgList(start));
+}
 
 std::string Command::joinArgs(const std::vector<std::string>& list) {
     std::string out;
@@ -126,7 +134,8 @@ std::string Command::lexToken(std::string_view token) {
 
     // Every name between a "{" and the next "}"; empty names are dropped.
     std::vector<std::string_view> names;
-    for (std::size_t open = token.find('{'); open != std::string_view::npos; open = token.find('{', open + 1)) {
+    for (std::size_t open = token.find('{'); open != std::string_view::npos;
+         open = token.find('{', open + 1)) {
         const std::size_t nextOpen = token.find('{', open + 1);
         const std::size_t close = token.find('}', open + 1);
         if (close == std::string_view::npos) break;

@@ -10,7 +10,7 @@
 // command. Empty fields are dropped; spaces stay inside fields. The fields are lower-cased
 // unless the handler asks for the line in its own letter case (recapitalize).
 class Command {
-public:
+  public:
     // Answer of intForArg for a field that is not there.
     static constexpr int kMissingInt = -99999;
 
@@ -68,7 +68,7 @@ public:
     // "cannot find value for " + name.
     static std::string replacementFor(std::string_view name);
 
-private:
+  private:
     void fill(bool lowercase);
 
     std::string rawCommand_;

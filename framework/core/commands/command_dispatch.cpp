@@ -1,7 +1,7 @@
 #include "framework/core/commands/command_dispatch.h"
 
-#include "framework/core/config/command_text.h"
 #include "framework/core/commands/shared_commands.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/log/zdebug.h"
 
 CommandDispatch::CommandDispatch() {

@@ -9,7 +9,7 @@ namespace {
 
 // A dispatcher with a "log" command that records its first argument.
 class DispatchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         d.registerFunction("log", [this](Command& c) { ran.emplace_back(c[1].value_or("")); });
     }

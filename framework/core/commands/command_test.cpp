@@ -6,7 +6,9 @@
 
 namespace {
 
-std::vector<std::string> fields(const Command& c) { return {c.argList().begin(), c.argList().end()}; }
+std::vector<std::string> fields(const Command& c) {
+    return {c.argList().begin(), c.argList().end()};
+}
 
 TEST(CommandTest, SplitsOnTabsDropsEmptyFieldsAndLowerCases) {
     struct Case {

@@ -7,6 +7,6 @@
 class CommandTester : public engine::Behaviour {
     ENGINE_COMPONENT(, CommandTester)
 
-protected:
+  protected:
     void start() override;
 };

@@ -7,8 +7,8 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "framework/core/commands/command_dispatch.h"
-#include "framework/core/config/command_text.h"
 #include "framework/core/commands/shared_commands.h"
+#include "framework/core/config/command_text.h"
 #include "framework/core/log/zdebug.h"
 
 namespace {
@@ -48,7 +48,8 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 std::string removeAll(std::string_view text, std::string_view what) {
     std::string out;
     std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, from)) {
         out.append(text.substr(from, at - from));
         from = at + what.size();
     }
@@ -80,22 +81,26 @@ std::vector<std::string_view> allFields(std::string_view line) {
 }  // namespace
 
 void ConfigurationController::loadConfiguration() {
-    configurationScripts_ = parseConfigFile(localConfig ? std::string_view(localConfig->text()) : std::string_view());
+    configurationScripts_ =
+        parseConfigFile(localConfig ? std::string_view(localConfig->text()) : std::string_view());
 }
 
-const std::vector<std::string>& ConfigurationController::scriptWithName(std::string_view scriptName) const {
+const std::vector<std::string>& ConfigurationController::scriptWithName(
+    std::string_view scriptName) const {
     static const std::vector<std::string> kNoLines;
     const auto it = configurationScripts_.find(CommandText::lower(scriptName));
     return it == configurationScripts_.end() ? kNoLines : it->second;
 }
 
-ConfigurationController::Scripts ConfigurationController::parseConfigFile(std::string_view rawConfig) {
+ConfigurationController::Scripts ConfigurationController::parseConfigFile(
+    std::string_view rawConfig) {
     Scripts scripts;
     bool open = false;
     std::string name;
     std::vector<std::string> lines;
     auto close = [&] {
-        if (open && !name.empty() && !lines.empty()) scripts.insert_or_assign(CommandText::lower(name), std::move(lines));
+        if (open && !name.empty() && !lines.empty())
+            scripts.insert_or_assign(CommandText::lower(name), std::move(lines));
         lines.clear();
     };
     forEachLine(rawConfig, [&](std::string_view line) {
@@ -128,7 +133,8 @@ void ConfigurationController::runEditorScript(std::string_view scriptName) {
     CommandDispatch::run(scriptName, CommandDispatch::kImmediateLimit);
 }
 
-std::vector<std::string> ConfigurationController::hackParse(std::optional<std::string_view> raw, std::string_view command,
+std::vector<std::string> ConfigurationController::hackParse(std::optional<std::string_view> raw,
+                                                            std::string_view command,
                                                             int collectIndex, bool disallowDupes) {
     const std::string_view text = raw ? *raw : sceneConfigText();
     const std::string lowerCommand = CommandText::lower(command);
@@ -144,8 +150,10 @@ std::vector<std::string> ConfigurationController::hackParse(std::optional<std::s
     return out;
 }
 
-std::vector<std::string> ConfigurationController::hackParse(std::optional<std::string_view> raw, std::string_view command,
-                                                            bool returnToLowered, std::string_view scriptName) {
+std::vector<std::string> ConfigurationController::hackParse(std::optional<std::string_view> raw,
+                                                            std::string_view command,
+                                                            bool returnToLowered,
+                                                            std::string_view scriptName) {
     const std::string_view text = raw ? *raw : sceneConfigText();
     const std::string lowerCommand = CommandText::lower(command);
     const std::string wanted = CommandText::lower(CommandText::trim(scriptName));
@@ -165,7 +173,8 @@ std::vector<std::string> ConfigurationController::hackParse(std::optional<std::s
 }
 
 std::string ConfigurationController::textAssetsDirectory() {
-    return (std::filesystem::path(engine::Application::dataPath()) / "Project" / "TextAssets").string();
+    return (std::filesystem::path(engine::Application::dataPath()) / "Project" / "TextAssets")
+        .string();
 }
 
 void ConfigurationController::sandblastCachedConfig() {

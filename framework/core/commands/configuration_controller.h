@@ -21,7 +21,7 @@
 class ConfigurationController : public SingletonBehaviour<ConfigurationController> {
     ENGINE_COMPONENT(, ConfigurationController)
 
-public:
+  public:
     using Scripts = std::unordered_map<std::string, std::vector<std::string>>;
 
     // Scene data: the configuration text.
@@ -44,15 +44,19 @@ public:
     // Tool readers over a configuration text (the scene's when none is given).
     // TAB field collectIndex (empty fields counted), lower-cased, of every line whose
     // lower-cased text begins with the lower-cased command; without repeats when asked.
-    static std::vector<std::string> hackParse(std::optional<std::string_view> raw, std::string_view command,
-                                              int collectIndex, bool disallowDupes);
+    static std::vector<std::string> hackParse(std::optional<std::string_view> raw,
+                                              std::string_view command, int collectIndex,
+                                              bool disallowDupes);
     // The lines beginning with command (compared in lower case), limited to the script
     // scriptName unless it is blank, lower-cased when returnToLowered.
-    static std::vector<std::string> hackParse(std::optional<std::string_view> raw, std::string_view command,
-                                              bool returnToLowered, std::string_view scriptName);
-    static std::vector<std::string> hackParse(std::optional<std::string_view> raw, std::string_view command,
-                                              bool returnToLowered, const char* scriptName) {
-        return hackParse(raw, command, returnToLowered, std::string_view(scriptName ? scriptName : ""));
+    static std::vector<std::string> hackParse(std::optional<std::string_view> raw,
+                                              std::string_view command, bool returnToLowered,
+                                              std::string_view scriptName);
+    static std::vector<std::string> hackParse(std::optional<std::string_view> raw,
+                                              std::string_view command, bool returnToLowered,
+                                              const char* scriptName) {
+        return hackParse(raw, command, returnToLowered,
+                         std::string_view(scriptName ? scriptName : ""));
     }
 
     // The editor folder of the text resources: <data folder>/Project/TextAssets.
@@ -61,6 +65,6 @@ public:
     // of its "moregames" cache folder.
     static void sandblastCachedConfig();
 
-private:
+  private:
     Scripts configurationScripts_;
 };

@@ -10,13 +10,13 @@
 class ConfigurationControllerBooter : public BootableBehaviour {
     ENGINE_COMPONENT(, ConfigurationControllerBooter)
 
-public:
+  public:
     // Scene data: command lines run per frame.
     int queueMax = 50;
 
     void bootstrap(Completion completion) override;
 
-private:
+  private:
     engine::Routine configurationStep();
 
     Completion complete_;

@@ -8,8 +8,8 @@
 #include "engine/core/console.h"
 #include "engine/core/time.h"
 #include "framework/core/commands/command_dispatch.h"
-#include "framework/core/commands/shared_commands.h"
 #include "framework/core/commands/configuration_controller.h"
+#include "framework/core/commands/shared_commands.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
@@ -20,7 +20,7 @@ namespace {
 // Boots the configuration step over a text whose "bootstrap" script holds `lines` lines of
 // a "tick" command that counts the lines run in each frame.
 class ConfigBooterTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         CommandDispatch& d = CommandDispatch::dispatcher();

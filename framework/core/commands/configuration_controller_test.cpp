@@ -35,7 +35,8 @@ const std::string kText =
 TEST(ConfigurationParseTest, SplitsScriptsByTheFormat) {
     const auto scripts = ConfigurationController::parseConfigFile(kText);
     ASSERT_EQ(scripts.size(), 3u);
-    EXPECT_EQ(scripts.at("bootstrap"), (Lines{"setEnv\tA\tOne", "run\tOther\tArg ", "  spaced line  "}));
+    EXPECT_EQ(scripts.at("bootstrap"),
+              (Lines{"setEnv\tA\tOne", "run\tOther\tArg ", "  spaced line  "}));
     EXPECT_EQ(scripts.at("other"), (Lines{"echo\tother"}));
     // ":: " goes first, then "::", each in one pass: "::: extra::colons" keeps a colon.
     EXPECT_EQ(scripts.at(":extracolons"), (Lines{"echo\tcolons"}));
@@ -51,7 +52,8 @@ TEST(ConfigurationParseTest, ScriptNames) {
         {"::", ""},
         {"::name\r", "name\r"},
     };
-    for (const auto& [line, name] : cases) EXPECT_EQ(ConfigurationController::scriptNameFromLine(line), name) << line;
+    for (const auto& [line, name] : cases)
+        EXPECT_EQ(ConfigurationController::scriptNameFromLine(line), name) << line;
 }
 
 TEST(ConfigurationParseTest, LaterScriptOfTheSameNameWinsButOnlyWithLines) {
@@ -62,7 +64,8 @@ TEST(ConfigurationParseTest, LaterScriptOfTheSameNameWinsButOnlyWithLines) {
 }
 
 TEST(ConfigurationParseTest, CarriageReturnsStayInTheLines) {
-    const auto scripts = ConfigurationController::parseConfigFile("::bootstrap\r\nsetEnv\tk\tv\r\n\r\n");
+    const auto scripts =
+        ConfigurationController::parseConfigFile("::bootstrap\r\nsetEnv\tk\tv\r\n\r\n");
     ASSERT_EQ(scripts.size(), 1u);
     // The header keeps its carriage return, so the script is not found as "bootstrap".
     EXPECT_EQ(scripts.count("bootstrap"), 0u);
@@ -72,7 +75,8 @@ TEST(ConfigurationParseTest, CarriageReturnsStayInTheLines) {
 TEST(ConfigurationParseTest, LineLengthCountsCharactersNotBytes) {
     // One two-byte character is one character and skipped; a character outside the basic
     // plane counts two and is kept.
-    const auto scripts = ConfigurationController::parseConfigFile("::s\n\xC3\xA9\n\xF0\x9F\x98\x80\nok\n");
+    const auto scripts =
+        ConfigurationController::parseConfigFile("::s\n\xC3\xA9\n\xF0\x9F\x98\x80\nok\n");
     EXPECT_EQ(scripts.at("s"), (Lines{"\xF0\x9F\x98\x80", "ok"}));
 }
 
@@ -96,8 +100,10 @@ TEST(ConfigurationParseTest, HackParseCollectsFields) {
         "levelConfig\tc\n"
         "::Other \n"
         "levelConfig\td\tTwenty\t3\n";
-    EXPECT_EQ(ConfigurationController::hackParse(text, "levelconfig", 2, false), (Lines{"ten", "ten", "twenty"}));
-    EXPECT_EQ(ConfigurationController::hackParse(text, "LevelConfig", 2, true), (Lines{"ten", "twenty"}));
+    EXPECT_EQ(ConfigurationController::hackParse(text, "levelconfig", 2, false),
+              (Lines{"ten", "ten", "twenty"}));
+    EXPECT_EQ(ConfigurationController::hackParse(text, "LevelConfig", 2, true),
+              (Lines{"ten", "twenty"}));
     EXPECT_EQ(ConfigurationController::hackParse(text, "levelConfig", true, "other"),
               (Lines{"levelconfig\td\ttwenty\t3"}));
     EXPECT_EQ(ConfigurationController::hackParse(text, "levelConfig", false, "LEVELS"),
@@ -117,7 +123,8 @@ TEST_F(ConfigurationSceneTest, SandblastDeletesSaveFilesAndTheMoreGamesCache) {
     namespace fs = std::filesystem;
     const fs::path data = engine::Application::persistentDataPath();
     fs::create_directories(data / "moregames");
-    for (const char* name : {"core.dmp.2.0", "core.dmp.2.1.online", "core.", "preferences.json", "xcore.dmp"}) {
+    for (const char* name :
+         {"core.dmp.2.0", "core.dmp.2.1.online", "core.", "preferences.json", "xcore.dmp"}) {
         std::ofstream(data / name) << "x";
     }
     std::ofstream(data / "moregames" / "icon.png") << "x";
@@ -135,14 +142,17 @@ TEST_F(ConfigurationSceneTest, SandblastDeletesSaveFilesAndTheMoreGamesCache) {
     EXPECT_TRUE(capture.contains("Yes, deleting: " + (data / "core.dmp.2.0").string()));
     EXPECT_FALSE(capture.contains("Yes, deleting: " + (data / "xcore.dmp").string()));
     EXPECT_TRUE(capture.contains("Clearing More Games cache..."));
-    EXPECT_EQ(ConfigurationController::textAssetsDirectory(), (data / "Project" / "TextAssets").string());
+    EXPECT_EQ(ConfigurationController::textAssetsDirectory(),
+              (data / "Project" / "TextAssets").string());
 }
 
 TEST_F(ConfigurationSceneTest, ToolReadersDefaultToTheScenesText) {
     auto* controller = createObject("configuration")->addComponent<ConfigurationController>();
     controller->localConfig = engine::TextAsset("config", "::a\nsound\tJump\n::b\nsound\tLand\n");
-    EXPECT_EQ(ConfigurationController::hackParse(std::nullopt, "sound", 1, false), (Lines{"jump", "land"}));
-    EXPECT_EQ(ConfigurationController::hackParse(std::nullopt, "sound", false, "b"), (Lines{"sound\tLand"}));
+    EXPECT_EQ(ConfigurationController::hackParse(std::nullopt, "sound", 1, false),
+              (Lines{"jump", "land"}));
+    EXPECT_EQ(ConfigurationController::hackParse(std::nullopt, "sound", false, "b"),
+              (Lines{"sound\tLand"}));
     controller->bootstrap();
     EXPECT_EQ(controller->configurationScripts().size(), 2u);
 }

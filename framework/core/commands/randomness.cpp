@@ -4,8 +4,8 @@
 
 #include "engine/core/random.h"
 #include "framework/core/config/command_text.h"
-#include "framework/core/util/math_extensions.h"
 #include "framework/core/config/environment_controller.h"
+#include "framework/core/util/math_extensions.h"
 
 namespace {
 
@@ -44,13 +44,20 @@ int bonusOf(std::string_view dice) {
 
 }  // namespace
 
-int Randomness::numberOfRolls(std::string_view diceString) { return rolls(cleaned(diceString)); }
+int Randomness::numberOfRolls(std::string_view diceString) {
+    return rolls(cleaned(diceString));
+}
 
-int Randomness::diceSides(std::string_view diceString) { return sides(cleaned(diceString)); }
+int Randomness::diceSides(std::string_view diceString) {
+    return sides(cleaned(diceString));
+}
 
-int Randomness::bonus(std::string_view diceString) { return bonusOf(cleaned(diceString)); }
+int Randomness::bonus(std::string_view diceString) {
+    return bonusOf(cleaned(diceString));
+}
 
-std::optional<std::int64_t> Randomness::rollWithDice(std::string_view diceString, std::string_view envKey) {
+std::optional<std::int64_t> Randomness::rollWithDice(std::string_view diceString,
+                                                     std::string_view envKey) {
     const std::string dice = cleaned(diceString);
     const int count = rolls(dice);
     const int faces = sides(dice);

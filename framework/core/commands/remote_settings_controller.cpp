@@ -26,7 +26,9 @@ int primaryWeight(unsigned char c) {
 }  // namespace
 
 RemoteSettingsController::RemoteSettingsController(const RemoteSettingsController& other)
-    : BootableBehaviour(other), remoteCommandKeys(other.remoteCommandKeys), bootChainCompleted(other.bootChainCompleted) {}
+    : BootableBehaviour(other),
+      remoteCommandKeys(other.remoteCommandKeys),
+      bootChainCompleted(other.bootChainCompleted) {}
 
 bool RemoteSettingsController::remoteKeyLess(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
@@ -43,13 +45,15 @@ bool RemoteSettingsController::remoteKeyLess(std::string_view a, std::string_vie
     return false;
 }
 
-std::vector<std::string> RemoteSettingsController::breakdownCommand(const std::optional<std::string>& commandRaw) {
+std::vector<std::string> RemoteSettingsController::breakdownCommand(
+    const std::optional<std::string>& commandRaw) {
     std::vector<std::string> lines;
     if (!commandRaw) return lines;
     static constexpr std::string_view kMarker = "[br]";
     const std::string_view raw = *commandRaw;
     std::size_t from = 0;
-    for (std::size_t at = raw.find(kMarker); at != std::string_view::npos; at = raw.find(kMarker, from)) {
+    for (std::size_t at = raw.find(kMarker); at != std::string_view::npos;
+         at = raw.find(kMarker, from)) {
         lines.emplace_back(raw.substr(from, at - from));
         from = at + kMarker.size();
     }
@@ -65,7 +69,8 @@ void RemoteSettingsController::bootstrap(Completion completion) {
 
     if (listener_ == 0) listener_ = service_->addUpdateListener([this] { handleRemoteUpdate(); });
     NotificationServer& bus = NotificationServer::instance();
-    bus.addObserver(gameObject(), "BootstrapDidCompleteNotification", [this] { bootChainDidComplete(); });
+    bus.addObserver(gameObject(), "BootstrapDidCompleteNotification",
+                    [this] { bootChainDidComplete(); });
     bus.addObserver(gameObject(), "ProcessRemoteSettings", [this] { handleRemoteUpdate(); });
 
     if (completion) completion();
@@ -110,12 +115,14 @@ void RemoteSettingsController::processRemoteCommands() {
     for (const std::string& key : keys) handleKey(key);
     if (remoteCommandKeys.empty()) return;
 
-    std::stable_sort(remoteCommandKeys.begin(), remoteCommandKeys.end(),
-                     [](const std::string& a, const std::string& b) { return remoteKeyLess(a, b); });
+    std::stable_sort(
+        remoteCommandKeys.begin(), remoteCommandKeys.end(),
+        [](const std::string& a, const std::string& b) { return remoteKeyLess(a, b); });
     std::vector<std::string> lines;
     for (const std::string& key : remoteCommandKeys) {
         for (std::string& line : breakdownCommand(service_->getString(key))) {
-            if (!line.empty()) ZDebug::Log("[REMOTE SETTINGS] running remote command from " + key + ": " + line);
+            if (!line.empty())
+                ZDebug::Log("[REMOTE SETTINGS] running remote command from " + key + ": " + line);
             lines.push_back(std::move(line));
         }
     }

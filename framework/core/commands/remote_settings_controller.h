@@ -19,7 +19,7 @@
 class RemoteSettingsController : public BootableBehaviour {
     ENGINE_COMPONENT(, RemoteSettingsController)
 
-public:
+  public:
     RemoteSettingsController() = default;
     // A copy holds the data fields, not the original's subscription.
     RemoteSettingsController(const RemoteSettingsController& other);
@@ -39,12 +39,12 @@ public:
     // The lines of a value, split at every "[br]" (empty pieces kept); none gives none.
     static std::vector<std::string> breakdownCommand(const std::optional<std::string>& commandRaw);
 
-protected:
+  protected:
     // Lets the service look for new values (it raises its update event from here).
     void update() override;
     void onDestroy() override;
 
-private:
+  private:
     void handleRemoteUpdate();
     void bootChainDidComplete();
     void processRemoteCommands();

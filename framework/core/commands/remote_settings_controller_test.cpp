@@ -21,7 +21,7 @@ namespace {
 using EC = EnvironmentController;
 
 class RemoteSettingsControllerTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
@@ -36,7 +36,9 @@ protected:
         controller->bootstrap([&] { completed = true; });
         EXPECT_TRUE(completed);  // at once
     }
-    static void bootCompletes() { NotificationServer::instance().postNotification("BootstrapDidCompleteNotification"); }
+    static void bootCompletes() {
+        NotificationServer::instance().postNotification("BootstrapDidCompleteNotification");
+    }
 
     std::shared_ptr<engine::FakeRemoteSettings> remote;
     RemoteSettingsController* controller = nullptr;
@@ -111,8 +113,10 @@ TEST_F(RemoteSettingsControllerTest, RemoteLineAskingForAnotherPassDoesNotRecurs
     boot();
     bootCompletes();
     EXPECT_EQ(counted, 2);
-    EXPECT_TRUE(capture.contains(engine::LogType::Warning, "[REMOTE SETTINGS] a pass was asked for while one runs"));
-    NotificationServer::instance().postNotification("ProcessRemoteSettings");  // a later pass runs again
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning,
+                                 "[REMOTE SETTINGS] a pass was asked for while one runs"));
+    NotificationServer::instance().postNotification(
+        "ProcessRemoteSettings");  // a later pass runs again
     EXPECT_EQ(counted, 4);
 }
 
@@ -140,7 +144,8 @@ TEST_F(RemoteSettingsControllerTest, DestroyedControllerNoLongerListens) {
 TEST_F(RemoteSettingsControllerTest, LocalFileChangesReachTheControllerThroughItsFrames) {
     namespace fs = std::filesystem;
     fs::create_directories(harness().dataFolder());
-    const fs::path file = fs::path(harness().dataFolder()) / std::string(engine::LocalRemoteSettings::kFileName);
+    const fs::path file =
+        fs::path(harness().dataFolder()) / std::string(engine::LocalRemoteSettings::kFileName);
     auto write = [&](const std::string& text, int second) {
         std::ofstream(file, std::ios::trunc) << text;
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(second));
@@ -160,14 +165,17 @@ TEST_F(RemoteSettingsControllerTest, LocalFileChangesReachTheControllerThroughIt
 }
 
 TEST(RemoteKeyOrderTest, SortsLikeTheCultureAwareComparison) {
-    std::vector<std::string> keys = {"rc_B", "rc_10", "rc_b", "rc_a", "rc_02", "rc_", "rc_01", "rc_-x", "rc_C"};
+    std::vector<std::string> keys = {"rc_B", "rc_10", "rc_b",  "rc_a", "rc_02",
+                                     "rc_",  "rc_01", "rc_-x", "rc_C"};
     std::sort(keys.begin(), keys.end(), RemoteSettingsController::remoteKeyLess);
-    EXPECT_EQ(keys, (std::vector<std::string>{"rc_", "rc_-x", "rc_01", "rc_02", "rc_10", "rc_a", "rc_b", "rc_B", "rc_C"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"rc_", "rc_-x", "rc_01", "rc_02", "rc_10", "rc_a",
+                                              "rc_b", "rc_B", "rc_C"}));
 }
 
 TEST(RemoteKeyOrderTest, BreakdownKeepsEmptyPieces) {
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(RemoteSettingsController::breakdownCommand(std::string("a[br][br]b")), (Lines{"a", "", "b"}));
+    EXPECT_EQ(RemoteSettingsController::breakdownCommand(std::string("a[br][br]b")),
+              (Lines{"a", "", "b"}));
     EXPECT_EQ(RemoteSettingsController::breakdownCommand(std::string("[br]")), (Lines{"", ""}));
     EXPECT_EQ(RemoteSettingsController::breakdownCommand(std::string("one")), (Lines{"one"}));
     EXPECT_TRUE(RemoteSettingsController::breakdownCommand(std::nullopt).empty());

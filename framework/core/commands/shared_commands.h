@@ -8,7 +8,7 @@
 // handler finds wrong is marked failed ("syntax error") and logged as a warning; the queue
 // goes on with the next line.
 class SharedCommands {
-public:
+  public:
     // Registers the twenty-two handlers on the shared dispatcher (again: identical ones).
     static void registerSharedCommands();
 

@@ -8,9 +8,9 @@
 #include "engine/core/random.h"
 #include "framework/core/commands/command_dispatch.h"
 #include "framework/core/commands/command_tester.h"
+#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/commands/randomness.h"
 #include "framework/core/config/environment_controller.h"
-#include "framework/core/commands/configuration_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "testing/engine_fixture.h"
@@ -21,7 +21,7 @@ namespace {
 using EC = EnvironmentController;
 
 class SharedCommandsTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();
@@ -318,7 +318,7 @@ const Command& last() {
 // Commands that reach scene components: "run" reads the configuration controller's
 // scripts, "postNotification" posts on the bus.
 class SceneCommandsTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         SharedCommands::registerSharedCommands();

@@ -11,7 +11,7 @@
 // Text rules of the configuration language: invariant (ASCII) lower-casing, trimming of
 // white space, and case-insensitive hashing for lookups that skip making a lower-cased copy.
 class CommandText {
-public:
+  public:
     // Lower-casing is the engine's (engine/core/ascii.h).
     static constexpr char lowerChar(char c) { return engine::ascii::toLower(c); }
     static void lowerInPlace(std::string& text) { engine::ascii::toLowerInPlace(text); }
@@ -79,7 +79,7 @@ public:
         return i == n || lowerWord(load8(p + n - 8)) == lowerWord(load8(q + n - 8));
     }
 
-private:
+  private:
     static std::uint64_t load8(const char* p) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
@@ -87,8 +87,11 @@ private:
     }
     static std::uint64_t loadShort(const char* p, std::size_t n) {
         std::uint64_t word = 0;
-        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        for (std::size_t i = 0; i < n; ++i)
+            word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
         return word;
     }
-    static constexpr std::uint64_t lowerWord(std::uint64_t word) { return engine::ascii::lowerWord(word); }
+    static constexpr std::uint64_t lowerWord(std::uint64_t word) {
+        return engine::ascii::lowerWord(word);
+    }
 };

@@ -10,14 +10,15 @@ constexpr std::string_view kRefreshNotification = "GameWillBeginNotification";
 
 void ConfigText::start() {
     if (!myText) myText = engine::Ref<engine::Text>(getComponent<engine::Text>());
-    NotificationServer::instance().addObserver(gameObject(), kRefreshNotification,
-                                               NotificationServer::Action([this](const engine::Value& payload) {
-                                                   updateText(payload);
-                                               }));
+    NotificationServer::instance().addObserver(
+        gameObject(), kRefreshNotification,
+        NotificationServer::Action([this](const engine::Value& payload) { updateText(payload); }));
     updateText();
 }
 
-void ConfigText::onDestroy() { NotificationServer::instance().removeObserver(gameObject(), kRefreshNotification); }
+void ConfigText::onDestroy() {
+    NotificationServer::instance().removeObserver(gameObject(), kRefreshNotification);
+}
 
 void ConfigText::updateText(const engine::Value&) {
     engine::Text* text = myText.get();

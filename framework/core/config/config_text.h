@@ -12,7 +12,7 @@
 class ConfigText : public engine::Behaviour {
     ENGINE_COMPONENT(, ConfigText)
 
-public:
+  public:
     // Scene data: the key to show, and the text element to fill (when left empty, the
     // text element on this component's own object).
     std::string key = "game title";
@@ -21,7 +21,7 @@ public:
     // The text becomes the value of the lower-cased key, or "NOT FOUND: " + key.
     void updateText(const engine::Value& payload = {});
 
-protected:
+  protected:
     void start() override;
     void onDestroy() override;
 };

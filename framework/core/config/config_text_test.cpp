@@ -14,8 +14,10 @@ namespace {
 using EC = EnvironmentController;
 
 class ConfigTextTest : public FrameworkFixture {
-protected:
-            static void gameWillBegin() { NotificationServer::instance().postNotification("GameWillBeginNotification"); }
+  protected:
+    static void gameWillBegin() {
+        NotificationServer::instance().postNotification("GameWillBeginNotification");
+    }
 };
 
 TEST_F(ConfigTextTest, ShowsTheValueOnStartAndAgainOnEachGameStart) {

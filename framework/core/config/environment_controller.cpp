@@ -8,10 +8,10 @@
 #include "engine/platform/remote_settings.h"
 #include "framework/core/config/command_text.h"
 #include "framework/core/config/scalar_cache.h"
-#include "framework/core/util/math_extensions.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/util/lenient_number.h"
 #include "framework/core/util/logic_evaluator.h"
+#include "framework/core/util/math_extensions.h"
 
 namespace {
 
@@ -49,8 +49,10 @@ std::string operatingSystemDescription() {
 
 int osVersionPart(std::size_t index) {
     std::string description = operatingSystemDescription();
-    for (const std::string_view marker : {std::string_view("iPhone OS "), std::string_view("iOS ")}) {
-        for (std::size_t at = description.find(marker); at != std::string::npos; at = description.find(marker, at)) {
+    for (const std::string_view marker :
+         {std::string_view("iPhone OS "), std::string_view("iOS ")}) {
+        for (std::size_t at = description.find(marker); at != std::string::npos;
+             at = description.find(marker, at)) {
             description.erase(at, marker.size());
         }
     }
@@ -115,14 +117,16 @@ struct EnvironmentController::Store {
     }
 
     template <class T, class Parse>
-    const std::vector<T>& cachedList(Cache<std::vector<T>>& cache, std::string_view key, Parse parse) {
+    const std::vector<T>& cachedList(Cache<std::vector<T>>& cache, std::string_view key,
+                                     Parse parse) {
         static const std::vector<T> kEmpty;
         const std::string_view lowerKey = lowered(key);
         if (const auto it = cache.find(lowerKey); it != cache.end()) return it->second;
         const std::string* value = find(lowerKey);
         if (!value) return kEmpty;
         std::vector<T> list;
-        for (const std::string_view part : split(*value, '|')) list.push_back(parse(CommandText::trim(part)));
+        for (const std::string_view part : split(*value, '|'))
+            list.push_back(parse(CommandText::trim(part)));
         return cache.emplace(std::string(lowerKey), std::move(list)).first->second;
     }
 };
@@ -130,7 +134,8 @@ struct EnvironmentController::Store {
 EnvironmentController::Store* EnvironmentController::store_ = nullptr;
 
 EnvironmentController::Store& EnvironmentController::store() {
-    if (!store_) [[unlikely]] store_ = new Store();
+    if (!store_) [[unlikely]]
+        store_ = new Store();
     return *store_;
 }
 
@@ -147,8 +152,8 @@ void EnvironmentController::reset() {
 
 // --- writing ----------------------------------------------------------------------------
 
-void EnvironmentController::addEnvironmentValueForKey(std::optional<std::string_view> value, std::string_view key,
-                                                      bool global) {
+void EnvironmentController::addEnvironmentValueForKey(std::optional<std::string_view> value,
+                                                      std::string_view key, bool global) {
     Store& s = store();
     s.ensureLayer();
     Layer& layer = global ? s.envStack.front() : s.envStack.back();
@@ -159,7 +164,8 @@ void EnvironmentController::addEnvironmentValueForKey(std::optional<std::string_
     s.clearScalarCaches();
 }
 
-void EnvironmentController::addEnvironmentVariables(const std::map<std::string, std::string>& entries, bool global) {
+void EnvironmentController::addEnvironmentVariables(
+    const std::map<std::string, std::string>& entries, bool global) {
     for (const auto& [key, value] : entries) addEnvironmentValueForKey(value, key, global);
     store().clearScalarCaches();
 }
@@ -177,9 +183,13 @@ void EnvironmentController::pop() {
     s.clearScalarCaches();
 }
 
-void EnvironmentController::clearCache() { store().clearScalarCaches(); }
+void EnvironmentController::clearCache() {
+    store().clearScalarCaches();
+}
 
-EnvironmentController::Layer& EnvironmentController::environment() { return store().ensureLayer(); }
+EnvironmentController::Layer& EnvironmentController::environment() {
+    return store().ensureLayer();
+}
 
 EnvironmentController::Layer& EnvironmentController::globalEnvironment() {
     Store& s = store();
@@ -207,47 +217,55 @@ std::optional<std::string> EnvironmentController::objectForUnchangedCaseKey(std:
 
 bool EnvironmentController::boolForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedScalar<bool>(s.cachedBools, key, false,
-                                [](const std::string& v) { return MathExtensions::parseBool(v, false); });
+    return s.cachedScalar<bool>(s.cachedBools, key, false, [](const std::string& v) {
+        return MathExtensions::parseBool(v, false);
+    });
 }
 
 int EnvironmentController::intForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedScalar<int>(s.cachedInts, key, 0, [](const std::string& v) { return MathExtensions::parseInt(v, 0); });
+    return s.cachedScalar<int>(s.cachedInts, key, 0,
+                               [](const std::string& v) { return MathExtensions::parseInt(v, 0); });
 }
 
 float EnvironmentController::floatForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedScalar<float>(s.cachedFloats, key, 0.0f,
-                                 [](const std::string& v) { return MathExtensions::parseFloat(v, 0.0f); });
+    return s.cachedScalar<float>(s.cachedFloats, key, 0.0f, [](const std::string& v) {
+        return MathExtensions::parseFloat(v, 0.0f);
+    });
 }
 
 double EnvironmentController::doubleForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedScalar<double>(s.cachedDoubles, key, 0.0,
-                                  [](const std::string& v) { return MathExtensions::parseDouble(v, 0.0); });
+    return s.cachedScalar<double>(s.cachedDoubles, key, 0.0, [](const std::string& v) {
+        return MathExtensions::parseDouble(v, 0.0);
+    });
 }
 
 const std::vector<std::string>& EnvironmentController::stringListForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedList<std::string>(s.cachedStringList, key, [](std::string_view p) { return std::string(p); });
+    return s.cachedList<std::string>(s.cachedStringList, key,
+                                     [](std::string_view p) { return std::string(p); });
 }
 
 const std::vector<int>& EnvironmentController::intListForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedList<int>(s.cachedIntList, key, [](std::string_view p) { return MathExtensions::parseInt(p, 0); });
+    return s.cachedList<int>(s.cachedIntList, key,
+                             [](std::string_view p) { return MathExtensions::parseInt(p, 0); });
 }
 
 const std::vector<float>& EnvironmentController::floatListForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedList<float>(s.cachedFloatList, key,
-                               [](std::string_view p) { return MathExtensions::parseFloat(p, 0.0f); });
+    return s.cachedList<float>(s.cachedFloatList, key, [](std::string_view p) {
+        return MathExtensions::parseFloat(p, 0.0f);
+    });
 }
 
 const std::vector<double>& EnvironmentController::doubleListForKey(std::string_view key) {
     Store& s = store();
-    return s.cachedList<double>(s.cachedDoubleList, key,
-                                [](std::string_view p) { return MathExtensions::parseDouble(p, 0.0); });
+    return s.cachedList<double>(s.cachedDoubleList, key, [](std::string_view p) {
+        return MathExtensions::parseDouble(p, 0.0);
+    });
 }
 
 engine::Color EnvironmentController::colorForKey(std::string_view key) {
@@ -255,10 +273,12 @@ engine::Color EnvironmentController::colorForKey(std::string_view key) {
     return colorWithString(text ? std::optional<std::string_view>(*text) : std::nullopt);
 }
 
-std::shared_ptr<const engine::AnimationCurve> EnvironmentController::animationCurveForKey(std::string_view key) {
+std::shared_ptr<const engine::AnimationCurve> EnvironmentController::animationCurveForKey(
+    std::string_view key) {
     Store& s = store();
     const std::string lowerKey(s.lowered(key));
-    if (const auto it = s.cachedAnimationCurves.find(lowerKey); it != s.cachedAnimationCurves.end()) return it->second;
+    if (const auto it = s.cachedAnimationCurves.find(lowerKey); it != s.cachedAnimationCurves.end())
+        return it->second;
 
     std::shared_ptr<const engine::AnimationCurve> result;
     const std::string* value = s.find(lowerKey);
@@ -269,14 +289,17 @@ std::shared_ptr<const engine::AnimationCurve> EnvironmentController::animationCu
         for (std::size_t i = 0; i < points.size(); ++i) {
             const auto numbers = split(points[i], ',');
             if (numbers.size() < 4) {
-                ZDebug::LogError("[EnviromentController] Could not parse AnimationCurve for key '" + std::string(key) +
-                                 "' because the Keyframe at index '" + std::to_string(i) +
-                                 "' does not have at least 4 values (actual: " + std::to_string(numbers.size()) + ")");
+                ZDebug::LogError("[EnviromentController] Could not parse AnimationCurve for key '" +
+                                 std::string(key) + "' because the Keyframe at index '" +
+                                 std::to_string(i) + "' does not have at least 4 values (actual: " +
+                                 std::to_string(numbers.size()) + ")");
                 ok = false;
                 break;
             }
-            curve->addKey(engine::Keyframe(MathExtensions::parseFloat(numbers[0], 0.0f), MathExtensions::parseFloat(numbers[1], 0.0f),
-                                           MathExtensions::parseFloat(numbers[2], 0.0f), MathExtensions::parseFloat(numbers[3], 0.0f)));
+            curve->addKey(engine::Keyframe(MathExtensions::parseFloat(numbers[0], 0.0f),
+                                           MathExtensions::parseFloat(numbers[1], 0.0f),
+                                           MathExtensions::parseFloat(numbers[2], 0.0f),
+                                           MathExtensions::parseFloat(numbers[3], 0.0f)));
         }
         if (ok) result = std::move(curve);
     }
@@ -348,8 +371,9 @@ engine::Color EnvironmentController::colorWithString(std::optional<std::string_v
 }
 
 std::string EnvironmentController::stringWithColor(const engine::Color& colour) {
-    return engine::format::generalFloat(colour.r) + "," + engine::format::generalFloat(colour.g) + "," +
-           engine::format::generalFloat(colour.b) + "," + engine::format::generalFloat(colour.a);
+    return engine::format::generalFloat(colour.r) + "," + engine::format::generalFloat(colour.g) +
+           "," + engine::format::generalFloat(colour.b) + "," +
+           engine::format::generalFloat(colour.a);
 }
 
 // --- derived values ---------------------------------------------------------------------
@@ -389,14 +413,19 @@ std::optional<std::string> EnvironmentController::majorVersionString() {
     // The first character of the minor part (one UTF-8 sequence).
     const std::string_view minor = parts[1];
     std::size_t length = minor.empty() ? 0 : 1;
-    while (length < minor.size() && (static_cast<unsigned char>(minor[length]) & 0xC0) == 0x80) ++length;
+    while (length < minor.size() && (static_cast<unsigned char>(minor[length]) & 0xC0) == 0x80)
+        ++length;
     out.append(minor.substr(0, length));
     return out;
 }
 
-int EnvironmentController::iOSMajorVersion() { return osVersionPart(0); }
+int EnvironmentController::iOSMajorVersion() {
+    return osVersionPart(0);
+}
 
-int EnvironmentController::iOSMinorVersion() { return osVersionPart(1); }
+int EnvironmentController::iOSMinorVersion() {
+    return osVersionPart(1);
+}
 
 int EnvironmentController::evaluateString(std::string_view expression) {
     return store().evaluator.evaluateString(expression, [](const std::string& name) {

@@ -33,21 +33,25 @@ enum class EnvironmentMarketplace {
 // it from a cache until the next write. Lists and curves, once read, are kept for good.
 // Main thread only; all operations act on the one store of the process.
 class EnvironmentController {
-public:
+  public:
     // Hash for lookups by string_view without making a key text.
     // Not noexcept, so that the tables keep each key's hash beside it.
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return CommandText::foldedHash(text); }
+        std::size_t operator()(std::string_view text) const {
+            return CommandText::foldedHash(text);
+        }
     };
     // One layer: lower-cased key to value; a key stored without a value hides outer layers.
-    using Layer = std::unordered_map<std::string, std::optional<std::string>, KeyHash, std::equal_to<>>;
+    using Layer =
+        std::unordered_map<std::string, std::optional<std::string>, KeyHash, std::equal_to<>>;
 
     // --- writing (every write goes to the global layer unless asked otherwise and clears
     // the scalar caches)
-    static void addEnvironmentValueForKey(std::optional<std::string_view> value, std::string_view key,
-                                          bool global = true);
-    static void addEnvironmentVariables(const std::map<std::string, std::string>& entries, bool global = true);
+    static void addEnvironmentValueForKey(std::optional<std::string_view> value,
+                                          std::string_view key, bool global = true);
+    static void addEnvironmentVariables(const std::map<std::string, std::string>& entries,
+                                        bool global = true);
     // A new empty innermost layer; pop removes it again (the global layer stays).
     static void push();
     static void pop();
@@ -60,7 +64,9 @@ public:
     // The remote-settings value of key (exactly as passed) when the service has it, else the
     // layered value; none when missing.
     static std::optional<std::string> stringForKey(std::string_view key);
-    static std::optional<std::string> objectForKey(std::string_view key) { return stringForKey(key); }
+    static std::optional<std::string> objectForKey(std::string_view key) {
+        return stringForKey(key);
+    }
     static std::optional<std::string> objectForLowercaseKey(std::string_view lowerKey);
     static std::optional<std::string> objectForUnchangedCaseKey(std::string_view key);
 
@@ -101,7 +107,7 @@ public:
     // Drops every layer and cache (a fresh store, for tests and tools).
     static void reset();
 
-private:
+  private:
     struct Store;
     static Store& store();
     static Store* store_;  // made on first use, kept for the process

@@ -15,7 +15,8 @@ using EC = EnvironmentController;
 
 class EnvironmentTest : public FrameworkFixture {};
 
-void expectColor(const engine::Color& actual, float r, float g, float b, float a, const std::string& what) {
+void expectColor(const engine::Color& actual, float r, float g, float b, float a,
+                 const std::string& what) {
     EXPECT_NEAR(actual.r, r, 1e-6f) << what;
     EXPECT_NEAR(actual.g, g, 1e-6f) << what;
     EXPECT_NEAR(actual.b, b, 1e-6f) << what;
@@ -73,7 +74,7 @@ TEST_F(EnvironmentTest, ScalarCachesClearOnEveryWriteListsStayForGood) {
     EC::addEnvironmentValueForKey("4", "n");
     EXPECT_EQ(EC::intForKey("n"), 4);
     EC::addEnvironmentValueForKey("9", "other");  // any write clears every scalar cache
-    EC::globalEnvironment()["n"] = "5";            // a direct layer edit bypasses the caches
+    EC::globalEnvironment()["n"] = "5";           // a direct layer edit bypasses the caches
     EXPECT_EQ(EC::intForKey("n"), 5);
 
     EC::addEnvironmentValueForKey("1|2", "list");
@@ -125,8 +126,8 @@ TEST_F(EnvironmentTest, RemoteValuesWinForTextButNotForTypedReaders) {
     remote->setValue("Speed", "9");
     engine::RemoteSettings::install(remote);
     EC::addEnvironmentValueForKey("3", "speed");
-    EXPECT_EQ(EC::stringForKey("Speed"), "9");   // the key as passed
-    EXPECT_EQ(EC::stringForKey("speed"), "3");   // remote keys compare exactly
+    EXPECT_EQ(EC::stringForKey("Speed"), "9");  // the key as passed
+    EXPECT_EQ(EC::stringForKey("speed"), "3");  // remote keys compare exactly
     EXPECT_EQ(EC::intForKey("Speed"), 3);
     EXPECT_EQ(EC::objectForLowercaseKey("speed"), "3");
 }
@@ -156,7 +157,8 @@ TEST_F(EnvironmentTest, ColourTexts) {
         {std::nullopt, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
-        const auto colour = EC::colorWithString(c.text ? std::optional<std::string_view>(*c.text) : std::nullopt);
+        const auto colour =
+            EC::colorWithString(c.text ? std::optional<std::string_view>(*c.text) : std::nullopt);
         expectColor(colour, c.r, c.g, c.b, c.a, c.text.value_or("(none)"));
     }
     EC::addEnvironmentValueForKey("orange", "tint");
@@ -165,7 +167,8 @@ TEST_F(EnvironmentTest, ColourTexts) {
 }
 
 TEST_F(EnvironmentTest, ColourTextRoundTrips) {
-    const engine::Color colours[] = {{0.2f, 0.4f, 0.6f, 1.0f}, {1.0f, 128.0f / 255.0f, 0.0f, 0.25f}, {0, 0, 0, 0}};
+    const engine::Color colours[] = {
+        {0.2f, 0.4f, 0.6f, 1.0f}, {1.0f, 128.0f / 255.0f, 0.0f, 0.25f}, {0, 0, 0, 0}};
     EXPECT_EQ(EC::stringWithColor(colours[0]), "0.2,0.4,0.6,1");
     for (const engine::Color& colour : colours) {
         const std::string text = EC::stringWithColor(colour);
@@ -185,20 +188,27 @@ TEST_F(EnvironmentTest, DerivedValues) {
         EnvironmentMarketplace expected;
     };
     const Market markets[] = {
-        {"GooGle", EnvironmentMarketplace::GooglePlay}, {"ios", EnvironmentMarketplace::iOS},
-        {"tvos", EnvironmentMarketplace::tvOS},        {"AMAZON", EnvironmentMarketplace::Amazon},
-        {"steam", EnvironmentMarketplace::Steam},      {"ps4", EnvironmentMarketplace::PS4},
-        {"xboxone", EnvironmentMarketplace::XboxOne},  {"switch", EnvironmentMarketplace::Switch},
-        {"itch", EnvironmentMarketplace::Unknown},     {std::nullopt, EnvironmentMarketplace::Unknown},
+        {"GooGle", EnvironmentMarketplace::GooglePlay},
+        {"ios", EnvironmentMarketplace::iOS},
+        {"tvos", EnvironmentMarketplace::tvOS},
+        {"AMAZON", EnvironmentMarketplace::Amazon},
+        {"steam", EnvironmentMarketplace::Steam},
+        {"ps4", EnvironmentMarketplace::PS4},
+        {"xboxone", EnvironmentMarketplace::XboxOne},
+        {"switch", EnvironmentMarketplace::Switch},
+        {"itch", EnvironmentMarketplace::Unknown},
+        {std::nullopt, EnvironmentMarketplace::Unknown},
     };
     for (const Market& m : markets) {
-        EC::addEnvironmentValueForKey(m.value ? std::optional<std::string_view>(*m.value) : std::nullopt,
-                                      "marketplaceForLinking");
+        EC::addEnvironmentValueForKey(
+            m.value ? std::optional<std::string_view>(*m.value) : std::nullopt,
+            "marketplaceForLinking");
         EXPECT_EQ(EC::marketplace(), m.expected) << m.value.value_or("(none)");
     }
 
     EXPECT_FALSE(EC::majorVersionString().has_value());
-    const std::pair<std::string, std::string> versions[] = {{"2.31.4", "2.3"}, {"7", "7"}, {"1.0", "1.0"}, {"3.", "3."}};
+    const std::pair<std::string, std::string> versions[] = {
+        {"2.31.4", "2.3"}, {"7", "7"}, {"1.0", "1.0"}, {"3.", "3."}};
     for (const auto& [version, major] : versions) {
         EC::addEnvironmentValueForKey(version, "bundleversion");
         EXPECT_EQ(EC::majorVersionString(), major) << version;
@@ -236,9 +246,10 @@ TEST_F(EnvironmentTest, CurvesAreReadOnceAndBadPointsLogOnce) {
     EXPECT_FALSE(EC::animationCurveForKey("Bad"));
     EXPECT_FALSE(EC::animationCurveForKey("bad"));
     EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
-    EXPECT_TRUE(capture.contains(engine::LogType::Error,
-                                 "[EnviromentController] Could not parse AnimationCurve for key 'Bad' because the "
-                                 "Keyframe at index '0' does not have at least 4 values (actual: 3)"));
+    EXPECT_TRUE(capture.contains(
+        engine::LogType::Error,
+        "[EnviromentController] Could not parse AnimationCurve for key 'Bad' because the "
+        "Keyframe at index '0' does not have at least 4 values (actual: 3)"));
 
     EC::addEnvironmentValueForKey("0,0,0,0|", "trailing");
     EXPECT_FALSE(EC::animationCurveForKey("trailing"));

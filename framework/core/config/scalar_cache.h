@@ -14,7 +14,7 @@
 // new generation, and slots of older generations count as empty.
 template <class T>
 class ScalarCache {
-public:
+  public:
     // The cached value of key, or nullptr.
     const T* find(std::string_view key) const {
         if (count_ == 0) return nullptr;
@@ -45,7 +45,7 @@ public:
 
     std::size_t size() const { return count_; }
 
-private:
+  private:
     struct Slot {
         std::uint32_t generation = 0;
         std::size_t hash = 0;

@@ -75,17 +75,20 @@ void NotificationServer::purgeDead(List& list) {
     }
 }
 
-void NotificationServer::addObserver(engine::GameObject* owner, std::string_view notificationMessage,
-                                     Action notificationAction, SimpleAction simpleNotificationAction) {
+void NotificationServer::addObserver(engine::GameObject* owner,
+                                     std::string_view notificationMessage,
+                                     Action notificationAction,
+                                     SimpleAction simpleNotificationAction) {
     if (!engine::Application::isPlaying()) return;
     if (owner == nullptr || owner->isDestroyed()) {
         // A registration without a live owner could never be delivered nor removed.
-        ZDebug::LogError("[NotificationServer] Notification has no owner: " + std::string(notificationMessage));
+        ZDebug::LogError("[NotificationServer] Notification has no owner: " +
+                         std::string(notificationMessage));
         return;
     }
     if (observerExists(owner, notificationMessage)) {
-        ZDebug::LogError("[NotificationServer] Notification already exists: " + owner->name() + " " +
-                         std::string(notificationMessage));
+        ZDebug::LogError("[NotificationServer] Notification already exists: " + owner->name() +
+                         " " + std::string(notificationMessage));
         return;
     }
     auto record = std::make_unique<Notification>(owner, std::move(notificationAction),
@@ -97,28 +100,34 @@ void NotificationServer::addObserver(engine::GameObject* owner, std::string_view
     List list;
     list.reserve(16);
     list.push_back(std::move(record));
-    notifications_.emplace(StringExtensions::ToLowerInvariant(notificationMessage), std::move(list));
+    notifications_.emplace(StringExtensions::ToLowerInvariant(notificationMessage),
+                           std::move(list));
 }
 
-void NotificationServer::addObserver(engine::GameObject* owner, std::string_view notificationMessage,
+void NotificationServer::addObserver(engine::GameObject* owner,
+                                     std::string_view notificationMessage,
                                      SimpleAction simpleNotificationAction) {
     addObserver(owner, notificationMessage, Action{}, std::move(simpleNotificationAction));
 }
 
-void NotificationServer::addObserver(engine::GameObject* owner, std::string_view notificationMessage,
+void NotificationServer::addObserver(engine::GameObject* owner,
+                                     std::string_view notificationMessage,
                                      Action notificationAction) {
     addObserver(owner, notificationMessage, std::move(notificationAction), SimpleAction{});
 }
 
-bool NotificationServer::observerExists(const engine::GameObject* owner, std::string_view notificationMessage) {
+bool NotificationServer::observerExists(const engine::GameObject* owner,
+                                        std::string_view notificationMessage) {
     if (!engine::Application::isPlaying()) return false;
     List* list = find(notificationMessage);
     if (list == nullptr) return false;
     purgeDead(*list);
-    return std::any_of(list->begin(), list->end(), [owner](const Record& r) { return r->ownedBy(owner); });
+    return std::any_of(list->begin(), list->end(),
+                       [owner](const Record& r) { return r->ownedBy(owner); });
 }
 
-void NotificationServer::removeObserver(const engine::GameObject* obj, std::string_view notificationMessage) {
+void NotificationServer::removeObserver(const engine::GameObject* obj,
+                                        std::string_view notificationMessage) {
     if (!engine::Application::isPlaying()) return;
     List* list = find(notificationMessage);
     if (list == nullptr) return;
@@ -179,7 +188,8 @@ void NotificationServer::dumpListForNotification(std::string_view notificationMe
     copy.reserve(list->size());
     for (const Record& r : *list) copy.push_back(r.get());
     for (const Notification* n : copy) {
-        ZDebug::LogPink("############### " + ownerName(n->theObject()) + " " + std::string(notificationMessage));
+        ZDebug::LogPink("############### " + ownerName(n->theObject()) + " " +
+                        std::string(notificationMessage));
     }
 }
 

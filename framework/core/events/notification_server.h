@@ -20,7 +20,7 @@ class Notification {
     // a delivery reads with it.
     const engine::ObjectHandle owner_;
 
-public:
+  public:
     using Action = std::function<void(const engine::Value&)>;
     using SimpleAction = std::function<void()>;
 
@@ -47,7 +47,7 @@ public:
 // it, unless its owner has been destroyed). Registrations whose owner has been destroyed
 // are never called and are dropped the next time their name is used. Main thread only.
 class NotificationServer {
-public:
+  public:
     using Action = Notification::Action;
     using SimpleAction = Notification::SimpleAction;
 
@@ -66,7 +66,8 @@ public:
     bool observerExists(const engine::GameObject* owner, std::string_view notificationMessage);
     void removeObserver(const engine::GameObject* obj, std::string_view notificationMessage);
 
-    void postNotification(std::string_view notificationMessage, const engine::Value& notificationObject);
+    void postNotification(std::string_view notificationMessage,
+                          const engine::Value& notificationObject);
     void postNotification(std::string_view notificationMessage);
 
     void clearAllNotifications();
@@ -75,7 +76,7 @@ public:
     // Registrations under a name (lower-cased), live owners only; for tests and dumps.
     std::size_t observerCount(std::string_view notificationMessage);
 
-private:
+  private:
     NotificationServer();
 
     using Record = std::unique_ptr<Notification>;
@@ -83,7 +84,9 @@ private:
     // Keys are stored lower-cased; a lookup lower-cases the name into a stack buffer.
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
 
     // The list of a name, or nullptr.

@@ -19,7 +19,7 @@ using engine::LogType;
 using engine::Value;
 
 class NotificationServerTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -38,7 +38,8 @@ TEST_F(NotificationServerTest, SecondRegistrationOfOwnerAndNameIsRefusedWhatever
     bus().addObserver(coins, "coincountchanged", [this] { calls.push_back("second"); });
 
     ASSERT_EQ(capture.count(LogType::Error), 1u);
-    EXPECT_EQ(capture.lines().back().text, "[NotificationServer] Notification already exists: Coins coincountchanged");
+    EXPECT_EQ(capture.lines().back().text,
+              "[NotificationServer] Notification already exists: Coins coincountchanged");
     EXPECT_TRUE(bus().observerExists(coins, "COINCOUNTCHANGED"));
     bus().postNotification("CoinCountChanged");
     EXPECT_EQ(calls, std::vector<std::string>{"first"});
@@ -47,7 +48,8 @@ TEST_F(NotificationServerTest, SecondRegistrationOfOwnerAndNameIsRefusedWhatever
 TEST_F(NotificationServerTest, PayloadCallbackRunsBeforeTheSimpleOneOncePerPost) {
     GameObject* owner = object("Owner");
     bus().addObserver(
-        owner, "Score", [this](const Value& v) { calls.push_back("payload " + std::to_string(v.as<int>())); },
+        owner, "Score",
+        [this](const Value& v) { calls.push_back("payload " + std::to_string(v.as<int>())); },
         [this] { calls.push_back("simple"); });
     bus().postNotification("score", Value(7));
     bus().postNotification("SCORE", Value(8));
@@ -71,7 +73,8 @@ TEST_F(NotificationServerTest, DeliveryWalksACopyOfTheListInRegistrationOrder) {
     bus().addObserver(b, "tick", [&] {
         calls.push_back("B");
         bus().removeObserver(c, "TICK");
-        if (!bus().observerExists(late, "tick")) bus().addObserver(late, "tick", [&] { calls.push_back("Late"); });
+        if (!bus().observerExists(late, "tick"))
+            bus().addObserver(late, "tick", [&] { calls.push_back("Late"); });
     });
     bus().addObserver(c, "tick", [&] { calls.push_back("C"); });
 
@@ -133,8 +136,9 @@ TEST_F(NotificationServerTest, DestroyedOwnersAreNeverCalledAndTheirRegistration
         calls.push_back("Killer");
         engine::destroyImmediate(victim);
     });
-    bus().addObserver(victim, "hit", [&](const Value&) { calls.push_back("Victim payload"); },
-                      [&] { calls.push_back("Victim simple"); });
+    bus().addObserver(
+        victim, "hit", [&](const Value&) { calls.push_back("Victim payload"); },
+        [&] { calls.push_back("Victim simple"); });
     bus().addObserver(victim, "other", [&] { calls.push_back("Victim other"); });
 
     bus().postNotification("hit");

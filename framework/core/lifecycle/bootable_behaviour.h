@@ -8,7 +8,7 @@
 class BootableBehaviour : public engine::Behaviour, public IBootable {
     ENGINE_COMPONENT(, BootableBehaviour)
 
-public:
+  public:
     // Scene data: whether the completion pass calls bootstrapDidComplete.
     bool needsCompletion = false;
 

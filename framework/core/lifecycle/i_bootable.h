@@ -6,7 +6,7 @@
 // exactly once, inside the call or later on the main thread; until it does, the chain
 // it stands in waits.
 class IBootable {
-public:
+  public:
     using Completion = std::function<void()>;
 
     virtual ~IBootable() = default;

@@ -7,7 +7,7 @@
 class SetZDebug : public engine::Behaviour {
     ENGINE_COMPONENT(, SetZDebug)
 
-public:
+  public:
     SetZDebug() = default;
     explicit SetZDebug(ZDebug::LogLevel buildTimeLevel) : buildTimeLogLevel(buildTimeLevel) {}
 
@@ -16,6 +16,6 @@ public:
     // The level the running game logs at (scene data).
     ZDebug::LogLevel buildTimeLogLevel = ZDebug::LogLevel::None;
 
-protected:
+  protected:
     void awake() override { ZDebug::SetLogLevel(buildTimeLogLevel); }
 };

@@ -38,7 +38,8 @@ void ZDebug::Message::writeBool(bool value, std::string& out) {
 }
 
 void ZDebug::Message::writeFloat(double value, bool single, std::string& out) {
-    out += single ? engine::format::generalFloat(static_cast<float>(value)) : engine::format::general(value);
+    out += single ? engine::format::generalFloat(static_cast<float>(value))
+                  : engine::format::general(value);
 }
 
 std::string ZDebug::Message::text() const {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <concepts>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <fmt/format.h>
 
 namespace engine {
 class Object;
@@ -15,28 +15,29 @@ class Object;
 // the level is applied once by swapping the output slots, so a silent call costs one call
 // of a no-op function and never computes the message's text.
 class ZDebug {
-public:
+  public:
     enum class LogLevel { All = 0, WarningAndAbove = 1, ErrorOnly = 2, None = 3 };
     enum class LogFormat { Standard = 0, Timestamped = 1 };
 
     // A message of any type, kept by reference for the length of one log call; its text
     // form is produced only when a slot prints it. Not to be stored.
     class Message {
-    public:
+      public:
         Message(const char* text) : object_(text), write_(&writeCString) {}
         Message(std::nullptr_t) : object_(nullptr), write_(&writeCString) {}
         Message(std::string_view text) : object_(nullptr), write_(&writeView), text_(text) {}
         Message(const std::string& text) : object_(nullptr), write_(&writeView), text_(text) {}
         template <class T>
-            requires(!std::is_convertible_v<const T&, std::string_view> &&
-                     !std::is_pointer_v<std::decay_t<T>> && !std::is_same_v<std::decay_t<T>, Message>)
-        Message(const T& value) : object_(&value), write_(&writeValue<T>) {}
+        requires(!std::is_convertible_v<const T&, std::string_view> &&
+                 !std::is_pointer_v<std::decay_t<T>> && !std::is_same_v<std::decay_t<T>, Message>)
+            Message(const T& value)
+            : object_(&value), write_(&writeValue<T>) {}
 
         // Appends the message's text form to out.
         void appendTo(std::string& out) const { write_(*this, out); }
         std::string text() const;
 
-    private:
+      private:
         using Writer = void (*)(const Message&, std::string&);
         static void writeCString(const Message& m, std::string& out);
         static void writeView(const Message& m, std::string& out);
@@ -68,33 +69,64 @@ public:
         logErrorDelegate(message, context);
     }
 
-    static void LogRed(const Message& m, const engine::Object* c = nullptr) { color("ff4747", m, c); }
-    static void LogOrange(const Message& m, const engine::Object* c = nullptr) { color("ff7247", m, c); }
-    static void LogYellow(const Message& m, const engine::Object* c = nullptr) { color("ffff47", m, c); }
-    static void LogGreen(const Message& m, const engine::Object* c = nullptr) { color("46eb5d", m, c); }
-    static void LogLtBlue(const Message& m, const engine::Object* c = nullptr) { color("66feff", m, c); }
-    static void LogBlue(const Message& m, const engine::Object* c = nullptr) { color("0099c1", m, c); }
-    static void LogPurple(const Message& m, const engine::Object* c = nullptr) { color("b366ff", m, c); }
-    static void LogPink(const Message& m, const engine::Object* c = nullptr) { color("ff80fb", m, c); }
-    static void LogWhite(const Message& m, const engine::Object* c = nullptr) { color("ffffff", m, c); }
-    static void LogBlack(const Message& m, const engine::Object* c = nullptr) { color("000000", m, c); }
-    static void LogSeaFoam(const Message& m, const engine::Object* c = nullptr) { color("00ff80", m, c); }
-    static void LogSalmon(const Message& m, const engine::Object* c = nullptr) { color("ff6666", m, c); }
-    static void LogChatreuse(const Message& m, const engine::Object* c = nullptr) { color("afff00", m, c); }
-    static void LogCarnation(const Message& m, const engine::Object* c = nullptr) { color("ff6fcf", m, c); }
-    static void LogFern(const Message& m, const engine::Object* c = nullptr) { color("408000", m, c); }
+    static void LogRed(const Message& m, const engine::Object* c = nullptr) {
+        color("ff4747", m, c);
+    }
+    static void LogOrange(const Message& m, const engine::Object* c = nullptr) {
+        color("ff7247", m, c);
+    }
+    static void LogYellow(const Message& m, const engine::Object* c = nullptr) {
+        color("ffff47", m, c);
+    }
+    static void LogGreen(const Message& m, const engine::Object* c = nullptr) {
+        color("46eb5d", m, c);
+    }
+    static void LogLtBlue(const Message& m, const engine::Object* c = nullptr) {
+        color("66feff", m, c);
+    }
+    static void LogBlue(const Message& m, const engine::Object* c = nullptr) {
+        color("0099c1", m, c);
+    }
+    static void LogPurple(const Message& m, const engine::Object* c = nullptr) {
+        color("b366ff", m, c);
+    }
+    static void LogPink(const Message& m, const engine::Object* c = nullptr) {
+        color("ff80fb", m, c);
+    }
+    static void LogWhite(const Message& m, const engine::Object* c = nullptr) {
+        color("ffffff", m, c);
+    }
+    static void LogBlack(const Message& m, const engine::Object* c = nullptr) {
+        color("000000", m, c);
+    }
+    static void LogSeaFoam(const Message& m, const engine::Object* c = nullptr) {
+        color("00ff80", m, c);
+    }
+    static void LogSalmon(const Message& m, const engine::Object* c = nullptr) {
+        color("ff6666", m, c);
+    }
+    static void LogChatreuse(const Message& m, const engine::Object* c = nullptr) {
+        color("afff00", m, c);
+    }
+    static void LogCarnation(const Message& m, const engine::Object* c = nullptr) {
+        color("ff6fcf", m, c);
+    }
+    static void LogFern(const Message& m, const engine::Object* c = nullptr) {
+        color("408000", m, c);
+    }
 
     // The formatters the format slot chooses between; each appends the line text to out.
     static void StandardFormat(const Message& message, std::string& out);
     static void TimestampedFormat(const Message& message, std::string& out);
 
-private:
+  private:
     static void color(std::string_view hex, const Message& m, const engine::Object* c) {
         logColorStringDelegate(hex, m, c);
     }
 
     static void EmptyDelegate(const Message&, const engine::Object*) {}
-    static void EmptyLogColorStringDelegate(std::string_view, const Message&, const engine::Object*) {}
+    static void EmptyLogColorStringDelegate(std::string_view, const Message&,
+                                            const engine::Object*) {}
     static void EngineLog(const Message& message, const engine::Object* context);
     static void EngineLogWarning(const Message& message, const engine::Object* context);
     static void EngineLogError(const Message& message, const engine::Object* context);
@@ -123,8 +155,11 @@ void ZDebug::Message::writeValue(const Message& m, std::string& out) {
     } else if constexpr (std::is_integral_v<T>) {
         fmt::format_to(std::back_inserter(out), "{}", value);
     } else if constexpr (std::is_enum_v<T>) {
-        fmt::format_to(std::back_inserter(out), "{}", static_cast<std::underlying_type_t<T>>(value));
-    } else if constexpr (requires { { value.toString() } -> std::convertible_to<std::string_view>; }) {
+        fmt::format_to(std::back_inserter(out), "{}",
+                       static_cast<std::underlying_type_t<T>>(value));
+    } else if constexpr (requires {
+                             { value.toString() } -> std::convertible_to<std::string_view>;
+                         }) {
         out += value.toString();
     } else {
         static_assert(fmt::is_formattable<T>::value, "ZDebug message type has no text form");

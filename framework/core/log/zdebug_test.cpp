@@ -1,5 +1,4 @@
 #include "framework/core/log/zdebug.h"
-#include "framework/core/log/set_zdebug.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "engine/core/format.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "framework/core/log/set_zdebug.h"
 #include "testing/engine_fixture.h"
 
 namespace {
@@ -20,7 +20,7 @@ using Level = ZDebug::LogLevel;
 
 // Logging state is process-wide: every test leaves it as a fresh process has it.
 class ZDebugTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         ZDebug::SetLogLevel(Level::None);
         ZDebug::SetLogFormat(ZDebug::LogFormat::Standard);
@@ -34,12 +34,12 @@ struct ColorCase {
 };
 const std::vector<ColorCase>& colorCases() {
     static const std::vector<ColorCase> cases = {
-        {&ZDebug::LogRed, "ff4747"},     {&ZDebug::LogOrange, "ff7247"},
-        {&ZDebug::LogYellow, "ffff47"},  {&ZDebug::LogGreen, "46eb5d"},
-        {&ZDebug::LogLtBlue, "66feff"},  {&ZDebug::LogBlue, "0099c1"},
-        {&ZDebug::LogPurple, "b366ff"},  {&ZDebug::LogPink, "ff80fb"},
-        {&ZDebug::LogWhite, "ffffff"},   {&ZDebug::LogBlack, "000000"},
-        {&ZDebug::LogSeaFoam, "00ff80"}, {&ZDebug::LogSalmon, "ff6666"},
+        {&ZDebug::LogRed, "ff4747"},       {&ZDebug::LogOrange, "ff7247"},
+        {&ZDebug::LogYellow, "ffff47"},    {&ZDebug::LogGreen, "46eb5d"},
+        {&ZDebug::LogLtBlue, "66feff"},    {&ZDebug::LogBlue, "0099c1"},
+        {&ZDebug::LogPurple, "b366ff"},    {&ZDebug::LogPink, "ff80fb"},
+        {&ZDebug::LogWhite, "ffffff"},     {&ZDebug::LogBlack, "000000"},
+        {&ZDebug::LogSeaFoam, "00ff80"},   {&ZDebug::LogSalmon, "ff6666"},
         {&ZDebug::LogChatreuse, "afff00"}, {&ZDebug::LogCarnation, "ff6fcf"},
         {&ZDebug::LogFern, "408000"},
     };
@@ -66,8 +66,8 @@ TEST_F(ZDebugTest, LevelChoosesWhichKindsPrint) {
         bool info, colour, warning, error;
     };
     const Case cases[] = {
-        {0, true, true, true, true},   {1, false, false, true, true},
-        {2, false, false, false, true}, {3, false, false, false, false},
+        {0, true, true, true, true},     {1, false, false, true, true},
+        {2, false, false, false, true},  {3, false, false, false, false},
         {7, false, false, false, false}, {-1, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -77,10 +77,14 @@ TEST_F(ZDebugTest, LevelChoosesWhichKindsPrint) {
         ZDebug::SetLogLevel(static_cast<Level>(c.level));
         std::size_t info = 0, colour = 0, warning = 0, error = 0;
         for (const auto& line : logEveryKind()) {
-            if (line.type == LogType::Warning) ++warning;
-            else if (line.type == LogType::Error) ++error;
-            else if (line.text == "info") ++info;
-            else if (line.text.find("colour") != std::string::npos) ++colour;
+            if (line.type == LogType::Warning)
+                ++warning;
+            else if (line.type == LogType::Error)
+                ++error;
+            else if (line.text == "info")
+                ++info;
+            else if (line.text.find("colour") != std::string::npos)
+                ++colour;
         }
         EXPECT_EQ(info, c.info ? 1u : 0u);
         EXPECT_EQ(colour, c.colour ? colorCases().size() : 0u);
@@ -145,10 +149,11 @@ TEST_F(ZDebugTest, MessagesOfAnyTypeHaveAnInvariantTextForm) {
     ZDebug::Log(0.3f);
     ZDebug::Log(12345678.0f);
     ZDebug::Log(0.1);
-    const std::vector<std::string> expected = {"Null", "text", "True",          "False",
-                                               "-42",  "1.5",  "0.3", "1.234568E+07", "0.1"};
+    const std::vector<std::string> expected = {"Null", "text", "True",         "False", "-42",
+                                               "1.5",  "0.3",  "1.234568E+07", "0.1"};
     ASSERT_EQ(capture.lines().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(capture.lines()[i].text, expected[i]);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(capture.lines()[i].text, expected[i]);
 }
 
 // The text form of a silent call is never computed.

@@ -7,8 +7,8 @@
 #include "engine/core/preferences.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
-#include "framework/core/storage/base64.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/storage/base64.h"
 #include "framework/core/util/math_extensions.h"
 #include "framework/presentation/animation/animation_helper.h"
 

@@ -9,9 +9,9 @@
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/core/time.h"
+#include "framework/core/network/cloud_time.h"
 #include "framework/core/state/per_game_storage.h"
 #include "testing/framework/state_test_support.h"
-#include "framework/core/network/cloud_time.h"
 
 namespace fs = std::filesystem;
 using engine::DateTime;

@@ -18,7 +18,9 @@ constexpr std::string_view kScrambleKey =
     "5nsaLLSnDv40j599DtczwzyVrszEYX4aG8sSAXtMKNUJ64ax6vm2EWmUby6RFnCakeiouTTyPatiK27F4T3TgO";
 constexpr std::size_t kStartPosition = 71;
 
-std::string lowerKey(std::string_view key) { return engine::ascii::toLower(key); }
+std::string lowerKey(std::string_view key) {
+    return engine::ascii::toLower(key);
+}
 
 // Replaces every non-overlapping occurrence, scanning from the left, as the save text's
 // reader has always done.

@@ -11,8 +11,8 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "framework/core/config/environment_controller.h"
-#include "framework/core/storage/system_helper.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/storage/system_helper.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 #include "framework/core/time/segment_controller.h"
 
 #include "engine/core/preferences.h"
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/time/application_pause_controller.h"
 
 namespace {
 constexpr const char* kResetSessionStats = "ResetSessionStats";

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/boot/frame_log_recorder.h"
-#include "testing/framework/state_test_support.h"
+#include "framework/core/time/application_pause_controller.h"
 #include "framework/core/time/segment_controller.h"
 #include "framework/core/time/time_controller.h"
 #include "framework/presentation/localization/localization_controller.h"
+#include "testing/framework/state_test_support.h"
 
 using engine::DateTime;
 using engine::TimeSpan;

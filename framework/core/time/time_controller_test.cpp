@@ -21,7 +21,7 @@ class TimeControllerTest : public FrameworkFixture {
         FrameworkFixture::SetUp();
         harness().setClockFollowsFrames(false);
     }
-    };
+};
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 // delimiter, and only the first value of the text is read. Containers nested deeper
 // than kMaxDepth fail the read, so outside input cannot exhaust the stack.
 class GenericsJSONParser {
-public:
+  public:
     static constexpr int TOKEN_NONE = 0;
     static constexpr int TOKEN_CURLY_OPEN = 1;
     static constexpr int TOKEN_CURLY_CLOSE = 2;

@@ -32,7 +32,8 @@ HSBColor HSBColor::FromColor(const engine::Color& color) {
     const float max = std::max(color.r, std::max(color.g, color.b));
     if (max <= 0.0f) return HSBColor(0.0f, 0.0f, 0.0f, color.a);
     const float min = std::min(color.r, std::min(color.g, color.b));
-    return HSBColor(GetHue(color.r, color.g, color.b) * 0.0027777778f, (max - min) / max, max, color.a);
+    return HSBColor(GetHue(color.r, color.g, color.b) * 0.0027777778f, (max - min) / max, max,
+                    color.a);
 }
 
 engine::Color HSBColor::ToColor(const HSBColor& hsb) {
@@ -70,8 +71,8 @@ engine::Color HSBColor::ToColor(const HSBColor& hsb) {
             r = g = b = 0.0f;
         }
     }
-    return engine::Color(std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
-                         hsb.a);
+    return engine::Color(std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f),
+                         std::clamp(b, 0.0f, 1.0f), hsb.a);
 }
 
 HSBColor HSBColor::Lerp(const HSBColor& a, const HSBColor& b, float t) {

@@ -16,7 +16,10 @@ struct HSBColor {
     HSBColor(float h_, float s_, float b_, float a_) : h(h_), s(s_), b(b_), a(a_) {}
     HSBColor(float h_, float s_, float b_) : h(h_), s(s_), b(b_), a(1.0f) {}
     HSBColor(double h_, double s_, double b_)
-        : h(static_cast<float>(h_)), s(static_cast<float>(s_)), b(static_cast<float>(b_)), a(1.0f) {}
+        : h(static_cast<float>(h_)),
+          s(static_cast<float>(s_)),
+          b(static_cast<float>(b_)),
+          a(1.0f) {}
     explicit HSBColor(const engine::Color& color) : HSBColor(FromColor(color)) {}
 
     static HSBColor FromColor(const engine::Color& color);

@@ -61,15 +61,16 @@ TEST(HSBColorTest, ToColor) {
         {"clamped", {0.0f, 1, 2}, {1, 0, 0, 1}},
     };
     for (const auto& c : cases) {
-        expectColor(c.hsb.ToColor(), c.expected.r, c.expected.g, c.expected.b, c.expected.a, c.label);
+        expectColor(c.hsb.ToColor(), c.expected.r, c.expected.g, c.expected.b, c.expected.a,
+                    c.label);
     }
 }
 
 TEST(HSBColorTest, ConversionsRoundTrip) {
     engine::Random::seed(21);
     for (int i = 0; i < 500; ++i) {
-        const engine::Color c(engine::Random::value(), engine::Random::value(), engine::Random::value(),
-                              engine::Random::value());
+        const engine::Color c(engine::Random::value(), engine::Random::value(),
+                              engine::Random::value(), engine::Random::value());
         const engine::Color back = HSBColor::ToColor(HSBColor::FromColor(c));
         expectColor(back, c.r, c.g, c.b, c.a, "random colour");
     }
@@ -84,10 +85,12 @@ TEST(HSBColorTest, LerpTakesTheShorterWayRoundAndKeepsHueAtBlack) {
         EXPECT_EQ(c.s, 1.0f);
         EXPECT_FLOAT_EQ(c.b, t);
     }
-    expectHsb(HSBColor::Lerp(HSBColor(0.9f, 1, 1), HSBColor(0.1f, 1, 1), 0.5f), 1, 1, 1, 1, "wraps to 1");
-    expectHsb(HSBColor::Lerp(HSBColor(0.1f, 1, 1), HSBColor(0.3f, 0.5f, 0.5f, 0.0f), 0.5f), 0.2f, 0.75f, 0.75f,
-              0.5f, "plain");
-    expectHsb(HSBColor::Lerp(HSBColor(0.1f, 1, 1), HSBColor(0.3f, 1, 1), 2.0f), 0.3f, 1, 1, 1, "t clamped");
+    expectHsb(HSBColor::Lerp(HSBColor(0.9f, 1, 1), HSBColor(0.1f, 1, 1), 0.5f), 1, 1, 1, 1,
+              "wraps to 1");
+    expectHsb(HSBColor::Lerp(HSBColor(0.1f, 1, 1), HSBColor(0.3f, 0.5f, 0.5f, 0.0f), 0.5f), 0.2f,
+              0.75f, 0.75f, 0.5f, "plain");
+    expectHsb(HSBColor::Lerp(HSBColor(0.1f, 1, 1), HSBColor(0.3f, 1, 1), 2.0f), 0.3f, 1, 1, 1,
+              "t clamped");
     expectHsb(HSBColor::Lerp(HSBColor(0.6f, 0, 1), HSBColor(0.3f, 1, 1), 0.1f), 0.3f, 0.1f, 1, 1,
               "grey start takes the other hue");
     expectHsb(HSBColor::Lerp(HSBColor(0.6f, 1, 1), HSBColor(0.3f, 0, 1), 0.9f), 0.6f, 0.1f, 1, 1,

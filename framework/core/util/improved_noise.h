@@ -7,7 +7,7 @@
 // 6t^5 - 15t^4 + 10t^3, twelve edge gradients and trilinear blending. Values lie in
 // about -1..1 and are 0 at every lattice point.
 class ImprovedNoise {
-public:
+  public:
     static double noise(double x, double y, double z);
     static float noisef(float x, float y, float z);
     // Three samples at offset coordinates, one per component.

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "framework/core/log/zdebug.h"
 
 // Lists through the platform's record serializer (nlohmann-json): T needs its to_json /
 // from_json functions (or is a type the serializer knows).
 class JsonHelper {
-public:
+  public:
     // The serializer's reading shape of a list: an object with the member "array".
     template <class T>
     struct Wrapper {
@@ -54,7 +53,7 @@ public:
         }
     }
 
-private:
+  private:
     static std::string& builder() {
         static std::string sb = [] {
             std::string s;

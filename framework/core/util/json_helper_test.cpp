@@ -17,9 +17,14 @@ struct Score {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Score, player, points)
 
 TEST(JsonHelperTest, ListsRoundTripThroughTheRecordSerializer) {
-    const std::vector<Score> scores = {{"ann", 3}, {"b\xC3\xB6" "b", -1}};
+    const std::vector<Score> scores = {{"ann", 3},
+                                       {"b\xC3\xB6"
+                                        "b",
+                                        -1}};
     const std::string text = JsonHelper::ListToJson(scores);
-    EXPECT_EQ(text, "[{\"player\":\"ann\",\"points\":3},{\"player\":\"b\xC3\xB6" "b\",\"points\":-1}]");
+    EXPECT_EQ(text,
+              "[{\"player\":\"ann\",\"points\":3},{\"player\":\"b\xC3\xB6"
+              "b\",\"points\":-1}]");
     EXPECT_EQ(JsonHelper::FromJsonArray<Score>(text), scores);
     EXPECT_EQ(JsonHelper::ListToJson(std::vector<int>{}), "[]");
     EXPECT_EQ(JsonHelper::FromJsonArray<int>("[1, 2, 3]"), (std::vector<int>{1, 2, 3}));

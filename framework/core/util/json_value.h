@@ -26,7 +26,7 @@ using JsonList = std::vector<JsonValue>;
 // A map from text to value that keeps its members in the order they were first added;
 // setting an existing name replaces the value in place.
 class JsonObject {
-public:
+  public:
     using const_iterator = std::vector<JsonMember>::const_iterator;
 
     JsonObject() = default;
@@ -44,22 +44,22 @@ public:
     const_iterator end() const;
     bool operator==(const JsonObject& other) const;
 
-private:
+  private:
     std::vector<JsonMember> members_;
 };
 
 // A value read from or written as JSON: null, boolean, number (always a double), text,
 // list or object.
 class JsonValue {
-public:
+  public:
     enum class Type { Null, Bool, Number, String, List, Object };
 
     JsonValue() = default;
     JsonValue(std::nullptr_t) {}
     JsonValue(bool value) : value_(value) {}
     template <class T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    JsonValue(T number) : value_(static_cast<double>(number)) {}
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) JsonValue(T number)
+        : value_(static_cast<double>(number)) {}
     JsonValue(const char* text) : value_(std::string(text)) {}
     JsonValue(std::string_view text) : value_(std::string(text)) {}
     JsonValue(std::string text) : value_(std::move(text)) {}
@@ -85,7 +85,7 @@ public:
 
     bool operator==(const JsonValue& other) const { return value_ == other.value_; }
 
-private:
+  private:
     std::variant<std::monostate, bool, double, std::string, JsonList, JsonObject> value_;
 };
 
@@ -99,10 +99,18 @@ inline double JsonValue::asNumber(double fallback) const {
     return d ? *d : fallback;
 }
 
-inline std::size_t JsonObject::size() const { return members_.size(); }
-inline bool JsonObject::empty() const { return members_.empty(); }
-inline JsonObject::const_iterator JsonObject::begin() const { return members_.begin(); }
-inline JsonObject::const_iterator JsonObject::end() const { return members_.end(); }
+inline std::size_t JsonObject::size() const {
+    return members_.size();
+}
+inline bool JsonObject::empty() const {
+    return members_.empty();
+}
+inline JsonObject::const_iterator JsonObject::begin() const {
+    return members_.begin();
+}
+inline JsonObject::const_iterator JsonObject::end() const {
+    return members_.end();
+}
 
 inline const JsonValue* JsonObject::find(std::string_view name) const {
     for (const JsonMember& m : members_) {
@@ -123,4 +131,6 @@ inline void JsonObject::set(std::string name, JsonValue value) {
     }
 }
 
-inline bool JsonObject::operator==(const JsonObject& other) const { return members_ == other.members_; }
+inline bool JsonObject::operator==(const JsonObject& other) const {
+    return members_ == other.members_;
+}

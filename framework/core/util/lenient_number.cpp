@@ -34,8 +34,12 @@ struct ScannedNumber {
     }
 };
 
-bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The invariant currency sign, U+00A4, in UTF-8.
 constexpr std::string_view kCurrency = "\xC2\xA4";
@@ -208,7 +212,9 @@ bool parseSymbol(std::string_view s, Float& out) {
     while (!s.empty() && isWhite(s.back())) s.remove_suffix(1);
     constexpr Float inf = std::numeric_limits<Float>::infinity();
     constexpr Float nan = std::numeric_limits<Float>::quiet_NaN();
-    const auto is = [s](std::string_view word) { return StringExtensions::EqualsIgnoreCase(s, word); };
+    const auto is = [s](std::string_view word) {
+        return StringExtensions::EqualsIgnoreCase(s, word);
+    };
     if (is("Infinity") || is("+Infinity")) {
         out = inf;
     } else if (is("-Infinity")) {

@@ -12,7 +12,7 @@
 // of range; the floating-point readers also accept "NaN", "Infinity" and "-Infinity" in
 // any letter case and answer an infinity for values too large for the type.
 class LenientNumber {
-public:
+  public:
     static bool tryParseInt32(std::string_view text, int32_t& out);
     static bool tryParseInt64(std::string_view text, int64_t& out);
     static bool tryParseFloat(std::string_view text, float& out);

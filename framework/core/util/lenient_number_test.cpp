@@ -44,7 +44,9 @@ const IntCase kIntegerCases[] = {
     {"0e999999", 0},
     {"-0", 0},
     {"000000000000042", 42},
-    {"\xC2\xA4" "42", 42},
+    {"\xC2\xA4"
+     "42",
+     42},
     {"42\xC2\xA4", 42},
     {"-\xC2\xA4 42", -42},
     {std::string("42\0\0", 4), 42},
@@ -73,8 +75,13 @@ const IntCase kIntegerCases[] = {
     {"0x10", std::nullopt},
     {"4 2", std::nullopt},
     {"42a", std::nullopt},
-    {"\xC2\xA4\xC2\xA4" "42", std::nullopt},
-    {std::string("4\0" "2", 3), std::nullopt},
+    {"\xC2\xA4\xC2\xA4"
+     "42",
+     std::nullopt},
+    {std::string("4\0"
+                 "2",
+                 3),
+     std::nullopt},
 };
 
 TEST(LenientNumberTest, IntegerFormsReadTheSameInBothWidths) {
@@ -123,8 +130,10 @@ TEST(LenientNumberTest, IntegerRangeLimits) {
     for (const auto& c : cases) {
         int32_t i32 = 0;
         int64_t i64 = 0;
-        EXPECT_EQ(LenientNumber::tryParseInt32(c.text, i32), c.as32.has_value()) << c.text.substr(0, 40);
-        EXPECT_EQ(LenientNumber::tryParseInt64(c.text, i64), c.as64.has_value()) << c.text.substr(0, 40);
+        EXPECT_EQ(LenientNumber::tryParseInt32(c.text, i32), c.as32.has_value())
+            << c.text.substr(0, 40);
+        EXPECT_EQ(LenientNumber::tryParseInt64(c.text, i64), c.as64.has_value())
+            << c.text.substr(0, 40);
         if (c.as32) {
             EXPECT_EQ(i32, *c.as32) << c.text;
         }

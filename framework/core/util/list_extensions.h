@@ -9,7 +9,7 @@
 // Operations on any list. "The default" is T{}: none for references and pointers, 0 for
 // numbers, the empty text. Random choices come from the engine's shared generator.
 class ListExtensions {
-public:
+  public:
     template <class T>
     static T First(const std::vector<T>& source) {
         return source.empty() ? T{} : source.front();
@@ -74,19 +74,21 @@ public:
             indexTwo >= count) {
             return;
         }
-        std::swap(list[static_cast<std::size_t>(indexOne)], list[static_cast<std::size_t>(indexTwo)]);
+        std::swap(list[static_cast<std::size_t>(indexOne)],
+                  list[static_cast<std::size_t>(indexTwo)]);
     }
 
     // Appends the items of `collection` from `startIndex` on, at most `length` of them;
     // a negative length means all of them.
     template <class T>
-    static void AddSubRange(std::vector<T>& source, const std::vector<T>& collection, int startIndex,
-                            int length = -1) {
+    static void AddSubRange(std::vector<T>& source, const std::vector<T>& collection,
+                            int startIndex, int length = -1) {
         if (startIndex < 0) startIndex = 0;
         const auto start = static_cast<std::size_t>(startIndex);
         if (start >= collection.size() || length == 0) return;
         std::size_t count = collection.size() - start;
-        if (length > 0 && static_cast<std::size_t>(length) < count) count = static_cast<std::size_t>(length);
+        if (length > 0 && static_cast<std::size_t>(length) < count)
+            count = static_cast<std::size_t>(length);
         // Copy first: `collection` may be `source` itself.
         std::vector<T> items(collection.begin() + start, collection.begin() + start + count);
         source.insert(source.end(), std::make_move_iterator(items.begin()),
@@ -98,7 +100,7 @@ public:
         return source;
     }
 
-private:
+  private:
     // Uniform index in [0, count).
     static std::size_t randomIndex(std::size_t count) {
         return static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(count)));

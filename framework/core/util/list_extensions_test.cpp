@@ -71,7 +71,8 @@ TEST(ListExtensionsTest, SwitchPlacesOnlyForTwoDifferentIndexesInside) {
         int one, two;
         Ints expected;
     } cases[] = {
-        {0, 2, {3, 2, 1}}, {2, 0, {3, 2, 1}}, {1, 1, {1, 2, 3}}, {0, 3, {1, 2, 3}}, {-1, 0, {1, 2, 3}},
+        {0, 2, {3, 2, 1}}, {2, 0, {3, 2, 1}},  {1, 1, {1, 2, 3}},
+        {0, 3, {1, 2, 3}}, {-1, 0, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         Ints list = {1, 2, 3};

@@ -34,17 +34,22 @@ std::string replaceTwoCharacterOperators(std::string_view text) {
     return once(once(once(text, '>', '$'), '<', '#'), '!', '~');
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Two's-complement wrapping arithmetic on 32-bit integers.
-int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
+int32_t wrap(uint32_t value) {
+    return static_cast<int32_t>(value);
+}
 
 }  // namespace
 
 LogicEvaluator::LogicEvaluator() : intForVariable(&defaultVariable) {}
 
 int LogicEvaluator::evaluateString(std::string_view raw, VariableFunction variableFunction) {
-    intForVariable = variableFunction ? std::move(variableFunction) : VariableFunction(&defaultVariable);
+    intForVariable =
+        variableFunction ? std::move(variableFunction) : VariableFunction(&defaultVariable);
     const std::string grouped = "(" + addParenthesis(raw) + ")";
     return evaluateExpression(convertToPostfix(tokenize(grouped)));
 }
@@ -87,17 +92,26 @@ std::vector<std::string> LogicEvaluator::tokenize(std::string_view raw) const {
     for (const char c : text) {
         if (isBlank(c)) {
             emitOperand();
-        } else if (c == '-' && (tokens.empty() || tokens.back() == "(" || isOperator(tokens.back()))) {
+        } else if (c == '-' &&
+                   (tokens.empty() || tokens.back() == "(" || isOperator(tokens.back()))) {
             operand.push_back(c);  // a sign, part of the operand
         } else if (c != '(' && c != ')' && kOperatorChars.find(c) == std::string_view::npos) {
             operand.push_back(c);
         } else {
             emitOperand();
             switch (c) {
-                case '$': tokens.emplace_back(">="); break;
-                case '#': tokens.emplace_back("<="); break;
-                case '~': tokens.emplace_back("!="); break;
-                default: tokens.emplace_back(1, c); break;
+                case '$':
+                    tokens.emplace_back(">=");
+                    break;
+                case '#':
+                    tokens.emplace_back("<=");
+                    break;
+                case '~':
+                    tokens.emplace_back("!=");
+                    break;
+                default:
+                    tokens.emplace_back(1, c);
+                    break;
             }
         }
     }
@@ -105,7 +119,8 @@ std::vector<std::string> LogicEvaluator::tokenize(std::string_view raw) const {
     return tokens;
 }
 
-std::vector<std::string> LogicEvaluator::convertToPostfix(const std::vector<std::string>& tokens) const {
+std::vector<std::string> LogicEvaluator::convertToPostfix(
+    const std::vector<std::string>& tokens) const {
     std::vector<std::string> output;
     std::vector<std::string> stack;
     for (const std::string& token : tokens) {
@@ -199,11 +214,15 @@ int LogicEvaluator::operatorPrecendence(std::string_view theOperator) {
     if (theOperator.empty()) return 2;
     switch (theOperator.front()) {
         case '&':
-        case '|': return 4;
+        case '|':
+            return 4;
         case '<':
-        case '>': return 3;
+        case '>':
+            return 3;
         case '+':
-        case '-': return 1;
-        default: return 2;
+        case '-':
+            return 1;
+        default:
+            return 2;
     }
 }

@@ -15,7 +15,7 @@
 // left. An expression without parentheses has its "&" and "|" operands bracketed first,
 // so they are evaluated last.
 class LogicEvaluator {
-public:
+  public:
     using VariableFunction = std::function<int(const std::string&)>;
 
     LogicEvaluator();
@@ -40,6 +40,6 @@ public:
     // "a S b S c" becomes "(a) S (b) S (c)"; a text without the separator stays as it is.
     static std::string addParenthesis(std::string_view raw, std::string_view seperator);
 
-private:
+  private:
     VariableFunction intForVariable;
 };

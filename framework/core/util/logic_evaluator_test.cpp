@@ -79,7 +79,8 @@ TEST(LogicEvaluatorTest, PrecedenceGroupingAndOperands) {
     };
     for (const Case& c : cases) {
         LogicEvaluator evaluator;
-        EXPECT_EQ(evaluator.evaluateString(c.expression, lookup(c.vars)), c.expected) << c.expression;
+        EXPECT_EQ(evaluator.evaluateString(c.expression, lookup(c.vars)), c.expected)
+            << c.expression;
     }
 }
 
@@ -98,12 +99,13 @@ TEST(LogicEvaluatorTest, ArithmeticWrapsAndDivisionByZeroGivesZero) {
     };
     for (const Case& c : cases) {
         LogicEvaluator evaluator;
-        EXPECT_EQ(evaluator.evaluateString(c.expression, lookup(c.vars)), c.expected) << c.expression;
+        EXPECT_EQ(evaluator.evaluateString(c.expression, lookup(c.vars)), c.expected)
+            << c.expression;
     }
 }
 
 class LogicEvaluatorLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetFrameworkState();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -116,7 +118,8 @@ TEST_F(LogicEvaluatorLogTest, OperatorWithoutTwoOperandsIsASyntaxError) {
     for (const char* expression : {"1 +", "a & & b", "1 = = 1", "1 <> 2", "* 3", "&"}) {
         capture.clear();
         LogicEvaluator evaluator;
-        EXPECT_EQ(evaluator.evaluateString(expression, lookup({{"a", 1}, {"b", 1}})), 0) << expression;
+        EXPECT_EQ(evaluator.evaluateString(expression, lookup({{"a", 1}, {"b", 1}})), 0)
+            << expression;
         EXPECT_TRUE(capture.contains("Cannot evaluate expression. Syntax Error.")) << expression;
     }
 }
@@ -147,7 +150,8 @@ TEST(LogicEvaluatorTest, StepsAreUsableOnTheirOwn) {
     LogicEvaluator evaluator;
     EXPECT_EQ(evaluator.tokenize("(a>=1)&(b!=-2)"),
               (std::vector<std::string>{"(", "a", ">=", "1", ")", "&", "(", "b", "!=", "-2", ")"}));
-    EXPECT_EQ(evaluator.tokenize("(x-1 - y)"), (std::vector<std::string>{"(", "x-1", "-", "y", ")"}));
+    EXPECT_EQ(evaluator.tokenize("(x-1 - y)"),
+              (std::vector<std::string>{"(", "x-1", "-", "y", ")"}));
     EXPECT_EQ(evaluator.convertToPostfix({"1", "+", "2", "*", "3"}),
               (std::vector<std::string>{"1", "2", "3", "*", "+"}));
     EXPECT_EQ(evaluator.convertToPostfix({"(", "1", "+", "2", ")", "*", "3"}),

@@ -13,7 +13,7 @@
 // The list keeps the order of adding; the map keeps one item per key.
 template <class T>
 class MappedList {
-public:
+  public:
     MappedList() = default;
 
     // Stores the item under the lower-cased key and appends it; an item already stored
@@ -65,8 +65,10 @@ public:
     auto begin() const { return dataList.begin(); }
     auto end() const { return dataList.end(); }
 
-private:
-    static std::string lower(std::string_view key) { return StringExtensions::ToLowerInvariant(key); }
+  private:
+    static std::string lower(std::string_view key) {
+        return StringExtensions::ToLowerInvariant(key);
+    }
 
     std::vector<T> dataList;
     std::unordered_map<std::string, T> dataMap;

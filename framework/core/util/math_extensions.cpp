@@ -9,11 +9,20 @@
 MathExtensions::Input::Input(const engine::Value& value) {
     using Kind = engine::Value::Kind;
     switch (value.kind()) {
-        case Kind::String: text_ = std::string_view(*value.tryGet<std::string>()); return;
-        case Kind::Bool: owned_ = engine::format::boolText(value.as<bool>()); break;
-        case Kind::Int: owned_ = std::to_string(value.as<int64_t>()); break;
-        case Kind::Double: owned_ = engine::format::general(value.as<double>()); break;
-        default: return;
+        case Kind::String:
+            text_ = std::string_view(*value.tryGet<std::string>());
+            return;
+        case Kind::Bool:
+            owned_ = engine::format::boolText(value.as<bool>());
+            break;
+        case Kind::Int:
+            owned_ = std::to_string(value.as<int64_t>());
+            break;
+        case Kind::Double:
+            owned_ = engine::format::general(value.as<double>());
+            break;
+        default:
+            return;
     }
     text_ = std::string_view(owned_);
 }

@@ -13,18 +13,22 @@
 // remap of ranges. Every reader answers its default for a missing text or one that does
 // not read; the number rules are those of LenientNumber (invariant culture).
 class MathExtensions {
-public:
+  public:
     // The text a reader works on: a text, a missing text (nullptr, std::nullopt), or a
     // boxed value through its text form (none is missing; a bool reads "True"/"False",
     // numbers their invariant text; maps, lists and references have no text).
     class Input {
-    public:
+      public:
         Input(std::nullptr_t) {}
         Input(std::nullopt_t) {}
-        Input(const char* text) { if (text) text_ = std::string_view(text); }
+        Input(const char* text) {
+            if (text) text_ = std::string_view(text);
+        }
         Input(std::string_view text) : text_(text) {}
         Input(const std::string& text) : text_(std::string_view(text)) {}
-        Input(const std::optional<std::string>& text) { if (text) text_ = std::string_view(*text); }
+        Input(const std::optional<std::string>& text) {
+            if (text) text_ = std::string_view(*text);
+        }
         Input(const engine::Value& value);
         // Not copied: the text may point into the input itself.
         Input(const Input&) = delete;
@@ -32,7 +36,7 @@ public:
 
         const std::optional<std::string_view>& text() const { return text_; }
 
-    private:
+      private:
         std::optional<std::string_view> text_;
         std::string owned_;  // the text form of a boxed number or bool
     };

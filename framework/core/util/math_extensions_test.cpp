@@ -14,7 +14,7 @@ TEST(MathExtensionsTest, IntegerParsersAnswerTheDefaultForWhatDoesNotRead) {
         const char* text;
         int expected;
     } cases[] = {
-        {"42", 42}, {" 42 ", 42}, {"(42)", -42}, {"42-", -42}, {"4e2", 400}, {"1,000", 1000},
+        {"42", 42}, {" 42 ", 42}, {"(42)", -42}, {"42-", -42}, {"4e2", 400},  {"1,000", 1000},
         {"4.0", 4}, {"4.5", -1},  {"abc", -1},   {"", -1},     {nullptr, -1}, {"2147483648", -1},
     };
     for (const auto& c : cases) {
@@ -30,7 +30,8 @@ TEST(MathExtensionsTest, FloatParsersTreatNotANumberDifferently) {
     EXPECT_EQ(MathExtensions::parseFloat("0,5", -1.0f), 5.0f);
     EXPECT_EQ(MathExtensions::parseFloat("NaN", -1.0f), -1.0f);
     EXPECT_TRUE(std::isnan(MathExtensions::parseDouble("NaN", -1.0)));
-    EXPECT_EQ(MathExtensions::parseFloat("-Infinity", 0.0f), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(MathExtensions::parseFloat("-Infinity", 0.0f),
+              -std::numeric_limits<float>::infinity());
     EXPECT_EQ(MathExtensions::parseFloat("1e39", 0.0f), std::numeric_limits<float>::infinity());
     EXPECT_EQ(MathExtensions::parseFloat("x", 2.5f), 2.5f);
     EXPECT_EQ(MathExtensions::parseFloat(nullptr, 2.5f), 2.5f);
@@ -43,10 +44,10 @@ TEST(MathExtensionsTest, ParseBoolReadsTheFirstLetterAndFourLetterTexts) {
         const char* text;
         bool expected;
     } cases[] = {
-        {"yes", true},    {"Y", true},      {"1", true},       {"10", true},   {"true", true},
-        {"TRUE", true},   {"tree", true},   {"t\xC3\xA9st", true},  // four code units, six bytes
-        {"no", false},    {"0", false},     {"false", false},  {"t", false},   {"truest", false},
-        {" yes", false},  {"-1", false},
+        {"yes", true},   {"Y", true},    {"1", true},           {"10", true}, {"true", true},
+        {"TRUE", true},  {"tree", true}, {"t\xC3\xA9st", true},  // four code units, six bytes
+        {"no", false},   {"0", false},   {"false", false},      {"t", false}, {"truest", false},
+        {" yes", false}, {"-1", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MathExtensions::parseBool(c.text, !c.expected), c.expected) << c.text;
@@ -78,14 +79,10 @@ TEST(MathExtensionsTest, VectorsNeedExactlyTheirNumberOfParts) {
         engine::Vector3 expected3;
         engine::Vector2 expected2;
     } cases[] = {
-        {"1,2,3", {1, 2, 3}, {0, 0}},
-        {" 1.5 , -2 , 3e1 ", {1.5f, -2, 30}, {0, 0}},
-        {"1,x,3", {1, 0, 3}, {0, 0}},
-        {"1,2", {0, 0, 0}, {1, 2}},
-        {"(1),2-", {0, 0, 0}, {-1, -2}},
-        {"1,2,3,4", {0, 0, 0}, {0, 0}},
-        {",,", {0, 0, 0}, {0, 0}},
-        {"", {0, 0, 0}, {0, 0}},
+        {"1,2,3", {1, 2, 3}, {0, 0}},    {" 1.5 , -2 , 3e1 ", {1.5f, -2, 30}, {0, 0}},
+        {"1,x,3", {1, 0, 3}, {0, 0}},    {"1,2", {0, 0, 0}, {1, 2}},
+        {"(1),2-", {0, 0, 0}, {-1, -2}}, {"1,2,3,4", {0, 0, 0}, {0, 0}},
+        {",,", {0, 0, 0}, {0, 0}},       {"", {0, 0, 0}, {0, 0}},
         {nullptr, {0, 0, 0}, {0, 0}},
     };
     for (const auto& c : cases) {
@@ -106,9 +103,9 @@ TEST(MathExtensionsTest, MapAndLerpDoNotClamp) {
     EXPECT_FLOAT_EQ(MathExtensions::Map(-5, 0, 10, 200, 100), 250);
     EXPECT_TRUE(std::isnan(MathExtensions::Map(5, 5, 5, 0, 1)));  // 0 / 0
     EXPECT_TRUE(std::isinf(MathExtensions::Map(6, 5, 5, 0, 1)));
-    const engine::Vector3 v = MathExtensions::Map(engine::Vector3(5, 0, 20), engine::Vector3(0, 0, 0),
-                                                  engine::Vector3(10, 1, 10), engine::Vector3(100, 1, 0),
-                                                  engine::Vector3(200, 2, -1));
+    const engine::Vector3 v = MathExtensions::Map(
+        engine::Vector3(5, 0, 20), engine::Vector3(0, 0, 0), engine::Vector3(10, 1, 10),
+        engine::Vector3(100, 1, 0), engine::Vector3(200, 2, -1));
     EXPECT_FLOAT_EQ(v.x, 150);
     EXPECT_FLOAT_EQ(v.y, 1);
     EXPECT_FLOAT_EQ(v.z, -2);

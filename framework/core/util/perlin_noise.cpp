@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kSize = 4096;  // lattice values, a power of two
 constexpr uint32_t kMask = kSize - 1;
-constexpr uint32_t kYShift = 4;   // the y and z axes step through the lattice by these
+constexpr uint32_t kYShift = 4;  // the y and z axes step through the lattice by these
 constexpr uint32_t kZShift = 8;
 constexpr uint32_t kYStep = 1u << kYShift;
 constexpr uint32_t kZStep = 1u << kZShift;
@@ -41,7 +41,9 @@ void PerlinNoise::noiseSeed(uint32_t seed) {
     lattice_.clear();
 }
 
-void PerlinNoise::noiseDetail(int lod) { octaves_ = lod < 1 ? 1 : lod; }
+void PerlinNoise::noiseDetail(int lod) {
+    octaves_ = lod < 1 ? 1 : lod;
+}
 
 void PerlinNoise::noiseDetail(int lod, float falloff) {
     noiseDetail(lod);
@@ -54,11 +56,17 @@ void PerlinNoise::fillLattice() {
     for (float& v : lattice_) v = static_cast<float>(nextRandom(state) >> 8) / 16777216.0f;
 }
 
-float PerlinNoise::noise_fsc(float i) { return 0.5f * (1.0f - SinCosLUT::Cosine(i * kPi)); }
+float PerlinNoise::noise_fsc(float i) {
+    return 0.5f * (1.0f - SinCosLUT::Cosine(i * kPi));
+}
 
-float PerlinNoise::noise(float x) { return noise(x, 0.0f, 0.0f); }
+float PerlinNoise::noise(float x) {
+    return noise(x, 0.0f, 0.0f);
+}
 
-float PerlinNoise::noise(float x, float y) { return noise(x, y, 0.0f); }
+float PerlinNoise::noise(float x, float y) {
+    return noise(x, y, 0.0f);
+}
 
 float PerlinNoise::noise(float x, float y, float z) {
     if (lattice_.empty()) fillLattice();

@@ -8,7 +8,7 @@
 // frequency and falling amplitude. Values lie in 0..1 (about 0.5 on average). Negative
 // coordinates are mirrored.
 class PerlinNoise {
-public:
+  public:
     explicit PerlinNoise(uint32_t seed);
 
     // A new seed; the lattice is refilled on the next sample.
@@ -21,7 +21,7 @@ public:
     float noise(float x, float y);
     float noise(float x, float y, float z);
 
-private:
+  private:
     static float noise_fsc(float i);
     void fillLattice();
 

@@ -14,7 +14,7 @@
 // AddRange move the cursor (the highest index not yet drawn in the round).
 template <class T>
 class ShuffleBag {
-public:
+  public:
     ShuffleBag() = default;
 
     // Draws the next item; the default T{} for an empty bag.
@@ -44,11 +44,14 @@ public:
     int Count() const { return static_cast<int>(data.size()); }
     bool IsReadOnly() const { return false; }
     void Clear() { data.clear(); }
-    bool Contains(const T& item) const { return std::find(data.begin(), data.end(), item) != data.end(); }
+    bool Contains(const T& item) const {
+        return std::find(data.begin(), data.end(), item) != data.end();
+    }
     // Copies the items into `array` from `arrayIndex` on; false (nothing copied) when they
     // do not fit.
     bool CopyTo(std::span<T> array, int arrayIndex) const {
-        if (arrayIndex < 0 || static_cast<std::size_t>(arrayIndex) + data.size() > array.size()) return false;
+        if (arrayIndex < 0 || static_cast<std::size_t>(arrayIndex) + data.size() > array.size())
+            return false;
         std::copy(data.begin(), data.end(), array.begin() + arrayIndex);
         return true;
     }
@@ -83,7 +86,7 @@ public:
     auto begin() { return data.begin(); }
     auto end() { return data.end(); }
 
-private:
+  private:
     std::vector<T> data;
     int cursor = 0;
 };

@@ -11,9 +11,10 @@ constexpr float kTwoPi = 6.2831855f;
 }
 
 SinCosLUT::SinCosLUT(float precision_) : precision(precision_) {
-    if (!(precision > 0.0f) || !(360.0f / precision >= 4.0f) || !(360.0f / precision <= 16777216.0f)) {
-        ZDebug::LogError("[SinCosLUT] Bad table precision " + engine::format::generalFloat(precision) +
-                         ", using the default");
+    if (!(precision > 0.0f) || !(360.0f / precision >= 4.0f) ||
+        !(360.0f / precision <= 16777216.0f)) {
+        ZDebug::LogError("[SinCosLUT] Bad table precision " +
+                         engine::format::generalFloat(precision) + ", using the default");
         precision = DEFAULT_PRECISION;
     }
     period = static_cast<int>(360.0f / precision);
@@ -38,7 +39,8 @@ int SinCosLUT::index(float theta, int offset) const {
     while (theta < 0.0f) theta += kTwoPi;
     const float steps = theta * rad2deg;
     if (steps < 2147483647.0f) {
-        return static_cast<int>((static_cast<long long>(offset) + static_cast<int>(steps)) % period);
+        return static_cast<int>((static_cast<long long>(offset) + static_cast<int>(steps)) %
+                                period);
     }
     // Floats this large are whole numbers, so the remainder is exact; a product too large
     // for a float is formed in double precision.

@@ -6,7 +6,7 @@
 // Per-frame motion of many objects costs a multiplication, a truncation, a modulo and
 // an array read instead of a trigonometric call.
 class SinCosLUT {
-public:
+  public:
     // Degrees per table step: 1440 entries.
     static constexpr float DEFAULT_PRECISION = 0.25f;
 
@@ -27,7 +27,7 @@ public:
     int GetPeriod() const { return period; }
     float GetPrecision() const { return precision; }
 
-private:
+  private:
     // Table index of an angle: steps of the angle (after normalisation) plus an offset,
     // modulo the period.
     int index(float theta, int offset) const;

@@ -13,8 +13,9 @@ std::vector<SingletonRegistry::Entry>& registry() {
 
 bool SingletonRegistry::add(std::string_view (*typeName)(), InstanceReader readInstance) {
     auto& entries = registry();
-    const bool known = std::any_of(entries.begin(), entries.end(),
-                                   [readInstance](const Entry& e) { return e.readInstance == readInstance; });
+    const bool known = std::any_of(entries.begin(), entries.end(), [readInstance](const Entry& e) {
+        return e.readInstance == readInstance;
+    });
     if (!known) entries.push_back({typeName, readInstance});
     return true;
 }

@@ -13,7 +13,7 @@
 // T::instance() is compiled into the program (the registration is a static member of
 // the base that both use). The list is in registration order.
 class SingletonRegistry {
-public:
+  public:
     using InstanceReader = void (*)();
     struct Entry {
         std::string_view (*typeName)();
@@ -39,9 +39,11 @@ void logSingletonMissing(std::string_view typeName);
 // base never creates one.
 template <class T>
 class SingletonBehaviour : public engine::Behaviour {
-public:
+  public:
     SingletonBehaviour() { (void)registered_; }
-    SingletonBehaviour(const SingletonBehaviour& other) : engine::Behaviour(other) { (void)registered_; }
+    SingletonBehaviour(const SingletonBehaviour& other) : engine::Behaviour(other) {
+        (void)registered_;
+    }
     SingletonBehaviour& operator=(const SingletonBehaviour&) { return *this; }
 
     // The one component of type T, or nullptr (with a red log line) when none is found
@@ -49,18 +51,20 @@ public:
     // while it exists, even if its object is deactivated later.
     static T* instance() {
         (void)registered_;
-        if (engine::Object* cached = engine::Object::resolve(cache_)) return static_cast<T*>(cached);
+        if (engine::Object* cached = engine::Object::resolve(cache_))
+            return static_cast<T*>(cached);
         T* found = engine::findObjectOfType<T>();
         cache_ = found != nullptr ? found->handle() : engine::ObjectHandle{};
         if (found == nullptr) detail::logSingletonMissing(T::staticTypeName());
         return found;
     }
 
-private:
+  private:
     static void readInstance() { (void)instance(); }
     static std::string_view singletonTypeName() { return T::staticTypeName(); }
 
     // A handle, not a Ref: the cache is no scene data for instantiate to re-point.
     static inline engine::ObjectHandle cache_;
-    static inline const bool registered_ = SingletonRegistry::add(&singletonTypeName, &readInstance);
+    static inline const bool registered_ =
+        SingletonRegistry::add(&singletonTypeName, &readInstance);
 };

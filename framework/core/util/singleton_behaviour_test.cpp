@@ -32,7 +32,7 @@ const char* const kMissingLighthouse =
     "scene.</color>";
 
 class SingletonBehaviourTest : public FrameworkFixture {
-protected:
+  protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         scenes().registerScene("Harbour", [](engine::Scene& scene) {
@@ -40,7 +40,7 @@ protected:
         });
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     }
-    };
+};
 
 TEST_F(SingletonBehaviourTest, MissingComponentLogsItsFullNameOnEveryReadUntilItsSceneLoads) {
     ConsoleCapture capture;

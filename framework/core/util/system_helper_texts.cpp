@@ -7,7 +7,8 @@
 #include "framework/core/util/math_extensions.h"
 #include "framework/core/util/string_extensions.h"
 
-void SystemHelperTexts::setItemsFromLinesOfText(std::vector<std::string>& theList, std::string_view raw) {
+void SystemHelperTexts::setItemsFromLinesOfText(std::vector<std::string>& theList,
+                                                std::string_view raw) {
     theList.clear();
     for (;;) {
         const size_t end = raw.find('\n');
@@ -20,7 +21,8 @@ void SystemHelperTexts::setItemsFromLinesOfText(std::vector<std::string>& theLis
     }
 }
 
-bool SystemHelperTexts::stringsMatch(std::optional<std::string_view> a, std::optional<std::string_view> b) {
+bool SystemHelperTexts::stringsMatch(std::optional<std::string_view> a,
+                                     std::optional<std::string_view> b) {
     if (!a || !b) return !a && !b;
     return StringExtensions::EqualsIgnoreCase(*a, *b);
 }
@@ -33,8 +35,9 @@ std::string SystemHelperTexts::timeToSimpleString(engine::TimeSpan interval) {
 }
 
 std::string SystemHelperTexts::keyframeToString(const engine::Keyframe& keyframe) {
-    return "{" + engine::format::fixed(keyframe.time, 4) + "," + engine::format::fixed(keyframe.value, 4) +
-           "," + engine::format::fixed(keyframe.inTangent, 4) + "," +
+    return "{" + engine::format::fixed(keyframe.time, 4) + "," +
+           engine::format::fixed(keyframe.value, 4) + "," +
+           engine::format::fixed(keyframe.inTangent, 4) + "," +
            engine::format::fixed(keyframe.outTangent, 4) + "}";
 }
 
@@ -47,7 +50,8 @@ std::string SystemHelperTexts::animationCurveToString(const engine::AnimationCur
     return out;
 }
 
-engine::AnimationCurve SystemHelperTexts::animationCurveFromString(std::optional<std::string_view> raw) {
+engine::AnimationCurve SystemHelperTexts::animationCurveFromString(
+    std::optional<std::string_view> raw) {
     ZDebug::LogGreen("animationCurveFromString " + std::string(raw.value_or("")));
     engine::AnimationCurve curve;
     if (!raw || raw->size() <= 2) return curve;

@@ -17,7 +17,7 @@ class Transform;
 // Text forms of lists, animation curves and durations, and the removal of an object's
 // children: the text half of the system helper (its file half is SystemHelper).
 class SystemHelperTexts {
-public:
+  public:
     // "[" + each item's text in double quotes, separated by "," + "]"; "[]" when empty.
     template <class T>
     static std::string listToString(const std::vector<T>& theList) {
@@ -80,7 +80,7 @@ public:
     // `immediate` is set or the application is not playing, else at the end of the frame.
     static void destroyChildren(engine::Transform& transform, bool immediate);
 
-private:
+  private:
     template <class T>
     static std::string itemText(const T& item) {
         if constexpr (std::is_convertible_v<const T&, std::string_view>) {

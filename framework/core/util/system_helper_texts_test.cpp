@@ -18,9 +18,11 @@ TEST(SystemHelperTextsTest, ListTexts) {
     EXPECT_EQ(SystemHelperTexts::listToString(std::vector<std::string>{}), "[]");
     EXPECT_EQ(SystemHelperTexts::listToString(names, " | "), "boot | Game One | caf\xC3\xA9");
     EXPECT_EQ(SystemHelperTexts::listToString(std::vector<int>{1, -2}, ","), "1,-2");
-    EXPECT_EQ(SystemHelperTexts::listToString(std::vector<double>{0.5, 1e20}), "[\"0.5\",\"1E+20\"]");
+    EXPECT_EQ(SystemHelperTexts::listToString(std::vector<double>{0.5, 1e20}),
+              "[\"0.5\",\"1E+20\"]");
     EXPECT_EQ(SystemHelperTexts::listToString(std::vector<bool>{true, false}, ";"), "True;False");
-    EXPECT_EQ(SystemHelperTexts::logList(std::vector<std::string>{"a"}), "<color=white>[\"a\"]</color>");
+    EXPECT_EQ(SystemHelperTexts::logList(std::vector<std::string>{"a"}),
+              "<color=white>[\"a\"]</color>");
     EXPECT_EQ(SystemHelperTexts::itemsAsText(names), "boot\nGame One\ncaf\xC3\xA9\n");
     EXPECT_EQ(SystemHelperTexts::itemsAsText(std::vector<std::string>{}), "");
 }
@@ -59,13 +61,15 @@ TEST(SystemHelperTextsTest, DurationTextShowsHoursMinutesSecondsWithoutDays) {
         {TimeSpan::fromHours(26), "02:00:00"},
         {TimeSpan::fromDays(3) + TimeSpan::fromSeconds(23 * 3600 + 59 * 60 + 59), "23:59:59"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SystemHelperTexts::timeToSimpleString(c.span), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemHelperTexts::timeToSimpleString(c.span), c.expected);
 }
 
 TEST(SystemHelperTextsTest, CurveTextUsesFourDecimalsAndReadsBack) {
-    const engine::AnimationCurve curve({{0.0f, 1.0f, 0.0f, 0.5f},
-                                        {0.25f, 1234.5678f, -2.0f, 2.0f},
-                                        {1.0f, -0.12344f, std::numeric_limits<float>::infinity(), 0.0f}});
+    const engine::AnimationCurve curve(
+        {{0.0f, 1.0f, 0.0f, 0.5f},
+         {0.25f, 1234.5678f, -2.0f, 2.0f},
+         {1.0f, -0.12344f, std::numeric_limits<float>::infinity(), 0.0f}});
     const std::string text = SystemHelperTexts::animationCurveToString(curve);
     EXPECT_EQ(text,
               "{0.0000,1.0000,0.0000,0.5000},{0.2500,1234.5677,-2.0000,2.0000},"

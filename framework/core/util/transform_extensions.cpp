@@ -8,7 +8,8 @@
 #include "engine/render/camera.h"
 #include "framework/core/util/system_helper_texts.h"
 
-engine::Transform* TransformExtensions::FindChildTransform(engine::Transform& transform, std::string_view name) {
+engine::Transform* TransformExtensions::FindChildTransform(engine::Transform& transform,
+                                                           std::string_view name) {
     if (transform.name() == name) return &transform;
     for (engine::Transform* child : transform.children()) {
         if (engine::Transform* found = FindChildTransform(*child, name)) return found;
@@ -16,7 +17,8 @@ engine::Transform* TransformExtensions::FindChildTransform(engine::Transform& tr
     return nullptr;
 }
 
-std::vector<engine::Transform*> TransformExtensions::GetChildTransforms(engine::Transform& transform) {
+std::vector<engine::Transform*> TransformExtensions::GetChildTransforms(
+    engine::Transform& transform) {
     std::vector<engine::Transform*> found = transform.getComponentsInChildren<engine::Transform>();
     found.erase(std::remove(found.begin(), found.end(), &transform), found.end());
     return found;
@@ -26,11 +28,13 @@ void TransformExtensions::DestroyChildren(engine::Transform& transform, bool imm
     SystemHelperTexts::destroyChildren(transform, immediate);
 }
 
-float TransformExtensions::GetZDistanceFromCamera(const engine::Transform& transform, const engine::Camera& camera) {
+float TransformExtensions::GetZDistanceFromCamera(const engine::Transform& transform,
+                                                  const engine::Camera& camera) {
     return std::fabs(transform.position().z - camera.transform()->position().z);
 }
 
-engine::Vector3 TransformExtensions::ScreenPosition(const engine::Transform& transform, const engine::Camera& camera) {
+engine::Vector3 TransformExtensions::ScreenPosition(const engine::Transform& transform,
+                                                    const engine::Camera& camera) {
     return camera.worldToScreenPoint(transform.position());
 }
 

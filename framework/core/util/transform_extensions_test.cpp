@@ -26,7 +26,7 @@ using engine::Vector3;
 //   b
 //     a2 (a second object of the same name)
 class TransformExtensionsTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         engine::Screen::reset();
@@ -54,7 +54,8 @@ TEST_F(TransformExtensionsTest, FindChildTransformSearchesDepthFirstFromItself) 
     EXPECT_EQ(TransformExtensions::FindChildTransform(top, "root"), root->transform());
     EXPECT_EQ(TransformExtensions::FindChildTransform(top, "a2"), a2->transform());  // before b's
     EXPECT_EQ(TransformExtensions::FindChildTransform(*b->transform(), "a2"), b2->transform());
-    EXPECT_EQ(TransformExtensions::FindChildTransform(top, "deep"), deep->transform());  // inactive branch
+    EXPECT_EQ(TransformExtensions::FindChildTransform(top, "deep"),
+              deep->transform());  // inactive branch
     EXPECT_EQ(TransformExtensions::FindChildTransform(top, "A2"), nullptr);
     EXPECT_EQ(TransformExtensions::FindChildTransform(top, "missing"), nullptr);
 }
@@ -68,7 +69,8 @@ TEST_F(TransformExtensionsTest, GetChildTransformsListsActiveDescendantsOnly) {
 TEST_F(TransformExtensionsTest, PositionsAndCamera) {
     root->transform()->setPosition(Vector3(1, 2, 3));
     root->transform()->setLocalScale(Vector3(2, 2, 2));
-    const Vector3 world = TransformExtensions::LocalToWorldPosition(*root->transform(), Vector3(1, 0, -1));
+    const Vector3 world =
+        TransformExtensions::LocalToWorldPosition(*root->transform(), Vector3(1, 0, -1));
     EXPECT_NEAR(world.x, 3, 1e-5);
     EXPECT_NEAR(world.z, 1, 1e-5);
     const Vector3 local = TransformExtensions::WorldToLocalPosition(*root->transform(), world);

@@ -12,7 +12,8 @@ namespace {
 constexpr float kSlope = 0.7853982f;
 
 bool hostIsActive(const engine::Behaviour* host) {
-    return host != nullptr && host->gameObject() != nullptr && host->gameObject()->activeInHierarchy();
+    return host != nullptr && host->gameObject() != nullptr &&
+           host->gameObject()->activeInHierarchy();
 }
 
 bool checkHost(const engine::Behaviour* host, const char* operation) {
@@ -31,7 +32,8 @@ engine::Routine framesRoutine(int frameCount, AnimationHelper::Callback completi
     if (completion) completion();
 }
 
-engine::Routine lerpRoutine(float time, engine::AnimationCurve curve, AnimationHelper::LerpAction lerpAction,
+engine::Routine lerpRoutine(float time, engine::AnimationCurve curve,
+                            AnimationHelper::LerpAction lerpAction,
                             AnimationHelper::Callback completion) {
     if (time == 0.0f) {
         lerpAction(curve.evaluate(1.0f));
@@ -59,7 +61,8 @@ AnimationHelper::AnimationHelper()
       easeIn({engine::Keyframe(0, 0, 0, 0), engine::Keyframe(1, 1, kSlope, 0)}),
       easeOut({engine::Keyframe(0, 0, 0, kSlope), engine::Keyframe(1, 1, 0, 0)}) {}
 
-engine::RoutineHandle AnimationHelper::playAfterDelay(engine::Behaviour* host, float delay, Callback completion) {
+engine::RoutineHandle AnimationHelper::playAfterDelay(engine::Behaviour* host, float delay,
+                                                      Callback completion) {
     if (delay <= 0.001f) {
         if (completion) completion();
         return {};
@@ -69,11 +72,13 @@ engine::RoutineHandle AnimationHelper::playAfterDelay(engine::Behaviour* host, f
     return host->startRoutine(delayRoutine(delay, std::move(completion)));
 }
 
-engine::RoutineHandle AnimationHelper::playOnNextFrame(engine::Behaviour* host, Callback completion) {
+engine::RoutineHandle AnimationHelper::playOnNextFrame(engine::Behaviour* host,
+                                                       Callback completion) {
     return playAfterFrames(host, 1, std::move(completion));
 }
 
-engine::RoutineHandle AnimationHelper::playAfterFrames(engine::Behaviour* host, int frameCount, Callback completion) {
+engine::RoutineHandle AnimationHelper::playAfterFrames(engine::Behaviour* host, int frameCount,
+                                                       Callback completion) {
     if (!checkHost(host, "playAfterFrames")) return {};
     if (!hostIsActive(host)) return {};
     return host->startRoutine(framesRoutine(frameCount, std::move(completion)));
@@ -101,47 +106,53 @@ engine::Behaviour* AnimationHelper::lerpHost(engine::Behaviour* script) {
 }
 
 engine::RoutineHandle AnimationHelper::startLerp(engine::Behaviour* host, float time,
-                                                 const engine::AnimationCurve& curve, LerpAction lerpAction,
-                                                 Callback completion) {
+                                                 const engine::AnimationCurve& curve,
+                                                 LerpAction lerpAction, Callback completion) {
     if (host == nullptr) return {};
     if (!lerpAction) {
         ZDebug::LogError("[AnimationHelper] lerpMe needs a value callback");
         return {};
     }
-    return host->startRoutine(lerpRoutine(time, curve, std::move(lerpAction), std::move(completion)));
+    return host->startRoutine(
+        lerpRoutine(time, curve, std::move(lerpAction), std::move(completion)));
 }
 
 engine::RoutineHandle AnimationHelper::lerpMe(float time, LerpAction lerpAction) {
     return lerpMe(time, std::move(lerpAction), Callback{});
 }
 
-engine::RoutineHandle AnimationHelper::lerpMe(float time, LerpAction lerpAction, Callback completion) {
+engine::RoutineHandle AnimationHelper::lerpMe(float time, LerpAction lerpAction,
+                                              Callback completion) {
     AnimationHelper* helper = instance();
     if (helper == nullptr) return {};
-    return startLerp(helper, time, helper->easeInEaseOut, std::move(lerpAction), std::move(completion));
+    return startLerp(helper, time, helper->easeInEaseOut, std::move(lerpAction),
+                     std::move(completion));
 }
 
-engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time, LerpAction lerpAction) {
+engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time,
+                                              LerpAction lerpAction) {
     AnimationHelper* helper = instance();
     if (helper == nullptr) return {};
     return startLerp(lerpHost(script), time, helper->linear, std::move(lerpAction), Callback{});
 }
 
-engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time, LerpAction lerpAction,
-                                              Callback completion) {
+engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time,
+                                              LerpAction lerpAction, Callback completion) {
     AnimationHelper* helper = instance();
     if (helper == nullptr) return {};
-    return startLerp(lerpHost(script), time, helper->easeInEaseOut, std::move(lerpAction), std::move(completion));
+    return startLerp(lerpHost(script), time, helper->easeInEaseOut, std::move(lerpAction),
+                     std::move(completion));
 }
 
 engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time,
-                                              const engine::AnimationCurve& shape, LerpAction lerpAction,
-                                              Callback completion) {
+                                              const engine::AnimationCurve& shape,
+                                              LerpAction lerpAction, Callback completion) {
     return startLerp(lerpHost(script), time, shape, std::move(lerpAction), std::move(completion));
 }
 
-engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time, LerpAction lerpAction,
-                                              Callback completion, const engine::AnimationCurve& shape) {
+engine::RoutineHandle AnimationHelper::lerpMe(engine::Behaviour* script, float time,
+                                              LerpAction lerpAction, Callback completion,
+                                              const engine::AnimationCurve& shape) {
     return lerpMe(script, time, shape, std::move(lerpAction), std::move(completion));
 }
 

@@ -24,11 +24,11 @@ using engine::Time;
 class Probe : public engine::Behaviour {
     ENGINE_COMPONENT(, Probe)
 
-public:
+  public:
     std::function<void()> onUpdate;
     std::function<void()> onLateUpdate;
 
-protected:
+  protected:
     void update() override {
         if (onUpdate) onUpdate();
     }
@@ -42,7 +42,7 @@ std::int64_t currentFrame() {
 }
 
 class AnimationHelperTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         harness().setStep(0.25);  // exact in binary, so clock comparisons are exact
@@ -67,29 +67,32 @@ TEST_F(AnimationHelperTest, BuiltInCurvesMatchTheirTablesAndCurveWithTypeMapsEve
         float at25, at50, at75;
     };
     const Case cases[] = {
-        {0, 0.2299f, 0.5f, 0.7701f},    // linear: an S with end slopes pi/4, not a line
-        {1, 0.15625f, 0.5f, 0.84375f},  // easeInEaseOut
-        {2, 0.1194f, 0.4018f, 0.7333f}, // easeIn
-        {3, 0.2667f, 0.5982f, 0.8806f}, // easeOut
-        {7, 0.15625f, 0.5f, 0.84375f},  // any other value: easeInEaseOut
+        {0, 0.2299f, 0.5f, 0.7701f},     // linear: an S with end slopes pi/4, not a line
+        {1, 0.15625f, 0.5f, 0.84375f},   // easeInEaseOut
+        {2, 0.1194f, 0.4018f, 0.7333f},  // easeIn
+        {3, 0.2667f, 0.5982f, 0.8806f},  // easeOut
+        {7, 0.15625f, 0.5f, 0.84375f},   // any other value: easeInEaseOut
         {-1, 0.15625f, 0.5f, 0.84375f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        const engine::AnimationCurve& curve = helper->curveWithType(static_cast<AnimationCurveType>(c.type));
+        const engine::AnimationCurve& curve =
+            helper->curveWithType(static_cast<AnimationCurveType>(c.type));
         EXPECT_NEAR(curve.evaluate(0.25f), c.at25, 1e-4);
         EXPECT_NEAR(curve.evaluate(0.5f), c.at50, 1e-4);
         EXPECT_NEAR(curve.evaluate(0.75f), c.at75, 1e-4);
         EXPECT_FLOAT_EQ(curve.evaluate(0.0f), 0.0f);
         EXPECT_FLOAT_EQ(curve.evaluate(1.0f), 1.0f);
-        EXPECT_FLOAT_EQ(curve.evaluate(1.7f), 1.0f);   // holds the end value past the last key
+        EXPECT_FLOAT_EQ(curve.evaluate(1.7f), 1.0f);  // holds the end value past the last key
         EXPECT_FLOAT_EQ(curve.evaluate(-0.5f), 0.0f);
     }
     // The closed forms of the curves, off the table's sample points.
     const float t = 0.3f;
-    EXPECT_NEAR(helper->linear.evaluate(t), 0.7853982f * t + 0.6438054f * t * t - 0.4292036f * t * t * t, 1e-6);
+    EXPECT_NEAR(helper->linear.evaluate(t),
+                0.7853982f * t + 0.6438054f * t * t - 0.4292036f * t * t * t, 1e-6);
     EXPECT_NEAR(helper->easeIn.evaluate(t), 2.2146018f * t * t - 1.2146018f * t * t * t, 1e-6);
-    EXPECT_NEAR(helper->easeOut.evaluate(t), 0.7853982f * t + 1.4292036f * t * t - 1.2146018f * t * t * t, 1e-6);
+    EXPECT_NEAR(helper->easeOut.evaluate(t),
+                0.7853982f * t + 1.4292036f * t * t - 1.2146018f * t * t * t, 1e-6);
 }
 
 TEST_F(AnimationHelperTest, PlayAfterDelayWaitsForTheScaledClock) {
@@ -97,7 +100,8 @@ TEST_F(AnimationHelperTest, PlayAfterDelayWaitsForTheScaledClock) {
         float delay;
         int framesLater;  // 0: inside the call
     };
-    const Case cases[] = {{-1.0f, 0}, {0.0f, 0}, {0.001f, 0}, {0.0011f, 1}, {0.25f, 1}, {0.5f, 2}, {0.6f, 3}};
+    const Case cases[] = {{-1.0f, 0}, {0.0f, 0}, {0.001f, 0}, {0.0011f, 1},
+                          {0.25f, 1}, {0.5f, 2}, {0.6f, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay);
         std::vector<std::int64_t> ran;
@@ -124,7 +128,8 @@ TEST_F(AnimationHelperTest, AtTimeScaleZeroDelaysAndInterpolationsStandStillButF
     const std::int64_t n = frame();
     AnimationHelper::playAfterDelay(host, 0.5f, record(delayed));
     AnimationHelper::playAfterFrames(host, 2, record(counted));
-    AnimationHelper::lerpMe(host, 1.0f, [&](float v) { values.push_back(v); }, [&] { lerpDone = true; });
+    AnimationHelper::lerpMe(
+        host, 1.0f, [&](float v) { values.push_back(v); }, [&] { lerpDone = true; });
     runFrames(5);
     EXPECT_TRUE(delayed.empty());
     EXPECT_EQ(counted, std::vector<std::int64_t>{n + 2});
@@ -214,10 +219,12 @@ TEST_F(AnimationHelperTest, PendingWorkEndsWithItsHostObjectButNotWithTheDisable
 
     AnimationHelper::playAfterDelay(host, 0.5f, record(keptDelay));
     AnimationHelper::playOnNextFrame(host, record(keptFrame));
-    AnimationHelper::lerpMe(host, 0.25f, [](float) {}, [&] { keptLerp = true; });
+    AnimationHelper::lerpMe(
+        host, 0.25f, [](float) {}, [&] { keptLerp = true; });
     AnimationHelper::playAfterDelay(other, 0.5f, record(lostDelay));
     AnimationHelper::playOnNextFrame(other, record(lostFrame));
-    AnimationHelper::lerpMe(other, 0.25f, [](float) {}, [&] { lostLerp = true; });
+    AnimationHelper::lerpMe(
+        other, 0.25f, [](float) {}, [&] { lostLerp = true; });
 
     host->setEnabled(false);
     other->gameObject()->setActive(false);
@@ -270,8 +277,10 @@ TEST_F(AnimationHelperTest, LerpSendsOneValuePerFramePastFractionOneThenComplete
     AnimationHelper::lerpMe(host, 1.0f, trace.action(), trace.completion(), helper->linear);
     runFrames(6);
     const engine::AnimationCurve& curve = helper->linear;
-    const std::vector<std::pair<std::int64_t, float>> once = {
-        {n, curve.evaluate(0.0f)}, {n + 1, curve.evaluate(0.4f)}, {n + 2, curve.evaluate(0.8f)}, {n + 3, 1.0f}};
+    const std::vector<std::pair<std::int64_t, float>> once = {{n, curve.evaluate(0.0f)},
+                                                              {n + 1, curve.evaluate(0.4f)},
+                                                              {n + 2, curve.evaluate(0.8f)},
+                                                              {n + 3, 1.0f}};
     ASSERT_EQ(trace.values.size(), 8u);
     for (std::size_t i = 0; i < once.size(); ++i) {
         for (std::size_t k = 0; k < 2; ++k) {
@@ -313,14 +322,20 @@ TEST_F(AnimationHelperTest, EachLerpFormUsesItsCurve) {
         {"time, action", [](LerpTrace& t) { AnimationHelper::lerpMe(1.0f, t.action()); }, &eio},
         {"time, action, completion",
          [](LerpTrace& t) { AnimationHelper::lerpMe(1.0f, t.action(), t.completion()); }, &eio},
-        {"script, time, action", [this](LerpTrace& t) { AnimationHelper::lerpMe(host, 1.0f, t.action()); }, &lin},
+        {"script, time, action",
+         [this](LerpTrace& t) { AnimationHelper::lerpMe(host, 1.0f, t.action()); }, &lin},
         {"script, time, action, completion",
-         [this](LerpTrace& t) { AnimationHelper::lerpMe(host, 1.0f, t.action(), t.completion()); }, &eio},
+         [this](LerpTrace& t) { AnimationHelper::lerpMe(host, 1.0f, t.action(), t.completion()); },
+         &eio},
         {"script, time, shape, action, completion",
-         [this](LerpTrace& t) { AnimationHelper::lerpMe(host, 1.0f, helper->easeIn, t.action(), t.completion()); },
+         [this](LerpTrace& t) {
+             AnimationHelper::lerpMe(host, 1.0f, helper->easeIn, t.action(), t.completion());
+         },
          &helper->easeIn},
         {"script, time, action, completion, shape",
-         [this](LerpTrace& t) { AnimationHelper::lerpMe(host, 1.0f, t.action(), nullptr, helper->easeOut); },
+         [this](LerpTrace& t) {
+             AnimationHelper::lerpMe(host, 1.0f, t.action(), nullptr, helper->easeOut);
+         },
          &helper->easeOut},
     };
     for (const auto& c : cases) {
@@ -350,7 +365,8 @@ TEST_F(AnimationHelperTest, LerpFallsBackToTheHelperWhenItsHostCannotRunIt) {
         Probe* script = createObject("S", parent)->addComponent<Probe>();
         if (c.spoil) c.spoil(script);
         LerpTrace trace;
-        AnimationHelper::lerpMe(c.spoil ? script : nullptr, 0.5f, trace.action(), trace.completion());
+        AnimationHelper::lerpMe(c.spoil ? script : nullptr, 0.5f, trace.action(),
+                                trace.completion());
         // The script's object going away does not matter: the helper hosts the routine.
         parent->setActive(false);
         runFrames(4);
@@ -374,7 +390,8 @@ TEST_F(AnimationHelperTest, WithoutAHelperOnlyFormsThatNeedNoneStart) {
     EXPECT_TRUE(capture.contains("Could not locate a AnimationHelper. Add one to the scene."));
 
     const engine::AnimationCurve straight = engine::AnimationCurve::linear(0, 0, 1, 1);
-    EXPECT_FALSE(AnimationHelper::lerpMe(host, 0.5f, straight, given.action(), given.completion()).isNone());
+    EXPECT_FALSE(
+        AnimationHelper::lerpMe(host, 0.5f, straight, given.action(), given.completion()).isNone());
     runFrames(4);
     EXPECT_TRUE(needsHelper.values.empty());
     EXPECT_TRUE(given.completed.has_value());
@@ -384,7 +401,8 @@ TEST_F(AnimationHelperTest, WithoutAHelperOnlyFormsThatNeedNoneStart) {
 TEST(AnimationHelperMath, LerpNoClampExtrapolates) {
     EXPECT_FLOAT_EQ(AnimationHelper::lerpNoClamp(1.0f, 3.0f, 1.5f), 4.0f);
     EXPECT_FLOAT_EQ(AnimationHelper::lerpNoClamp(1.0f, 3.0f, -0.5f), 0.0f);
-    const engine::Vector3 v = AnimationHelper::lerpNoClamp(engine::Vector3(0, 1, 2), engine::Vector3(2, 1, 0), 2.0f);
+    const engine::Vector3 v =
+        AnimationHelper::lerpNoClamp(engine::Vector3(0, 1, 2), engine::Vector3(2, 1, 0), 2.0f);
     EXPECT_FLOAT_EQ(v.x, 4.0f);
     EXPECT_FLOAT_EQ(v.y, 1.0f);
     EXPECT_FLOAT_EQ(v.z, -2.0f);
@@ -396,10 +414,10 @@ TEST(ConsoleTextTest, WrapsTextInEachColourTag) {
         const char* open;
     };
     const Case cases[] = {
-        {&ConsoleText::grey, "<color=grey>"},      {&ConsoleText::pink, "<color=#FF66FF>"},
+        {&ConsoleText::grey, "<color=grey>"},       {&ConsoleText::pink, "<color=#FF66FF>"},
         {&ConsoleText::magenta, "<color=magenta>"}, {&ConsoleText::white, "<color=white>"},
-        {&ConsoleText::blue, "<color=#66CCFF>"},   {&ConsoleText::green, "<color=green>"},
-        {&ConsoleText::yellow, "<color=yellow>"},  {&ConsoleText::red, "<color=red>"},
+        {&ConsoleText::blue, "<color=#66CCFF>"},    {&ConsoleText::green, "<color=green>"},
+        {&ConsoleText::yellow, "<color=yellow>"},   {&ConsoleText::red, "<color=red>"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.wrap("hi"), std::string(c.open) + "hi</color>");
 }

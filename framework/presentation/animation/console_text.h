@@ -5,7 +5,7 @@
 
 // Wraps a text in the console's colour markup, for log calls.
 class ConsoleText {
-public:
+  public:
     static std::string grey(std::string_view text) { return wrap("<color=grey>", text); }
     static std::string pink(std::string_view text) { return wrap("<color=#FF66FF>", text); }
     static std::string magenta(std::string_view text) { return wrap("<color=magenta>", text); }
@@ -15,7 +15,7 @@ public:
     static std::string yellow(std::string_view text) { return wrap("<color=yellow>", text); }
     static std::string red(std::string_view text) { return wrap("<color=red>", text); }
 
-private:
+  private:
     static std::string wrap(std::string_view open, std::string_view text) {
         std::string out;
         out.reserve(open.size() + text.size() + 8);

@@ -7,12 +7,18 @@ SimpleAnimator* SimpleAnimation::controllingAnimator() {
     return myController.get();
 }
 
-void SimpleAnimation::setDuration(float time) { duration = time; }
+void SimpleAnimation::setDuration(float time) {
+    duration = time;
+}
 
 void SimpleAnimation::setDirection(bool) {}
 
-void SimpleAnimation::moveToFront() { moveToTime(0.0f); }
+void SimpleAnimation::moveToFront() {
+    moveToTime(0.0f);
+}
 
-void SimpleAnimation::moveToEnd() { moveToTime(duration); }
+void SimpleAnimation::moveToEnd() {
+    moveToTime(duration);
+}
 
 void SimpleAnimation::moveToTime(float) {}

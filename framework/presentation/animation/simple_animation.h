@@ -11,7 +11,7 @@ class SimpleAnimator;
 class SimpleAnimation : public engine::Behaviour {
     ENGINE_COMPONENT(, SimpleAnimation)
 
-public:
+  public:
     // Scene data: members that honour it take their own object's transform as target.
     bool getMyTransform = false;
 
@@ -28,7 +28,7 @@ public:
     // Puts the target into its state for member time `time`; nothing in the base.
     virtual void moveToTime(float time);
 
-protected:
+  protected:
     // The animator's duration, handed over by the animator.
     float duration = 1.0f;
     engine::Ref<SimpleAnimator> myController;

@@ -10,7 +10,8 @@
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/animation/simple_animation.h"
 
-SimpleAnimator::SimpleAnimator() : timeCurve(engine::AnimationCurve::linear(0.0f, 0.0f, 1.0f, 1.0f)) {
+SimpleAnimator::SimpleAnimator()
+    : timeCurve(engine::AnimationCurve::linear(0.0f, 0.0f, 1.0f, 1.0f)) {
     animations.reserve(10);
 }
 
@@ -42,9 +43,11 @@ void SimpleAnimator::go(bool playForward) {
 
 void SimpleAnimator::restartAfterDelay(float delay, bool playForward, Completion completion) {
     engine::Ref<SimpleAnimator> self(this);
-    AnimationHelper::playAfterDelay(this, delay, [self, playForward, completion = std::move(completion)]() {
-        if (SimpleAnimator* animator = self.get()) animator->restartAnimation(playForward, completion);
-    });
+    AnimationHelper::playAfterDelay(this, delay,
+                                    [self, playForward, completion = std::move(completion)]() {
+                                        if (SimpleAnimator* animator = self.get())
+                                            animator->restartAnimation(playForward, completion);
+                                    });
 }
 
 void SimpleAnimator::moveToFront() {
@@ -72,7 +75,8 @@ void SimpleAnimator::moveToEnd() {
 void SimpleAnimator::moveToTime(float time) {
     ensureCollected();
     // A zero duration has no normalised position; its members stand at the front.
-    const float memberTime = duration != 0.0f ? timeCurve.evaluate(time / duration) * duration : 0.0f;
+    const float memberTime =
+        duration != 0.0f ? timeCurve.evaluate(time / duration) * duration : 0.0f;
     for (std::size_t i = 0; i < animations.size(); ++i) {
         if (SimpleAnimation* member = animations[i].get()) member->moveToTime(memberTime);
     }
@@ -85,7 +89,9 @@ void SimpleAnimator::setDirection(bool playForward) {
     }
 }
 
-bool SimpleAnimator::isAtFront() const { return engine::Mathf::approximately(theTime, 0.0f); }
+bool SimpleAnimator::isAtFront() const {
+    return engine::Mathf::approximately(theTime, 0.0f);
+}
 
 void SimpleAnimator::collectAnimations() {
     if (doneCollected) return;
@@ -99,7 +105,8 @@ void SimpleAnimator::collectAnimations() {
             collectFrom(*child);
             continue;
         }
-        std::string line = "[SimpleAnimator] Missing child animation: " + gameObject()->name() + " parent:";
+        std::string line =
+            "[SimpleAnimator] Missing child animation: " + gameObject()->name() + " parent:";
         if (engine::Transform* parent = transform()->parent()) line += parent->gameObject()->name();
         ZDebug::LogError(line, this);
     }

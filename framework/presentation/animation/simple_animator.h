@@ -9,7 +9,6 @@
 #include "engine/math/animation_curve.h"
 #include "framework/presentation/animation/simple_animation.h"
 
-
 // Plays one short authored animation: a clock (duration, direction, speeds, loop flag and
 // a time-shaping curve) drives every collected SimpleAnimation member once per frame, by
 // the engine's scaled frame time, and a one-shot completion runs when a play ends.
@@ -21,7 +20,7 @@
 class SimpleAnimator : public engine::Behaviour {
     ENGINE_COMPONENT(, SimpleAnimator)
 
-public:
+  public:
     using Completion = std::function<void()>;
 
     SimpleAnimator();
@@ -83,10 +82,10 @@ public:
     // every active descendant again.
     void collectAnimations();
 
-protected:
+  protected:
     void update() override;
 
-private:
+  private:
     void collectFrom(const engine::GameObject& object);
     void ensureCollected();
 };

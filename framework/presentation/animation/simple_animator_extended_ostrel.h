@@ -7,7 +7,7 @@
 class SimpleAnimatorExtendedOstrel : public SimpleAnimator {
     ENGINE_COMPONENT(, SimpleAnimatorExtendedOstrel)
 
-public:
+  public:
     // The direction that the next toggle asks for.
     bool toggleValue = true;
     float timeAtToggle = 0.0f;

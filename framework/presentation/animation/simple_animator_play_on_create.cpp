@@ -9,7 +9,8 @@
 
 void SimpleAnimatorPlayOnCreate::start() {
     if (delayTimeTweakageRange > 0.0f) {
-        delayTime += delayTime * engine::Random::range(-delayTimeTweakageRange, delayTimeTweakageRange);
+        delayTime +=
+            delayTime * engine::Random::range(-delayTimeTweakageRange, delayTimeTweakageRange);
     }
     if (delayTime != 0.0f) {
         startRoutine(playAfterDelay(delayTime));
@@ -26,7 +27,8 @@ engine::Routine SimpleAnimatorPlayOnCreate::playAfterDelay(float seconds) {
 void SimpleAnimatorPlayOnCreate::play() {
     SimpleAnimator* animator = getComponent<SimpleAnimator>();
     if (animator == nullptr) {
-        ZDebug::LogWarning("[SimpleAnimatorPlayOnCreate] No SimpleAnimator on " + gameObject()->name(), this);
+        ZDebug::LogWarning(
+            "[SimpleAnimatorPlayOnCreate] No SimpleAnimator on " + gameObject()->name(), this);
         return;
     }
     animator->moveToFront();

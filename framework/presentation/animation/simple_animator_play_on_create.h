@@ -8,16 +8,16 @@
 class SimpleAnimatorPlayOnCreate : public engine::Behaviour {
     ENGINE_COMPONENT(, SimpleAnimatorPlayOnCreate)
 
-public:
+  public:
     // Scene data: seconds to wait; any value but 0 waits (a negative one until the next frame).
     float delayTime = 0.0f;
     // Scene data: delayTime is scaled once by a random factor in [1 - range, 1 + range].
     float delayTimeTweakageRange = 0.0f;
 
-protected:
+  protected:
     void start() override;
 
-private:
+  private:
     engine::Routine playAfterDelay(float seconds);
     void play();
 };

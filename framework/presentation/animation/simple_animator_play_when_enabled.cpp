@@ -11,12 +11,14 @@ void SimpleAnimatorPlayWhenEnabled::onEnable() {
     if (!myAnimator) myAnimator = getComponent<SimpleAnimator>();
     SimpleAnimator* animator = myAnimator.get();
     if (animator == nullptr) {
-        ZDebug::LogWarning("[SimpleAnimatorPlayWhenEnabled] No SimpleAnimator on " + gameObject()->name(), this);
+        ZDebug::LogWarning(
+            "[SimpleAnimatorPlayWhenEnabled] No SimpleAnimator on " + gameObject()->name(), this);
         return;
     }
     animator->moveToFront();
     if (delayTimeTweakageRange > 0.0f) {
-        delayTime += delayTime * engine::Random::range(-delayTimeTweakageRange, delayTimeTweakageRange);
+        delayTime +=
+            delayTime * engine::Random::range(-delayTimeTweakageRange, delayTimeTweakageRange);
     }
     if (delayTime > 0.0f) {
         startRoutine(playAfterDelay(delayTime));

@@ -12,16 +12,16 @@ class SimpleAnimator;
 class SimpleAnimatorPlayWhenEnabled : public engine::Behaviour {
     ENGINE_COMPONENT(, SimpleAnimatorPlayWhenEnabled)
 
-public:
+  public:
     // Scene data.
     float delayTime = 0.0f;
     float delayTimeTweakageRange = 0.0f;
     engine::Ref<SimpleAnimator> myAnimator;
 
-protected:
+  protected:
     void onEnable() override;
 
-private:
+  private:
     engine::Routine playAfterDelay(float seconds);
     void play();
 };

@@ -9,8 +9,10 @@ void SimpleAnimatorRandomSpeed::setDirection(bool forward) {
     SimpleAnimator* target = animator.get();
     if (target == nullptr) return;
     if (forward) {
-        target->forwardSpeed = baseForwardSpeed + engine::Random::range(-forwardTweakRange, forwardTweakRange);
+        target->forwardSpeed =
+            baseForwardSpeed + engine::Random::range(-forwardTweakRange, forwardTweakRange);
     } else {
-        target->reverseSpeed = baseReverseSpeed + engine::Random::range(-reverseTweakRange, reverseTweakRange);
+        target->reverseSpeed =
+            baseReverseSpeed + engine::Random::range(-reverseTweakRange, reverseTweakRange);
     }
 }

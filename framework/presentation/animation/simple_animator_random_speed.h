@@ -8,7 +8,7 @@
 class SimpleAnimatorRandomSpeed : public SimpleAnimation {
     ENGINE_COMPONENT(, SimpleAnimatorRandomSpeed)
 
-public:
+  public:
     // Scene data.
     float baseForwardSpeed = 1.0f;
     float forwardTweakRange = 0.2f;

@@ -24,7 +24,7 @@ using engine::GameObject;
 class RecordingMember : public SimpleAnimation {
     ENGINE_COMPONENT(, RecordingMember)
 
-public:
+  public:
     std::vector<float> times;
     std::vector<bool> directions;
     float handedDuration() const { return duration; }
@@ -41,7 +41,7 @@ void expectTimes(const std::vector<float>& actual, const std::vector<float>& exp
 }
 
 class SimpleAnimatorTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -200,12 +200,14 @@ TEST_F(SimpleAnimatorTest, CollectingChildrenListsTheOwnMembersTwiceAndSkipsInac
     GameObject* gone = createObject("Gone");
 
     animator->CollectAllChildrenAnimations = true;
-    animator->childAnimations = {engine::Ref<GameObject>(gone), engine::Ref<GameObject>(elsewhere->gameObject())};
+    animator->childAnimations = {engine::Ref<GameObject>(gone),
+                                 engine::Ref<GameObject>(elsewhere->gameObject())};
     engine::destroyImmediate(gone);
 
     engine::ConsoleCapture capture;
     animator->moveToTime(0.5f);
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[SimpleAnimator] Missing child animation: Anim parent:Root"));
+    EXPECT_TRUE(capture.contains(engine::LogType::Error,
+                                 "[SimpleAnimator] Missing child animation: Anim parent:Root"));
 
     expectTimes(member->times, {0.5f, 0.5f});
     expectTimes(child->times, {0.5f});
@@ -281,7 +283,7 @@ TEST_F(SimpleAnimatorTest, ADisabledAnimatorOrOneOnAnInactiveObjectDoesNotAdvanc
 // ---- companions -----------------------------------------------------------------------
 
 class SimpleAnimatorCompanionTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);

@@ -9,7 +9,7 @@
 class GameCamera : public SingletonBehaviour<GameCamera> {
     ENGINE_COMPONENT(, GameCamera)
 
-public:
+  public:
     // Scene data, optional: looked up on the singleton's own object when not set.
     engine::Ref<engine::Camera> theCamera;
 

@@ -15,12 +15,14 @@
 // ---- statics ------------------------------------------------------------------------
 
 MenuController* MenuController::instance() {
-    if (engine::Object* cached = engine::Object::resolve(sharedInstance)) return static_cast<MenuController*>(cached);
+    if (engine::Object* cached = engine::Object::resolve(sharedInstance))
+        return static_cast<MenuController*>(cached);
     MenuController* found = engine::findObjectOfType<MenuController>();
     sharedInstance = found != nullptr ? found->handle() : engine::ObjectHandle{};
     if (found == nullptr) {
         ZDebug::LogError(
-            "[MenuController] Could not locate a MenuController object. You have to have exactly one "
+            "[MenuController] Could not locate a MenuController object. You have to have exactly "
+            "one "
             "MenuController in the scene.");
     }
     return found;
@@ -84,7 +86,9 @@ void MenuController::reshowUI(PanelMover* panel) {
     showUI(key, panel->panelContext);
 }
 
-void MenuController::prepareUI(std::string_view) { ZDebug::LogYellow("prepareUI is depricated"); }
+void MenuController::prepareUI(std::string_view) {
+    ZDebug::LogYellow("prepareUI is depricated");
+}
 
 void MenuController::addProxy(PanelProxy* proxy) {
     MenuController* controller = instance();
@@ -169,7 +173,8 @@ void MenuController::pop() {
 
 void MenuController::hide(PanelMover* panel) {
     if (panel == nullptr) return;
-    std::erase_if(panelStack, [panel](const engine::Ref<PanelMover>& entry) { return entry.get() == panel; });
+    std::erase_if(panelStack,
+                  [panel](const engine::Ref<PanelMover>& entry) { return entry.get() == panel; });
     panel->movePanelOut();
 }
 
@@ -233,7 +238,9 @@ float MenuController::verticalScaleFactor() {
     engine::CanvasScaler* scaler = myScaler.get();
     engine::RectTransform* rect = ownRect();
     if (scaler == nullptr || rect == nullptr || rect->rect().height == 0.0f) {
-        ZDebug::LogError("[MenuController] verticalScaleFactor needs a canvas scaler and a sized rectangle", this);
+        ZDebug::LogError(
+            "[MenuController] verticalScaleFactor needs a canvas scaler and a sized rectangle",
+            this);
         return 1.0f;
     }
     return scaler->referenceResolution().y / rect->rect().height;
@@ -258,7 +265,8 @@ engine::Camera* MenuController::getUICamera() {
     return uiCamera.get();
 }
 
-engine::Vector3 MenuController::uiPositionForWorldPosition(const engine::Vector3& position, engine::Camera* camera) {
+engine::Vector3 MenuController::uiPositionForWorldPosition(const engine::Vector3& position,
+                                                           engine::Camera* camera) {
     if (camera == nullptr) camera = GameCamera::camera();
     if (camera == nullptr) return engine::Vector3();
     engine::Camera* ui = getUICamera();
@@ -268,7 +276,8 @@ engine::Vector3 MenuController::uiPositionForWorldPosition(const engine::Vector3
         if (rect == nullptr) return engine::Vector3();
         const engine::Rect r = rect->rect();
         const engine::Vector3 scale = transform()->localScale();
-        return engine::Vector3(viewport.x * r.width * scale.x, viewport.y * r.height * scale.y, 0.0f);
+        return engine::Vector3(viewport.x * r.width * scale.x, viewport.y * r.height * scale.y,
+                               0.0f);
     }
     const engine::Vector3 world = ui->screenToWorldPoint(camera->worldToScreenPoint(position));
     return engine::Vector3(world.x, world.y, 0.0f);
@@ -284,7 +293,8 @@ engine::Vector3 MenuController::uiPositionForScreenPosition(const engine::Vector
     return engine::Vector3(world.x, world.y, 0.0f);
 }
 
-engine::Vector3 MenuController::worldPositionForUiPosition(const engine::Vector3& position, engine::Camera* camera) {
+engine::Vector3 MenuController::worldPositionForUiPosition(const engine::Vector3& position,
+                                                           engine::Camera* camera) {
     if (camera == nullptr) camera = GameCamera::camera();
     if (camera == nullptr) return engine::Vector3();
     engine::Camera* ui = getUICamera();
@@ -300,8 +310,8 @@ engine::Vector3 MenuController::worldPositionForUiPosition(const engine::Vector3
         const engine::Transform* view = camera->transform();
         const float forwardZ = view->forward().z;
         const float distance = std::fabs(forwardZ) > 1e-6f ? -view->position().z / forwardZ : 0.0f;
-        const engine::Vector3 world =
-            camera->viewportToWorldPoint(engine::Vector3(position.x / width, position.y / height, distance));
+        const engine::Vector3 world = camera->viewportToWorldPoint(
+            engine::Vector3(position.x / width, position.y / height, distance));
         return engine::Vector3(world.x, world.y, 0.0f);
     }
     const engine::Vector3 world = camera->screenToWorldPoint(ui->worldToScreenPoint(position));

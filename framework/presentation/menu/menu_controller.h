@@ -28,7 +28,7 @@ class ScreenSafeController;
 class MenuController : public engine::Behaviour {
     ENGINE_COMPONENT(, MenuController)
 
-public:
+  public:
     // Scene data: the panel registry.
     engine::Ref<PanelHelper> panelHelper;
     // The name of the main panel.
@@ -71,7 +71,9 @@ public:
     // The stacked panels, top first.
     std::vector<PanelMover*> currentPanels() const;
     bool panelIsMoving() const;
-    bool showPanel(std::string_view name, const engine::Value& context) { return showUI(name, context); }
+    bool showPanel(std::string_view name, const engine::Value& context) {
+        return showUI(name, context);
+    }
     // Moves the named panel out; the stack is not touched.
     void hidePanel(std::string_view name);
     void moveOutUI(std::string_view name) { hidePanel(name); }
@@ -83,11 +85,13 @@ public:
     engine::RectTransform* rootCanvasRect();
     engine::Camera* getUICamera();
     // camera none: the game camera.
-    engine::Vector3 uiPositionForWorldPosition(const engine::Vector3& position, engine::Camera* camera = nullptr);
+    engine::Vector3 uiPositionForWorldPosition(const engine::Vector3& position,
+                                               engine::Camera* camera = nullptr);
     engine::Vector3 uiPositionForScreenPosition(const engine::Vector3& position);
-    engine::Vector3 worldPositionForUiPosition(const engine::Vector3& position, engine::Camera* camera = nullptr);
+    engine::Vector3 worldPositionForUiPosition(const engine::Vector3& position,
+                                               engine::Camera* camera = nullptr);
 
-private:
+  private:
     void pop();
     void hide(PanelMover* panel);
     void clearStackToMain();

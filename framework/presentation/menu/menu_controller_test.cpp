@@ -31,7 +31,7 @@ using Log = std::vector<std::string>;
 // The user-interface root "UI" (canvas, scaler, controller, registry) with the panels
 // MainMenu, A and B and the modal panels M and M2; every panel records its messages.
 class MenuControllerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -78,7 +78,9 @@ protected:
         ASSERT_TRUE(MenuController::showUI(name, context)) << name;
     }
 
-    std::size_t count(std::string_view entry) const { return std::count(log.begin(), log.end(), entry); }
+    std::size_t count(std::string_view entry) const {
+        return std::count(log.begin(), log.end(), entry);
+    }
 
     Log log;
     GameObject* ui = nullptr;
@@ -88,7 +90,8 @@ protected:
 
 // Positions of the lines holding each fragment, in order; fails when one is missing or
 // out of order.
-void expectLinesInOrder(const engine::ConsoleCapture& capture, const std::vector<std::string>& fragments) {
+void expectLinesInOrder(const engine::ConsoleCapture& capture,
+                        const std::vector<std::string>& fragments) {
     std::size_t from = 0;
     for (const std::string& fragment : fragments) {
         const auto& lines = capture.lines();
@@ -116,15 +119,16 @@ TEST_F(MenuControllerTest, PopOnAnEmptyStackShowsTheMainPanel) {
     MenuController::popUI();
     EXPECT_EQ(stack(), std::vector<std::string>{"mainmenu"});
     EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
-    expectLinesInOrder(capture, {"popUI", "[MenuController] Pop UI", "CLEAR TO MAIN mainmenu", "showUI mainmenu",
-                                 "moveInUI mainmenu"});
+    expectLinesInOrder(capture, {"popUI", "[MenuController] Pop UI", "CLEAR TO MAIN mainmenu",
+                                 "showUI mainmenu", "moveInUI mainmenu"});
 }
 
 TEST_F(MenuControllerTest, ANonModalPanelReplacesTheTopAndAModalOneStacksOverIt) {
     show("A");
     log.clear();
     show("B");
-    EXPECT_EQ(log, (Log{"A:panelWillMoveOut", "A:panelDidMoveOut", "B:panelWillMoveIn", "B:panelDidMoveIn"}));
+    EXPECT_EQ(log, (Log{"A:panelWillMoveOut", "A:panelDidMoveOut", "B:panelWillMoveIn",
+                        "B:panelDidMoveIn"}));
     EXPECT_EQ(stack(), std::vector<std::string>{"b"});
     EXPECT_FALSE(MenuController::panelIsShowing("a"));
 
@@ -151,7 +155,8 @@ TEST_F(MenuControllerTest, ANonModalPanelOverAModalTopMovesOutOnlyTheModal) {
     show("M");
     log.clear();
     show("B");
-    EXPECT_EQ(log, (Log{"M:panelWillMoveOut", "M:panelDidMoveOut", "B:panelWillMoveIn", "B:panelDidMoveIn"}));
+    EXPECT_EQ(log, (Log{"M:panelWillMoveOut", "M:panelDidMoveOut", "B:panelWillMoveIn",
+                        "B:panelDidMoveIn"}));
     EXPECT_EQ(stack(), (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(MenuController::panelIsShowing("a"));
 }
@@ -167,8 +172,8 @@ TEST_F(MenuControllerTest, APanelShownAgainLowerInTheStackIsPushedTwice) {
     // One pop takes one occurrence: A leaves, and the A beneath is moved in again.
     log.clear();
     MenuController::popUI();
-    EXPECT_EQ(log, (Log{"A:panelWillMoveOut", "A:panelDidMoveOut", "A:setPanelContext(again)", "A:panelWillMoveIn",
-                        "A:panelDidMoveIn"}));
+    EXPECT_EQ(log, (Log{"A:panelWillMoveOut", "A:panelDidMoveOut", "A:setPanelContext(again)",
+                        "A:panelWillMoveIn", "A:panelDidMoveIn"}));
     EXPECT_EQ(stack(), std::vector<std::string>{"a"});
 
     show("M");
@@ -223,9 +228,11 @@ TEST_F(MenuControllerTest, ClearToMainMovesEveryStackedPanelOutAndShowsTheMainPa
     engine::ConsoleCapture capture;
     MenuController::clearToMain();
     EXPECT_EQ(log, (Log{"M:panelWillMoveOut", "M:panelDidMoveOut", "MainMenu:panelWillMoveOut",
-                        "MainMenu:panelDidMoveOut", "MainMenu:panelWillMoveIn", "MainMenu:panelDidMoveIn"}));
+                        "MainMenu:panelDidMoveOut", "MainMenu:panelWillMoveIn",
+                        "MainMenu:panelDidMoveIn"}));
     EXPECT_EQ(stack(), std::vector<std::string>{"mainmenu"});
-    expectLinesInOrder(capture, {"CLEAR TO MAIN mainmenu", "moveOutUIm", "moveOutUImainmenu", "showUI mainmenu"});
+    expectLinesInOrder(
+        capture, {"CLEAR TO MAIN mainmenu", "moveOutUIm", "moveOutUImainmenu", "showUI mainmenu"});
 }
 
 TEST_F(MenuControllerTest, TheMainPanelNameCanBeSwitchedAndComparesInLowerCase) {
@@ -292,7 +299,8 @@ TEST_F(MenuControllerTest, UnknownNamesAreLoggedAndChangeNothing) {
     show("A");
     engine::ConsoleCapture capture;
     EXPECT_FALSE(MenuController::showUI("NoSuch", engine::Value()));
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[MenuController] Cannot find UI with name: NoSuch"));
+    EXPECT_TRUE(capture.contains(engine::LogType::Error,
+                                 "[MenuController] Cannot find UI with name: NoSuch"));
     EXPECT_TRUE(capture.contains("CANNOT FIND PANEL PROXY: nosuch"));
     MenuController::hideUI("NoSuch");
     EXPECT_EQ(stack(), std::vector<std::string>{"a"});
@@ -304,7 +312,8 @@ TEST_F(MenuControllerTest, LogLinesOfReshowAndPrepare) {
     engine::ConsoleCapture capture;
     MenuController::reshowUI(panel("a"));
     MenuController::prepareUI("anything");
-    expectLinesInOrder(capture, {"reshowUI a", "showUI a", "moveInUI a", "prepareUI is depricated"});
+    expectLinesInOrder(capture,
+                       {"reshowUI a", "showUI a", "moveInUI a", "prepareUI is depricated"});
 }
 
 TEST_F(MenuControllerTest, ASubMenuAddsTheLaterScenesPanelsAndProxies) {
@@ -334,8 +343,10 @@ TEST_F(MenuControllerTest, ConversionsWithoutAUiCamera) {
     engine::ConsoleCapture capture;
     const Vector3 none = controller->uiPositionForScreenPosition(Vector3(10.0f, 10.0f, 0.0f));
     EXPECT_EQ(none, Vector3());
-    EXPECT_TRUE(capture.contains(engine::LogType::Error, "[MenuController] Failed to get the UI camera"));
-    EXPECT_EQ(controller->uiPositionForWorldPosition(Vector3(1.0f, 1.0f, 1.0f)), Vector3()) << "no game camera";
+    EXPECT_TRUE(
+        capture.contains(engine::LogType::Error, "[MenuController] Failed to get the UI camera"));
+    EXPECT_EQ(controller->uiPositionForWorldPosition(Vector3(1.0f, 1.0f, 1.0f)), Vector3())
+        << "no game camera";
 
     GameObject* cameraObject = createObject("GameCam");
     cameraObject->transform()->setPosition(Vector3(0.0f, 0.0f, -10.0f));
@@ -372,7 +383,8 @@ TEST_F(MenuControllerTest, ConversionsThroughTheUiCamera) {
 
     EXPECT_EQ(controller->getUICamera(), uiCam);
     // Screen centre -> the UI camera's axis.
-    const Vector3 fromScreen = controller->uiPositionForScreenPosition(Vector3(540.0f, 960.0f, 100.0f));
+    const Vector3 fromScreen =
+        controller->uiPositionForScreenPosition(Vector3(540.0f, 960.0f, 100.0f));
     EXPECT_NEAR(fromScreen.x, 0.0f, 1e-3f);
     EXPECT_NEAR(fromScreen.y, 0.0f, 1e-3f);
     EXPECT_EQ(fromScreen.z, 0.0f);
@@ -403,9 +415,10 @@ TEST_F(MenuControllerMissingTest, WithoutAControllerEveryCallIsLoggedAndAnswered
     MenuController::hideUI("mainmenu");
     EXPECT_EQ(MenuController::instance(), nullptr);
     EXPECT_EQ(capture.count(engine::LogType::Error), 6u) << "asked again on every call";
-    EXPECT_TRUE(capture.contains(engine::LogType::Error,
-                                 "[MenuController] Could not locate a MenuController object. You have to have "
-                                 "exactly one MenuController in the scene."));
+    EXPECT_TRUE(capture.contains(
+        engine::LogType::Error,
+        "[MenuController] Could not locate a MenuController object. You have to have "
+        "exactly one MenuController in the scene."));
 
     // A controller added later is found.
     GameObject* ui = createObject("UI");

@@ -63,7 +63,8 @@ void PanelHelper::hideUI(std::string_view name, PanelMover::Completion completio
 namespace {
 void collectPanels(const engine::Transform& root, std::vector<PanelMover*>& out) {
     for (const engine::Transform* child : root.children()) {
-        if (PanelMover* panel = child->gameObject()->getComponent<PanelMover>()) out.push_back(panel);
+        if (PanelMover* panel = child->gameObject()->getComponent<PanelMover>())
+            out.push_back(panel);
         collectPanels(*child, out);
     }
 }
@@ -77,8 +78,10 @@ std::vector<PanelMover*> PanelHelper::allPanels(const engine::Transform* root) {
 
 std::vector<std::string> PanelHelper::allPanelKeys() const {
     std::vector<std::string> keys;
-    for (const PanelProxy* proxy : getComponentsInChildren<PanelProxy>(true)) keys.push_back(proxy->panelKey());
-    for (const PanelMover* panel : getComponentsInChildren<PanelMover>(true)) keys.push_back(panel->panelKey());
+    for (const PanelProxy* proxy : getComponentsInChildren<PanelProxy>(true))
+        keys.push_back(proxy->panelKey());
+    for (const PanelMover* panel : getComponentsInChildren<PanelMover>(true))
+        keys.push_back(panel->panelKey());
     return keys;
 }
 

@@ -17,7 +17,7 @@
 class PanelHelper : public engine::Component {
     ENGINE_COMPONENT(, PanelHelper)
 
-public:
+  public:
     MappedList<engine::Ref<PanelMover>> myPanels;
     MappedList<engine::Ref<PanelProxy>> myProxies;
 

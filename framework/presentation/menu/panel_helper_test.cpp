@@ -24,7 +24,7 @@ class Marker : public engine::Component {
 };
 
 class PanelHelperTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -139,8 +139,10 @@ TEST_F(PanelHelperTest, RegistrationOrderAndHierarchyOrderQueries) {
     inner->gameObject()->addComponent<Marker>();
     helper->bootstrap();
 
-    EXPECT_EQ(PanelHelper::allPanels(canvas->transform()), (std::vector<PanelMover*>{outer, inner, side}));
-    EXPECT_EQ(PanelHelper::allPanels(outer->transform()), std::vector<PanelMover*>{inner}) << "root's own excluded";
+    EXPECT_EQ(PanelHelper::allPanels(canvas->transform()),
+              (std::vector<PanelMover*>{outer, inner, side}));
+    EXPECT_EQ(PanelHelper::allPanels(outer->transform()), std::vector<PanelMover*>{inner})
+        << "root's own excluded";
     EXPECT_EQ(helper->panelWithType<Marker>(), inner);
     EXPECT_EQ(helper->panelWithType<PanelHelper>(), nullptr);
 

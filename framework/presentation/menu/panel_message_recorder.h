@@ -13,14 +13,15 @@
 // "setPanelContext" also shows its argument's text.
 class PanelMessageRecorder : public engine::Behaviour {
     ENGINE_COMPONENT(, PanelMessageRecorder)
-    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(setPanelContext), ENGINE_MESSAGE(panelWillMoveIn),
-                    ENGINE_MESSAGE(panelDidMoveIn), ENGINE_MESSAGE(panelAlreadyIn), ENGINE_MESSAGE(panelWillMoveOut),
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(setPanelContext),
+                    ENGINE_MESSAGE(panelWillMoveIn), ENGINE_MESSAGE(panelDidMoveIn),
+                    ENGINE_MESSAGE(panelAlreadyIn), ENGINE_MESSAGE(panelWillMoveOut),
                     ENGINE_MESSAGE(panelDidMoveOut), ENGINE_MESSAGE(panelWillReShow))
 
-public:
+  public:
     std::vector<std::string>* log = nullptr;
 
-private:
+  private:
     void record(const std::string& message) {
         if (log != nullptr) log->push_back(gameObject()->name() + ":" + message);
     }

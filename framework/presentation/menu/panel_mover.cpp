@@ -7,7 +7,9 @@
 #include "engine/ui/canvas.h"
 #include "framework/presentation/menu/panel_key.h"
 
-std::string PanelMover::panelKey() const { return panelKeyOf(gameObject()->name()); }
+std::string PanelMover::panelKey() const {
+    return panelKeyOf(gameObject()->name());
+}
 
 void PanelMover::bootstrap() {
     if (panelHasBooted) return;
@@ -28,7 +30,8 @@ void PanelMover::linkCachedItems() {
         // The outermost ancestor that carries a canvas.
         engine::GameObject* outermost = nullptr;
         for (engine::Transform* t = transform()->parent(); t != nullptr; t = t->parent()) {
-            if (t->gameObject()->getComponent<engine::Canvas>() != nullptr) outermost = t->gameObject();
+            if (t->gameObject()->getComponent<engine::Canvas>() != nullptr)
+                outermost = t->gameObject();
         }
         if (outermost != nullptr) rootCanvas = outermost->getComponent<engine::RectTransform>();
     }
@@ -72,7 +75,8 @@ void PanelMover::completeMoveIn(const Completion& completion) {
 }
 
 void PanelMover::movePanelOut(Completion completion) {
-    if (panelState == PanelMoverState::offscreen || panelState == PanelMoverState::movingOffscreen) {
+    if (panelState == PanelMoverState::offscreen ||
+        panelState == PanelMoverState::movingOffscreen) {
         if (completion) completion();
         return;
     }
@@ -97,7 +101,8 @@ void PanelMover::movePanelOut(Completion completion) {
     });
 }
 
-void PanelMover::completeMoveOut(const Completion& completion, const engine::Vector3& endPosition, bool announce) {
+void PanelMover::completeMoveOut(const Completion& completion, const engine::Vector3& endPosition,
+                                 bool announce) {
     transform()->setLocalPosition(endPosition);
     if (announce) sendPanelMessage("panelDidMoveOut");
     panelState = PanelMoverState::offscreen;
@@ -106,19 +111,23 @@ void PanelMover::completeMoveOut(const Completion& completion, const engine::Vec
     panelContext = engine::Value();
 }
 
-void PanelMover::reShow() { sendPanelMessage("panelWillReShow"); }
+void PanelMover::reShow() {
+    sendPanelMessage("panelWillReShow");
+}
 
 bool PanelMover::isShowing() const {
     return panelState == PanelMoverState::onscreen || panelState == PanelMoverState::movingOnscreen;
 }
 
 bool PanelMover::panelIsMoving() const {
-    return panelState == PanelMoverState::movingOffscreen || panelState == PanelMoverState::movingOnscreen;
+    return panelState == PanelMoverState::movingOffscreen ||
+           panelState == PanelMoverState::movingOnscreen;
 }
 
 void PanelMover::park() {
     linkCachedItems();
-    if (panelState == PanelMoverState::offscreen || panelState == PanelMoverState::movingOffscreen) return;
+    if (panelState == PanelMoverState::offscreen || panelState == PanelMoverState::movingOffscreen)
+        return;
     gameObject()->setActive(false);
     transform()->setLocalPosition(offscreenPosition());
     panelState = PanelMoverState::offscreen;
@@ -148,4 +157,6 @@ void PanelMover::grabShowPosition() {
     showPosition = transform()->localPosition();
 }
 
-void PanelMover::setVisible(bool visible) { gameObject()->setActive(visible); }
+void PanelMover::setVisible(bool visible) {
+    gameObject()->setActive(visible);
+}

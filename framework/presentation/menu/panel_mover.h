@@ -33,7 +33,7 @@ enum class PanelMoverState : std::int32_t {
 class PanelMover : public engine::Behaviour {
     ENGINE_COMPONENT(, PanelMover)
 
-public:
+  public:
     using Completion = std::function<void()>;
 
     // Scene data: a modal panel shows over the current one without moving it out.
@@ -75,9 +75,10 @@ public:
     void grabShowPosition();
     void setVisible(bool visible);
 
-private:
+  private:
     void linkCachedItems();
     void sendPanelMessage(const char* message, const engine::Value& argument = {});
     void completeMoveIn(const Completion& completion);
-    void completeMoveOut(const Completion& completion, const engine::Vector3& endPosition, bool announce);
+    void completeMoveOut(const Completion& completion, const engine::Vector3& endPosition,
+                         bool announce);
 };

@@ -26,7 +26,7 @@ using Log = std::vector<std::string>;
 // with an active child "Child" and an inactive child "Hidden"; all three record the
 // panel messages they receive.
 class PanelMoverTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ZDebug::SetLogLevel(ZDebug::LogLevel::All);
@@ -100,8 +100,9 @@ TEST_F(PanelMoverTest, MovesWithoutAnAnimatorExchangeEveryMessageInsideTheCall) 
         log.push_back("in done");
         EXPECT_EQ(mover->panelState, PanelMoverState::onscreen);
     });
-    EXPECT_EQ(log, (Log{"Panel:setPanelContext(ctx)", "Child:setPanelContext(ctx)", "Panel:panelWillMoveIn",
-                        "Child:panelWillMoveIn", "Panel:panelDidMoveIn", "Child:panelDidMoveIn", "in done"}));
+    EXPECT_EQ(log, (Log{"Panel:setPanelContext(ctx)", "Child:setPanelContext(ctx)",
+                        "Panel:panelWillMoveIn", "Child:panelWillMoveIn", "Panel:panelDidMoveIn",
+                        "Child:panelDidMoveIn", "in done"}));
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(mover->isShowing());
     expectAt(panel, Vector3());
@@ -110,7 +111,8 @@ TEST_F(PanelMoverTest, MovesWithoutAnAnimatorExchangeEveryMessageInsideTheCall) 
     log.clear();
     mover->movePanelOut([this] {
         log.push_back("out done");
-        EXPECT_EQ(mover->panelContext.as<std::string>(), "ctx") << "cleared only after the completion";
+        EXPECT_EQ(mover->panelContext.as<std::string>(), "ctx")
+            << "cleared only after the completion";
         EXPECT_FALSE(panel->activeSelf());
     });
     EXPECT_EQ(log, (Log{"Panel:panelWillMoveOut", "Child:panelWillMoveOut", "Panel:panelDidMoveOut",
@@ -192,7 +194,8 @@ TEST_F(PanelMoverTest, AMoveAskedForDuringTheOppositeAnimationTakesOver) {
     mover->movePanelOut(note("out done"));
     runFrames(10);
     EXPECT_EQ(log, (Log{"Panel:panelWillMoveIn", "Child:panelWillMoveIn", "Panel:panelWillMoveOut",
-                        "Child:panelWillMoveOut", "Panel:panelDidMoveOut", "Child:panelDidMoveOut", "out done"}));
+                        "Child:panelWillMoveOut", "Panel:panelDidMoveOut", "Child:panelDidMoveOut",
+                        "out done"}));
 
     // Back in while the move-out plays: the move-out never completes.
     log.clear();

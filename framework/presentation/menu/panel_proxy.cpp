@@ -9,7 +9,8 @@
 
 std::string PanelProxy::panelKey() const {
     const PanelMover* templateMover = panelTemplate.get();
-    return templateMover != nullptr ? panelKeyOf(templateMover->gameObject()->name()) : std::string();
+    return templateMover != nullptr ? panelKeyOf(templateMover->gameObject()->name())
+                                    : std::string();
 }
 
 PanelMover* PanelProxy::createPanel() {
@@ -20,7 +21,8 @@ PanelMover* PanelProxy::createPanel() {
     }
     engine::GameObject* original = templateMover->gameObject();
     engine::GameObject* copy = engine::instantiate(original, transform()->parent());
-    PanelMover* mover = copy != nullptr ? instantiatedMover(*original, *templateMover, *copy) : nullptr;
+    PanelMover* mover =
+        copy != nullptr ? instantiatedMover(*original, *templateMover, *copy) : nullptr;
     if (mover == nullptr) {
         ZDebug::LogError("[PanelProxy] Could not create the panel " + original->name(), this);
         return nullptr;
@@ -30,17 +32,20 @@ PanelMover* PanelProxy::createPanel() {
 
     gameObject()->setActive(false);
     engine::destroy(gameObject());
-    NotificationServer::instance().postNotification("PanelProxyDidCreatePanel", engine::Value(mover));
+    NotificationServer::instance().postNotification("PanelProxyDidCreatePanel",
+                                                    engine::Value(mover));
 
     mover->bootstrap();
     return mover;
 }
 
-PanelMover* PanelProxy::instantiatedMover(const engine::GameObject& original, const PanelMover& templateMover,
+PanelMover* PanelProxy::instantiatedMover(const engine::GameObject& original,
+                                          const PanelMover& templateMover,
                                           const engine::GameObject& copy) {
     // The copy's component at the template mover's place.
     for (std::size_t i = 0; i < original.componentCount() && i < copy.componentCount(); ++i) {
-        if (original.componentAt(i) == &templateMover) return dynamic_cast<PanelMover*>(copy.componentAt(i));
+        if (original.componentAt(i) == &templateMover)
+            return dynamic_cast<PanelMover*>(copy.componentAt(i));
     }
     return copy.getComponent<PanelMover>();
 }

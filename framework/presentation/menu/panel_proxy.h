@@ -11,7 +11,7 @@ class PanelMover;
 class PanelProxy : public engine::Component {
     ENGINE_COMPONENT(, PanelProxy)
 
-public:
+  public:
     // Scene data: the mover of the stored panel template.
     engine::Ref<PanelMover> panelTemplate;
 
@@ -23,7 +23,8 @@ public:
     // error, without a template.
     PanelMover* createPanel();
 
-private:
-    static PanelMover* instantiatedMover(const engine::GameObject& original, const PanelMover& templateMover,
+  private:
+    static PanelMover* instantiatedMover(const engine::GameObject& original,
+                                         const PanelMover& templateMover,
                                          const engine::GameObject& copy);
 };

@@ -8,8 +8,10 @@
 
 void SubMenuController::bootstrap(Completion completion) {
     ZDebug::LogGreen("BOOT THE SUB MENU!", this);
-    for (PanelProxy* proxy : getComponentsInChildren<PanelProxy>(true)) MenuController::addProxy(proxy);
-    for (PanelMover* panel : getComponentsInChildren<PanelMover>(true)) MenuController::addPanel(panel);
+    for (PanelProxy* proxy : getComponentsInChildren<PanelProxy>(true))
+        MenuController::addProxy(proxy);
+    for (PanelMover* panel : getComponentsInChildren<PanelMover>(true))
+        MenuController::addPanel(panel);
     if (completion) completion();
 }
 

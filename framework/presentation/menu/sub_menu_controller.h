@@ -9,7 +9,7 @@
 class SubMenuController : public engine::Behaviour, public IBootable {
     ENGINE_COMPONENT(, SubMenuController)
 
-public:
+  public:
     void bootstrap(Completion completion) override;
     void bootstrapDidComplete(Completion completion) override;
     bool shouldCallBootstrapDidComplete() override { return false; }

@@ -1,5 +1,4 @@
 #include "framework/presentation/safearea/screen_safe_controller.h"
-#include "framework/presentation/safearea/adjust_for_screen_safe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/safearea/adjust_for_screen_safe.h"
 #include "testing/framework/framework_fixture.h"
 
 namespace {

@@ -138,8 +138,7 @@ TEST_F(AdFlowTest, AWaitThatRunsOutShowsTheUnavailablePanelAndFailsOnTheTap) {
     InternetReachability::internetIsAvailable = false;
     request();
     // A timeout of 3 checks at 1, 2, 3 and 4 seconds, then gives up.
-    ASSERT_TRUE(
-        runUntil([] { return MenuController::panelIsShowing("UtilityErrorPanel"); }, 600));
+    ASSERT_TRUE(runUntil([] { return MenuController::panelIsShowing("UtilityErrorPanel"); }, 600));
     EXPECT_EQ(log->count("checking internet reachability:False"), 5);  // the gate, then 4 checks
     EXPECT_FALSE(MenuController::panelIsShowing("PleaseWait"));
     EXPECT_EQ(errorText(), "video_ad_not_available");

@@ -10,7 +10,9 @@
 namespace {
 
 // No activity exists outside Android; the operations take their no-activity answers.
-bool haveActivity() { return engine::Application::platform() == engine::RuntimePlatform::Android; }
+bool haveActivity() {
+    return engine::Application::platform() == engine::RuntimePlatform::Android;
+}
 
 void noContext(const char* operation) {
     engine::Console::error(std::string("[AndroidUtils] ") + operation +
@@ -24,8 +26,12 @@ AndroidShare::LocalShareSheet& sheet() {
 
 }  // namespace
 
-AndroidShare::LocalShareSheet& AndroidShare::localShareSheet() { return sheet(); }
-void AndroidShare::resetLocalShareSheet() { sheet() = LocalShareSheet{}; }
+AndroidShare::LocalShareSheet& AndroidShare::localShareSheet() {
+    return sheet();
+}
+void AndroidShare::resetLocalShareSheet() {
+    sheet() = LocalShareSheet{};
+}
 
 void AndroidShare::showNativeShare(const std::string& shareHeader, const std::string& textToShare,
                                    const std::string& linkToShare, const std::string& filename) {
@@ -45,8 +51,9 @@ void AndroidShare::showNativeShare(const std::string& shareHeader, const std::st
         engine::Console::error("[AndroidShare] showNativeShare - Error: " + *local.failWith);
         return;
     }
-    engine::Console::info("[AndroidShare] showNativeShare (local share sheet, no other application): " +
-                          intent.type + " \"" + intent.text + "\"");
+    engine::Console::info(
+        "[AndroidShare] showNativeShare (local share sheet, no other application): " + intent.type +
+        " \"" + intent.text + "\"");
     local.intents.push_back(intent);
     if (local.onShare) local.onShare(intent);
     NotificationServer::instance().postNotification("NativeShareDidComplete");
@@ -96,6 +103,7 @@ std::string AndroidUtils::GetInternalDataPath() {
 
 int AndroidUtils::GetRunningSDK() {
     // The class-level SDK_INT cannot be read outside Android.
-    engine::Console::error("[AndroidUtils] GetRunningSDK - Error: android.os.Build$VERSION is not available");
+    engine::Console::error(
+        "[AndroidUtils] GetRunningSDK - Error: android.os.Build$VERSION is not available");
     return 0;
 }

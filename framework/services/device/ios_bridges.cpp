@@ -11,7 +11,9 @@
 #include "framework/core/util/generics_json_parser.h"
 
 namespace {
-std::string textOf(const engine::Value& value) { return value.as<std::string>(); }
+std::string textOf(const engine::Value& value) {
+    return value.as<std::string>();
+}
 }  // namespace
 
 ZiOSCloudKeystore* ZiOSCloudKeystore::startCloudKeystore() {
@@ -39,17 +41,20 @@ void ZiOSLeaderboards::startLeaderboards() {
     if (engine::findObjectOfType<ZiOSLeaderboards>() != nullptr) return;
     ZDebug::LogBlue("[ZiOSLeaderboards] startLeaderboards");
     engine::GameObject* listener = engine::GameObject::create("iOSListenerLeaderboards");
-    if (engine::SceneManager* scenes = engine::SceneManager::current()) scenes->dontDestroyOnLoad(listener);
+    if (engine::SceneManager* scenes = engine::SceneManager::current())
+        scenes->dontDestroyOnLoad(listener);
     listener->addComponent<ZiOSLeaderboards>();
 }
 
 void ZiOSLeaderboards::reportScoreWithContext(std::int64_t score, std::uint64_t context,
                                               const std::string& boardID) {
-    ZDebug::LogBlue(fmt::format("[ZiOSLeaderboards] reportScoreWithContext -  score: {}, context: {}, boardID: {}",
-                                score, context, boardID));
+    ZDebug::LogBlue(fmt::format(
+        "[ZiOSLeaderboards] reportScoreWithContext -  score: {}, context: {}, boardID: {}", score,
+        context, boardID));
 }
 
-void ZiOSLeaderboards::loadScoresForFriendsOnBoard(const std::string&, int, std::function<void(JsonList)> success,
+void ZiOSLeaderboards::loadScoresForFriendsOnBoard(const std::string&, int,
+                                                   std::function<void(JsonList)> success,
                                                    std::function<void(std::string)> fail) {
     loadScoresSuccess = std::move(success);
     loadScoresFail = std::move(fail);
@@ -82,7 +87,8 @@ void ZiOSLocalNativeShare::startNativeShare() {
 void ZiOSLocalNativeShare::showNativeShare(const std::string& message, const std::string& url,
                                            const std::string& filename) {
     startNativeShare();
-    ZDebug::LogBlue("[ZiOSLocalNativeShare] showNativeShare " + message + " " + url + " " + filename);
+    ZDebug::LogBlue("[ZiOSLocalNativeShare] showNativeShare " + message + " " + url + " " +
+                    filename);
 }
 
 void ZiOSLocalNativeShare::shareDidComplete(const engine::Value& boolValue) {

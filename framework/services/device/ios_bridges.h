@@ -35,14 +35,16 @@ class ZiOSCloudKeystore : public engine::Behaviour {
 
 class ZiOSLeaderboards : public engine::Behaviour {
     ENGINE_COMPONENT(, ZiOSLeaderboards)
-    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(scoresDidLoad), ENGINE_MESSAGE(scoresFailedToLoad))
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(scoresDidLoad),
+                    ENGINE_MESSAGE(scoresFailedToLoad))
 
   public:
     static inline std::function<void(JsonList)> loadScoresSuccess;
     static inline std::function<void(std::string)> loadScoresFail;
 
     static void startLeaderboards();
-    static void reportScoreWithContext(std::int64_t score, std::uint64_t context, const std::string& boardID);
+    static void reportScoreWithContext(std::int64_t score, std::uint64_t context,
+                                       const std::string& boardID);
     static void loadScoresForFriendsOnBoard(const std::string& boardID, int count,
                                             std::function<void(JsonList)> success,
                                             std::function<void(std::string)> fail);
@@ -57,7 +59,8 @@ class ZiOSLocalNativeShare : public engine::Behaviour {
 
   public:
     static void startNativeShare();
-    static void showNativeShare(const std::string& message, const std::string& url, const std::string& filename);
+    static void showNativeShare(const std::string& message, const std::string& url,
+                                const std::string& filename);
     void shareDidComplete(const engine::Value& boolValue);
 };
 

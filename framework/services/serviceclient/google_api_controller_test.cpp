@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/core/behaviour.h"
-#include "testing/framework/service_client_test_fixture.h"
 #include "testing/engine_fixture.h"
+#include "testing/framework/service_client_test_fixture.h"
 
 using namespace serviceclienttest;
 
