@@ -67,8 +67,8 @@ class DevOptionsUI : public DevOptions {
     ENGINE_COMPONENT(Template, DevOptionsUI)
 
   public:
-    void AddMoreCoins(int coins);
-    void RemoveSomeCoins(int coins);
+    void AddMoreCoins(int coins) override;
+    void RemoveSomeCoins(int coins) override;
 };
 
 // The score label of the game view.
