@@ -55,21 +55,22 @@ AudioClip::Ptr AudioClip::loadWavFromMemory(std::string name, const void* data, 
     // format chunk and the data chunk, and decodes PCM, float and ADPCM data.
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (rw == nullptr) return refuse(name, SDL_GetError());
-    SDL_AudioSpec spec{};
+    // The file's own sample format, rate and channel count, as the reader found them.
+    SDL_AudioSpec fileFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(rw, 1, &fileFormat, &buffer, &length) == nullptr) {
         return refuse(name, std::string("not a readable WAV file (") + SDL_GetError() + ")");
     }
-    const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const int frameBytes = (SDL_AUDIO_BITSIZE(fileFormat.format) / 8) * fileFormat.channels;
     if (length == 0 || frameBytes == 0 || length < static_cast<Uint32>(frameBytes)) {
         SDL_FreeWAV(buffer);
         return refuse(name, "the file holds no samples");
     }
-    const int outChannels = spec.channels == 1 ? 1 : 2;
+    const int outChannels = fileFormat.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                          static_cast<Uint8>(outChannels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq,
+                          AUDIO_F32SYS, static_cast<Uint8>(outChannels), fileFormat.freq) < 0) {
         SDL_FreeWAV(buffer);
         return refuse(name, std::string("unsupported sample format (") + SDL_GetError() + ")");
     }
@@ -88,7 +89,7 @@ AudioClip::Ptr AudioClip::loadWavFromMemory(std::string name, const void* data, 
     std::vector<float> samples(outBytes / sizeof(float));
     std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
     samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(outChannels));
-    return create(std::move(name), std::move(samples), outChannels, spec.freq);
+    return create(std::move(name), std::move(samples), outChannels, fileFormat.freq);
 }
 
 }  // namespace engine
