@@ -181,7 +181,9 @@ void buildScene(Scene& scene) {
     auto* camera = cameraObject->addComponent<engine::Camera>();
     camera->setBackgroundColor(Palette::kCameraClear);
     camera->setNearClipPlane(Tuning::kNormalNearClip);
-    camera->setFarClipPlane(Tuning::kBackdropDistance + 50.0f);
+    // Far enough that the backdrop's far edge stays in view while the camera tilts: a
+    // tilted view sees the upper part of the backdrop plane at a greater depth (tuning).
+    camera->setFarClipPlane(Tuning::kBackdropDistance + 1000.0f);
     auto* rigCamera = rig->addComponent<TunnelCamera>();
     rigCamera->tunnelCam = camera;
     rigCamera->tiltFactor = Tuning::kTiltFactor;

@@ -39,7 +39,8 @@ constexpr float kMaxAspectHFOV = 52.0f;  // wide screens
 constexpr float kTransitionNearClip = 0.05f;
 constexpr float kNormalNearClip = 0.3f;
 constexpr float kBackdropDistance = 300.0f;
-constexpr float kBackdropSize = 900.0f;
+// Wide enough to fill a tall portrait view at that distance while the camera tilts and rolls.
+constexpr float kBackdropSize = 2400.0f;
 
 // The round.
 constexpr int kMinPointsForContinue = 500;
