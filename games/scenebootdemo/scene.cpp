@@ -147,7 +147,7 @@ void buildScene(Scene& scene) {
     GameObject* videoButton = SceneBuilding::child(panel, "VideoButton");
     auto* rect = videoButton->addComponent<engine::RectTransform>();
     rect->setSizeDelta(engine::Vector2(800.0f, 160.0f));
-    videoButton->addComponent<engine::Image>()->setColor(engine::Color(0.96f, 0.58f, 0.16f, 1.0f));
+    videoButton->addComponent<engine::Image>()->setColor(SceneBuilding::kButtonColor);
     SceneBuilding::label(videoButton, "Label", "Watch a video", 56)
         ->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
     GameObject* result = SceneBuilding::child(panel, "VideoResult");

@@ -37,7 +37,6 @@ using SceneBuilding::label;
 
 // The rest of the look (tuning values).
 constexpr engine::Color kBanner{0.22f, 0.40f, 0.62f, 1.0f};
-constexpr engine::Color kButtonText{0.08f, 0.08f, 0.12f, 1.0f};
 constexpr Vector2 kButtonSize{700.0f, 140.0f};
 
 // A rectangle under parent, size in reference units, centred at position.
@@ -59,7 +58,7 @@ GameObject* button(GameObject* parent, std::string name, std::string text, Vecto
     shape->setColor(kButton);
     object->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(target), operation);
-    label(object, "Label", std::move(text), 52)->setColor(kButtonText);
+    label(object, "Label", std::move(text), 52)->setColor(SceneBuilding::kButtonLabelColor);
     return object;
 }
 

@@ -192,7 +192,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     auto* button = buttonObject->addComponent<engine::Button>();
     auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
     sceneButton->nameLabel = label(buttonObject, "Label", "", 56);
-    sceneButton->nameLabel->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
+    sceneButton->nameLabel->setColor(SceneBuilding::kButtonLabelColor);
     button->onClick().addListener(Ref<engine::Component>(sceneButton), "buttonWasPressed");
     auto* click = buttonObject->addComponent<SoundOnClickButton>();
     click->soundKey = "UI_Button_Press";

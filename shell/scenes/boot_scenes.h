@@ -32,7 +32,7 @@ struct BootScenes {
     static constexpr engine::Color kMenuBackground = SceneBuilding::kMenuBackground;
     static constexpr engine::Color kLoadingBackground{0.05f, 0.05f, 0.08f, 1.0f};
     static constexpr engine::Color kOverlayBackground{0.02f, 0.02f, 0.05f, 0.92f};
-    static constexpr engine::Color kButtonColor{0.96f, 0.58f, 0.16f, 1.0f};
+    static constexpr engine::Color kButtonColor = SceneBuilding::kButtonColor;
     static constexpr float kButtonWidth = 800.0f;
     static constexpr float kButtonHeight = 160.0f;
 

@@ -31,7 +31,6 @@ namespace {
 
 // The look of the outreach panels (tuning values) on the 1080 x 1920 reference screen.
 constexpr engine::Color kBannerColour{0.16f, 0.20f, 0.32f, 1.0f};
-constexpr engine::Color kLinkColour{0.96f, 0.58f, 0.16f, 1.0f};
 constexpr float kBannerWidth = 960.0f;
 constexpr float kBannerHeight = 360.0f;
 
@@ -88,7 +87,7 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
         Vector2(-180.0f, 40.0f));
     auto* linkGraphic = link->addComponent<engine::VectorImage>();
     linkGraphic->setImageName("button");
-    linkGraphic->setColor(kLinkColour);
+    linkGraphic->setColor(SceneBuilding::kButtonColor);
     view->linkImage = linkGraphic;
     auto* button = link->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(view), "GoToLink");
@@ -97,7 +96,7 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
         Vector2(50.0f, 0.0f));
     view->linkIcon = linkIconObject->addComponent<engine::Image>();
     view->linkText = label(link, "LinkText", "", 44);
-    view->linkText->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
+    view->linkText->setColor(SceneBuilding::kButtonLabelColor);
     return view;
 }
 
@@ -107,10 +106,10 @@ GameObject* closeButton(GameObject* parent, engine::Component* target, const cha
         Vector2(0.0f, 200.0f));
     auto* graphic = object->addComponent<engine::VectorImage>();
     graphic->setImageName("button");
-    graphic->setColor(kLinkColour);
+    graphic->setColor(SceneBuilding::kButtonColor);
     auto* button = object->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(target), message);
-    label(object, "Label", "Close", 56)->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
+    label(object, "Label", "Close", 56)->setColor(SceneBuilding::kButtonLabelColor);
     return object;
 }
 

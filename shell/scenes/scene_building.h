@@ -21,6 +21,9 @@ inline constexpr engine::Color kMenuBackground{0.10f, 0.12f, 0.20f, 1.0f};
 // tint is the body's colour.
 inline constexpr std::string_view kPanelImage = "panel";
 inline constexpr std::string_view kButtonImage = "button";
+// A button's body and the colour of its label.
+inline constexpr engine::Color kButtonColor{0.96f, 0.58f, 0.16f, 1.0f};
+inline constexpr engine::Color kButtonLabelColor{0.08f, 0.08f, 0.12f, 1.0f};
 
 // A new object under parent.
 engine::GameObject* child(engine::GameObject* parent, std::string name);

@@ -129,8 +129,10 @@ void buildOptionsPanel(GameObject* ui) {
 
     GameObject* close = child(options, "CloseOptions");
     place(close, Vector2(0.5f, 0.0f), Vector2(0.0f, 300.0f), Vector2(600.0f, 150.0f));
-    vectorImage(close, "Background", "button");
-    localizedLabel(close, "Label", "button_close", 64);
+    vectorImage(close, "Background", "button")
+        ->getComponent<engine::VectorImage>()
+        ->setColor(SceneBuilding::kButtonColor);
+    localizedLabel(close, "Label", "button_close", 64)->setColor(SceneBuilding::kButtonLabelColor);
     pressable(close, panel, "closeWasPressed");
 }
 
