@@ -62,15 +62,17 @@ MoreGamesAdBanner* bannerView(GameObject* parent, const std::string& name, Banne
     view->backgroundRect = box(background, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
                                Vector2(kBannerWidth, kBannerHeight));
     view->backgroundImage = background->addComponent<engine::Image>();
-    GameObject* picture = child(object, "Banner");
-    box(picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(-24.0f, -24.0f));
-    view->bannerImage = picture->addComponent<engine::Image>();
-    view->bannerImage->setRaycastTarget(false);
+    // The frame (tinted with the entry's border colour) stands behind the picture, which
+    // leaves its 24-unit rim showing.
     GameObject* frame = child(object, "Frame");
     box(frame, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.0f, 0.0f));
     auto* frameImage = frame->addComponent<engine::VectorImage>();
     frameImage->setImageName("panel");
     view->borderImage = frameImage;
+    GameObject* picture = child(object, "Banner");
+    box(picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(-24.0f, -24.0f));
+    view->bannerImage = picture->addComponent<engine::Image>();
+    view->bannerImage->setRaycastTarget(false);
     GameObject* iconObject = child(object, "Icon");
     box(iconObject, Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(200.0f, 200.0f),
         Vector2(140.0f, 20.0f));

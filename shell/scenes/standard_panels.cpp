@@ -152,7 +152,9 @@ void buildErrorPanel(GameObject* ui) {
     auto* panel = error->addComponent<UtilityErrorPanel>();
     GameObject* box = child(error, "Box");
     place(box, Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f), Vector2(900.0f, 500.0f));
-    vectorImage(box, "Background", "panel");
+    vectorImage(box, "Background", "panel")
+        ->getComponent<engine::VectorImage>()
+        ->setColor(StandardPanels::kOptionsBackground);
     engine::Text* description = SceneBuilding::label(box, "Description", "", 56);
     description->setColor(kTextColour);
     panel->description = description;
