@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "engine/core/application.h"
+#include "engine/core/atomic_file.h"
 #include "engine/core/console.h"
 
 namespace engine {
@@ -166,59 +167,6 @@ Store& loaded() {
     return s;
 }
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Replaces `path` with `data`: temporary file beside it, fsync, rename, fsync of the
-// folder. The old file stays intact until the rename.
-bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::string("cannot create ") + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = writeAll(fd, data);
-    if (!ok) error = std::string("write failed: ") + std::strerror(errno);
-    if (ok && ::fsync(fd) != 0) {
-        error = std::string("fsync failed: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = std::string("close failed: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::string("rename failed: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (!syncFolder(folder)) Console::warning("[Preferences] Could not sync folder " + folder);
-    return true;
-}
-
 template <typename T>
 const T* find(Store& s, std::string_view key) {
     auto it = s.entries.find(key);
@@ -321,9 +269,14 @@ bool Preferences::save() {
     }
     s.damaged = false;
     std::string error;
-    if (!writeFileAtomically(s.path, data, error)) {
+    bool folderSynced = true;
+    if (!writeFileAtomically(s.path, data, error, &folderSynced)) {
         Console::error("[Preferences] Could not save " + s.path + ": " + error);
         return false;
+    }
+    if (!folderSynced) {
+        Console::warning("[Preferences] Could not sync folder " +
+                         std::filesystem::path(s.path).parent_path().string());
     }
     s.dirty = false;
     return true;

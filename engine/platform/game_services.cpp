@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/application.h"
+#include "engine/core/atomic_file.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -33,52 +34,6 @@ namespace {
 std::shared_ptr<GameServices>& installed() {
     static std::shared_ptr<GameServices> service;
     return service;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces path with data through a synced temporary file beside it; the old file stays
-// whole until the rename.
-bool replaceFile(const std::filesystem::path& path, const std::string& data, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const std::string temp = path.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    if (!ok) error = std::string("write failed: ") + std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        error = std::string("close failed: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::string("rename failed: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 GameObject* uiChild(GameObject* parent, std::string name, Vector2 anchorMin, Vector2 anchorMax) {
@@ -183,7 +138,7 @@ bool LocalGameServices::write() {
     }
     damaged_ = false;
     std::string error;
-    if (!replaceFile(file_, json.dump(2) + "\n", error)) {
+    if (!writeFileAtomically(file_.string(), json.dump(2) + "\n", error)) {
         Console::error("[GameServices] Could not write " + file_.string() + ": " + error);
         return false;
     }
