@@ -21,28 +21,6 @@ std::unique_ptr<LeaderboardController>& shared() {
     return controller;
 }
 
-const char* marketplaceName(EnvironmentMarketplace marketplace) {
-    switch (marketplace) {
-        case EnvironmentMarketplace::iOS:
-            return "iOS";
-        case EnvironmentMarketplace::tvOS:
-            return "tvOS";
-        case EnvironmentMarketplace::GooglePlay:
-            return "GooglePlay";
-        case EnvironmentMarketplace::Amazon:
-            return "Amazon";
-        case EnvironmentMarketplace::Steam:
-            return "Steam";
-        case EnvironmentMarketplace::PS4:
-            return "PS4";
-        case EnvironmentMarketplace::XboxOne:
-            return "XboxOne";
-        case EnvironmentMarketplace::Switch:
-            return "Switch";
-        default:
-            return "Unknown";
-    }
-}
 }  // namespace
 
 // ---- the controller ---------------------------------------------------------------------

@@ -17,30 +17,6 @@
 
 namespace {
 
-std::string marketplaceName(EnvironmentMarketplace marketplace) {
-    switch (marketplace) {
-        case EnvironmentMarketplace::iOS:
-            return "iOS";
-        case EnvironmentMarketplace::tvOS:
-            return "tvOS";
-        case EnvironmentMarketplace::GooglePlay:
-            return "GooglePlay";
-        case EnvironmentMarketplace::Amazon:
-            return "Amazon";
-        case EnvironmentMarketplace::Steam:
-            return "Steam";
-        case EnvironmentMarketplace::PS4:
-            return "PS4";
-        case EnvironmentMarketplace::XboxOne:
-            return "XboxOne";
-        case EnvironmentMarketplace::Switch:
-            return "Switch";
-        case EnvironmentMarketplace::Unknown:
-            break;
-    }
-    return "Unknown";
-}
-
 bool isHidden(const GameEntity& entry) {
     return MathExtensions::parseBool(entry.hide, false);
 }

@@ -388,6 +388,30 @@ std::string EnvironmentController::gamePrefix() {
     return stringForKey("gamePrefix").value_or(std::string());
 }
 
+const char* marketplaceName(EnvironmentMarketplace marketplace) {
+    switch (marketplace) {
+        case EnvironmentMarketplace::iOS:
+            return "iOS";
+        case EnvironmentMarketplace::tvOS:
+            return "tvOS";
+        case EnvironmentMarketplace::GooglePlay:
+            return "GooglePlay";
+        case EnvironmentMarketplace::Amazon:
+            return "Amazon";
+        case EnvironmentMarketplace::Steam:
+            return "Steam";
+        case EnvironmentMarketplace::PS4:
+            return "PS4";
+        case EnvironmentMarketplace::XboxOne:
+            return "XboxOne";
+        case EnvironmentMarketplace::Switch:
+            return "Switch";
+        case EnvironmentMarketplace::Unknown:
+            break;
+    }
+    return "Unknown";
+}
+
 EnvironmentMarketplace EnvironmentController::marketplace() {
     const auto value = stringForKey("marketplaceForLinking");
     if (!value) return EnvironmentMarketplace::Unknown;

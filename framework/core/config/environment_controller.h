@@ -28,6 +28,10 @@ enum class EnvironmentMarketplace {
     Unknown = 8,
 };
 
+// The marketplace's name as the platform folders and log lines spell it ("GooglePlay",
+// "iOS", ...; "Unknown" for anything else).
+const char* marketplaceName(EnvironmentMarketplace marketplace);
+
 // The configuration store every component reads: text values under case-insensitive keys,
 // in layers searched innermost first, with typed readers that parse a key once and serve
 // it from a cache until the next write. Lists and curves, once read, are kept for good.
