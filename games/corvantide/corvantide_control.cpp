@@ -21,6 +21,8 @@
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/corvantide/challenge.h"
+#include "games/corvantide/enemy.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "games/corvantide/tunnel_entity.h"

@@ -13,6 +13,8 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/enemy.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "games/corvantide/tunnel_entity.h"
 

@@ -21,6 +21,8 @@
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/enemy.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel.h"

@@ -26,6 +26,8 @@
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/enemy.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_entity.h"
 

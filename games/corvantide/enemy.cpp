@@ -1,4 +1,4 @@
-#include "games/corvantide/tunnel_entity.h"
+#include "games/corvantide/enemy.h"
 
 #include <algorithm>
 
@@ -6,16 +6,6 @@
 #include "games/corvantide/movement.h"
 
 namespace Corvantide {
-
-float PlayerUnit::currentEdgePoint() {
-    PlayerUnit* ship = engine::findObjectOfType<PlayerUnit>();
-    return ship != nullptr ? ship->currEdgePoint : 0.0f;
-}
-
-float PlayerUnit::destinationEdgePoint() {
-    PlayerUnit* ship = engine::findObjectOfType<PlayerUnit>();
-    return ship != nullptr ? ship->destEdgePoint : 0.0f;
-}
 
 std::vector<engine::Ref<Enemy>>& EnemyManager::live() {
     static std::vector<engine::Ref<Enemy>> enemies;
