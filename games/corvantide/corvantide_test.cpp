@@ -25,6 +25,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/pool/behaviour_that_pools.h"
+#include "framework/presentation/pool/object_factory.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/enemy.h"
@@ -42,12 +43,12 @@ class CorvantideFixture : public FrameworkFixture {
         FrameworkFixture::SetUp();
         CorvantideControl::resetClassState();
         ChallengeManager::resetClassState();
-        EnemyManager::resetClassState();
         ChallengesMenu::shouldReturnToChallengesMenu = false;
         engine::Screen::setSize(1080, 1920);
         // What the boot scene gives a game scene: the saved state and the menu.
         auto* state = createObject("GameState")->addComponent<GameStateController>();
         state->bootstrap([] {});
+        createObject("ObjectFactory")->addComponent<ObjectFactory>()->bootstrap([] {});
         engine::GameObject* menu = createObject("MenuCanvas");
         menu->addComponent<engine::RectTransform>();
         menu->addComponent<engine::Canvas>();
@@ -81,7 +82,6 @@ class CorvantideFixture : public FrameworkFixture {
     void TearDown() override {
         CorvantideControl::resetClassState();
         ChallengeManager::resetClassState();
-        EnemyManager::resetClassState();
         engine::Screen::reset();
         FrameworkFixture::TearDown();
     }

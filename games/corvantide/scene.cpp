@@ -22,6 +22,7 @@
 #include "games/corvantide/corvantide.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/enemy.h"
+#include "games/corvantide/enemy_scene.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/tuning.h"
@@ -154,8 +155,6 @@ void buildScene(Scene& scene) {
     GameObject::create("ChallengeManager", controlObject->transform())
         ->addComponent<ChallengeManager>();
 
-    GameObject* enemies = scene.createObject("Enemies");
-    EnemyManager::enemyParent = enemies->transform();
     scene.createObject("Player")->addComponent<PlayerUnit>();
 
     GameObject* tunnelsObject = scene.createObject("TunnelController");
@@ -193,6 +192,8 @@ void buildScene(Scene& scene) {
     rigCamera->minAspectHFOV = Tuning::kMinAspectHFOV;
     rigCamera->maxAspectHFOV = Tuning::kMaxAspectHFOV;
     rigCamera->transitionNearClipDistance = Tuning::kTransitionNearClip;
+
+    buildEnemies(scene, *tunnels, *rig->transform());
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
     booter->bootChain = {analytics, ui};

@@ -17,6 +17,23 @@ inline constexpr engine::Color kHighlightNormal{1.0f, 1.0f, 1.0f, 0.0f};
 inline constexpr engine::Color kHighlightPlayer{1.0f, 1.0f, 1.0f, 0.55f};
 inline constexpr engine::Color kHighlightZap{1.0f, 0.2f, 0.2f, 0.7f};
 
+// ---- Enemies, spikes and pick-ups ----
+inline constexpr engine::Color kDrifter{0.30f, 0.95f, 1.0f, 1.0f};   // cyan
+inline constexpr engine::Color kWeaver{0.55f, 1.0f, 0.25f, 1.0f};    // lime
+inline constexpr engine::Color kHopper{1.0f, 0.35f, 0.90f, 1.0f};    // magenta
+inline constexpr engine::Color kGunner{1.0f, 0.60f, 0.15f, 1.0f};    // orange
+inline constexpr engine::Color kSplitter{1.0f, 0.92f, 0.25f, 1.0f};  // yellow
+inline constexpr engine::Color kSpinner{0.65f, 0.45f, 1.0f, 1.0f};   // violet
+inline constexpr engine::Color kZapper{0.55f, 0.75f, 1.0f, 1.0f};    // ice blue
+inline constexpr engine::Color kBomber{1.0f, 0.55f, 0.55f, 1.0f};    // salmon
+inline constexpr engine::Color kEnemyShot{1.0f, 0.25f, 0.20f, 1.0f};
+inline constexpr engine::Color kZapWarning{0.6f, 0.8f, 1.0f, 0.35f};
+inline constexpr engine::Color kZapBeam{0.85f, 0.95f, 1.0f, 0.9f};
+inline constexpr engine::Color kSpikeBody{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr engine::Color kSpikeActiveHead{1.0f, 0.2f, 0.3f, 1.0f};
+inline constexpr engine::Color kSpikeInactiveHead{0.6f, 0.6f, 0.7f, 1.0f};
+inline constexpr engine::Color kCoin{1.0f, 0.82f, 0.15f, 1.0f};
+
 inline engine::Gradient gradient(std::vector<std::pair<float, engine::Color>> keys) {
     engine::Gradient g;
     std::vector<engine::GradientColorKey> colourKeys;

@@ -52,4 +52,59 @@ constexpr float kLevelTransitionWarningPercentage = 0.8f;
 // The label the ad events carry for the advertising service (the local stand-in).
 constexpr std::string_view kAdNetworkLabel = "local";
 
+// ---- Enemies, spikes, pick-ups and the screen shake ----
+// The spawner.
+constexpr float kSpawnIntervalMin = 1.2f;  // game seconds between scheduled spawns
+constexpr float kSpawnIntervalMax = 2.2f;
+constexpr float kSpawnRatePerLevel = 0.93f;  // the interval's factor per effective level
+constexpr int kMaxEnemies = 12;
+constexpr float kHitFlashDuration = 0.08f;
+constexpr float kDeathShake = 0.6f;       // intensity of an ordinary enemy's death
+constexpr float kBigDeathShake = 1.2f;    // the heavier kinds
+// Enemy speeds toward the rim, units per second (drawn per flight).
+constexpr float kDrifterSpeedMin = 3.5f;
+constexpr float kDrifterSpeedMax = 5.0f;
+constexpr float kWeaverSpeed = 3.5f;
+constexpr float kHopperSpeed = 2.8f;
+constexpr float kGunnerSpeed = 2.2f;
+constexpr float kSplitterSpeed = 3.0f;
+constexpr float kSpinnerSpeed = 1.8f;
+constexpr float kZapperSpeed = 1.3f;
+constexpr float kBomberSpeed = 3.6f;
+constexpr float kEnemySize = 1.7f;          // sprite width in units
+constexpr float kEnemyColliderRadius = 0.8f;
+// Enemy guns.
+constexpr float kEnemyShotSpeed = 9.0f;
+constexpr float kEnemyShotLifespan = 8.0f;
+constexpr float kEnemyShotRadius = 0.35f;
+constexpr float kGunnerFiringRate = 0.5f;   // shots per game second
+constexpr float kSpinnerFiringRate = 0.3f;
+constexpr float kSpinnerMaxDepth = 30.0f;   // fires only nearer the rim than this
+constexpr float kBomberMaxDepth = 12.0f;
+constexpr float kZapperFiringRate = 0.25f;
+constexpr float kZapWarning = 1.2f;
+constexpr float kZapDuration = 1.5f;
+// Spikes.
+constexpr float kSpikeWarning = 1.5f;
+constexpr float kSpikeSpeedMin = 2.0f;
+constexpr float kSpikeSpeedMax = 3.5f;
+constexpr float kSpikeStopBufferMin = 4.0f;  // how far short of the rim growth stops
+constexpr float kSpikeStopBufferMax = 8.0f;
+constexpr int kSpikeHP = 3;
+constexpr float kSpikeActivePushback = 1.5f;
+constexpr float kSpikeInactivePushback = 3.0f;
+constexpr float kSpikeHeadRetreatSpeed = 12.0f;
+constexpr float kSpikeWidth = 0.25f;
+// Pick-ups.
+constexpr float kCoinDropRate = 0.3f;
+constexpr float kCoinSpeed = 6.0f;
+// The screen shake.
+constexpr float kShakeFrequency = 25.0f;
+constexpr float kShakeDamping = 2.5f;
+constexpr float kShakeXYHalfDistance = 8.0f;
+constexpr float kShakeZHalfDistance = 15.0f;
+constexpr float kShakeAmplitudeX = 0.6f;
+constexpr float kShakeAmplitudeY = 0.6f;
+constexpr float kShakeAmplitudeZ = 0.2f;
+
 }  // namespace Corvantide::Tuning

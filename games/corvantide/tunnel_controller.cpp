@@ -191,8 +191,11 @@ void TunnelController::NewTunnel() {
 
 void TunnelController::ClearTunnels() {
     engine::Transform* parent = tunnelParent.get();
-    engine::Transform* enemyParent = EnemyManager::enemyParent.get();
-    for (Enemy* enemy : EnemyManager::AllLiveEnemies()) enemy->transform()->setParent(enemyParent);
+    EnemyManager* enemies = EnemyManager::find();
+    engine::Transform* enemyParent = enemies != nullptr ? enemies->enemyParent.get() : nullptr;
+    if (enemies != nullptr) {
+        for (Enemy* enemy : enemies->AllLiveEnemies()) enemy->transform()->setParent(enemyParent);
+    }
     if (parent != nullptr) {
         const int n = parent->childCount();
         for (int i = 0; i < n; ++i) {
@@ -264,7 +267,8 @@ void TunnelController::NextLevel(int level) {
     jumpStart_ = std::numeric_limits<float>::infinity();
     tunnelJumpT = 0.0f;
     transitionEnemies_.clear();
-    for (Enemy* enemy : EnemyManager::AllLiveEnemies()) {
+    EnemyManager* enemies = EnemyManager::find();
+    for (Enemy* enemy : enemies != nullptr ? enemies->AllLiveEnemies() : std::vector<Enemy*>()) {
         enemy->transform()->setParent(currTunnel->transform());
         transitionEnemies_.emplace_back(enemy);
     }
