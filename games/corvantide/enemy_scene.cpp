@@ -36,14 +36,24 @@ namespace {
 
 namespace T = Tuning;
 
+// A drawn picture standing on its object's position: it rises along its own up (toward
+// the tube's axis once turned), so the lane's surface does not cut it in half.
 engine::VectorRenderer* sprite(GameObject* parent, const char* name, const char* image,
                                const Color& colour, float size) {
     GameObject* object = GameObject::create(name, parent->transform());
     auto* renderer = object->addComponent<engine::VectorRenderer>();
     renderer->setImageName(image);
     renderer->setPixelsPerUnit(100.0f / size);
+    renderer->setPivot(Vector2(0.5f, T::kSpritePivotY));
     renderer->color = colour;
     return renderer;
+}
+
+// For objects turned to face their flight toward the rim: the picture is turned half round
+// so that its face is toward the camera.
+void faceFlight(GameObject* object, engine::VectorRenderer* picture) {
+    object->addComponent<FaceForwardRotation>();
+    picture->transform()->setLocalRotation(engine::Quaternion::angleAxis(180.0f, Vector3::up));
 }
 
 void trigger(GameObject* object, const char* tag, float radius) {
@@ -102,7 +112,7 @@ GameObject* enemyShotTemplate() {
     linear(shot, Tovin::FloatRange(0.0f, 0.0f),
            Tovin::FloatRange(T::kEnemyShotSpeed, T::kEnemyShotSpeed));
     trigger(shot, "EnemyProjectile", T::kEnemyShotRadius);
-    sprite(shot, "Sprite", "corvantide_enemy_shot", Palette::kEnemyShot, 0.8f);
+    faceFlight(shot, sprite(shot, "Sprite", "corvantide_enemy_shot", Palette::kEnemyShot, 0.8f));
     return shot;
 }
 
@@ -254,7 +264,11 @@ GameObject* spikeTemplate() {
     object->setTag("Spike");
     auto* spike = object->addComponent<Spike>();
     object->addComponent<engine::Rigidbody>()->setIsKinematic(true);
-    auto* line = object->addComponent<engine::LineRenderer>();
+    // The drawn parts hang under one object that the spike lifts off the lane's surface.
+    GameObject* drawn = GameObject::create("Drawn", object->transform());
+    spike->drawnParts = drawn->transform();
+    spike->surfaceLift = T::kSpikeSurfaceLift;
+    auto* line = drawn->addComponent<engine::LineRenderer>();
     line->useWorldSpace = false;
     line->startWidth = T::kSpikeWidth;
     line->endWidth = T::kSpikeWidth * 0.4f;
@@ -264,12 +278,12 @@ GameObject* spikeTemplate() {
     line->setEnabled(false);
     spike->line = line;
     GameObject* active =
-        sprite(object, "ActiveHead", "corvantide_spike_head", Palette::kSpikeActiveHead, 1.0f)
+        sprite(drawn, "ActiveHead", "corvantide_spike_head", Palette::kSpikeActiveHead, 1.0f)
             ->gameObject();
     active->setActive(false);
     spike->activeHead = active->transform();
     GameObject* inactive =
-        sprite(object, "InactiveHead", "corvantide_spike_head", Palette::kSpikeInactiveHead, 0.8f)
+        sprite(drawn, "InactiveHead", "corvantide_spike_head", Palette::kSpikeInactiveHead, 0.8f)
             ->gameObject();
     inactive->setActive(false);
     spike->inactiveHead = inactive->transform();
@@ -313,7 +327,7 @@ GameObject* coinTemplate() {
     movement(coin, FieldLimitBehaviour::Die, FieldLimitBehaviour::Die);
     linear(coin, Tovin::FloatRange(0.0f, 0.0f), Tovin::FloatRange(T::kCoinSpeed, T::kCoinSpeed));
     trigger(coin, "Collectable", 0.7f);
-    sprite(coin, "Sprite", "corvantide_coin", Palette::kCoin, 1.2f);
+    faceFlight(coin, sprite(coin, "Sprite", "corvantide_coin", Palette::kCoin, 1.2f));
     return coin;
 }
 

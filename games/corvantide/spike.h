@@ -47,6 +47,11 @@ class Spike : public engine::Behaviour {
     float length = 0.0f;
     float activeSpeed = 0.0f;
     float stopBuffer = 0.0f;
+    // The object that carries the line and both heads, and how far it stands off the
+    // lane's surface toward the tube's axis: a body drawn on the surface would be hidden
+    // by it.
+    engine::Ref<engine::Transform> drawnParts;
+    float surfaceLift = 0.0f;
 
     void Activate();
     // The tunnel's message: activates a dormant spike, ignored in every other state.

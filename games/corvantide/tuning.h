@@ -72,6 +72,9 @@ constexpr float kSpinnerSpeed = 1.8f;
 constexpr float kZapperSpeed = 1.3f;
 constexpr float kBomberSpeed = 3.6f;
 constexpr float kEnemySize = 1.7f;  // sprite width in units
+// Where a sprite's picture stands on its object (0: its lower edge), so that pictures
+// rise off the lane's surface instead of half sinking into it.
+constexpr float kSpritePivotY = 0.1f;
 constexpr float kEnemyColliderRadius = 0.8f;
 // Enemy guns.
 constexpr float kEnemyShotSpeed = 9.0f;
@@ -94,7 +97,8 @@ constexpr int kSpikeHP = 3;
 constexpr float kSpikeActivePushback = 1.5f;
 constexpr float kSpikeInactivePushback = 3.0f;
 constexpr float kSpikeHeadRetreatSpeed = 12.0f;
-constexpr float kSpikeWidth = 0.25f;
+constexpr float kSpikeWidth = 0.3f;
+constexpr float kSpikeSurfaceLift = 0.3f;  // the drawn spike stands this far off its lane
 // Pick-ups.
 constexpr float kCoinDropRate = 0.3f;
 constexpr float kCoinSpeed = 6.0f;
