@@ -81,14 +81,20 @@ void Spike::UpdatePosition() {
 
 void Spike::update() {
     if (!CorvantideControl::inUnpausedGameplay()) return;
-    if (engine::Transform* head = activeHead.get()) {
-        TunnelCamera* rig = engine::findObjectOfType<TunnelCamera>();
+    const Vector3 p = transform()->position();
+    const Vector3 up(-p.x, -p.y, 0.0f);
+    if (up.sqrMagnitude() > 0.0f) {
+        TunnelCamera* rig = TunnelCamera::instance();
         engine::Camera* cam = rig != nullptr ? rig->tunnelCam.get() : nullptr;
         const Vector3 forward = cam != nullptr ? cam->transform()->forward() : Vector3::forward;
-        const Vector3 p = transform()->position();
-        const Vector3 up(-p.x, -p.y, 0.0f);
-        if (up.sqrMagnitude() > 0.0f)
-            head->setRotation(engine::Quaternion::lookRotation(forward, up));
+        const engine::Quaternion facing = engine::Quaternion::lookRotation(forward, up);
+        if (engine::Transform* head = activeHead.get()) head->setRotation(facing);
+        // The stopped head is turned the same way, so that it too rises off the surface.
+        if (engine::Transform* head = inactiveHead.get()) head->setRotation(facing);
+        if (engine::Transform* drawn = drawnParts.get()) {
+            drawn->setLocalPosition(transform()->inverseTransformDirection(up.normalized()) *
+                                    surfaceLift);
+        }
     }
     if (state == State::Warning &&
         CorvantideControl::elapsedGameTime > warningStartTime + warningDuration) {

@@ -1,0 +1,153 @@
+// The tunnel shooter's game logic in a busy level: one frame of every per-frame component
+// (round control, tube and lanes, spawner, 40 enemies with their guns, 100 shots, a
+// growing spike on every lane, coins, the screen shake, physics contacts and routines),
+// without drawing.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/physics3d/collider.h"
+#include "engine/physics3d/rigidbody.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/core/state/game_state_controller.h"
+#include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/menu/panel_helper.h"
+#include "framework/presentation/pool/object_factory.h"
+#include "games/corvantide/corvantide.h"
+#include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/enemy.h"
+#include "games/corvantide/movement.h"
+#include "games/corvantide/projectile.h"
+#include "games/corvantide/spike.h"
+#include "games/corvantide/tunnel.h"
+#include "games/corvantide/tunnel_controller.h"
+#include "testing/engine_fixture.h"
+
+namespace {
+
+using namespace Corvantide;
+using engine::GameObject;
+using engine::Vector2;
+
+constexpr int kEnemies = 40;
+constexpr int kPlayerShots = 50;
+constexpr int kEnemyShots = 50;
+
+class BusyLevel {
+  public:
+    BusyLevel() {
+        engine::Console::setLevel(engine::LogLevel::Error);
+        engine::Screen::setSize(1080, 1920);
+        auto* state = h_.createObject("GameState")->addComponent<GameStateController>();
+        state->bootstrap([] {});
+        factory_ = h_.createObject("ObjectFactory")->addComponent<ObjectFactory>();
+        factory_->bootstrap([] {});
+        GameObject* menu = h_.createObject("MenuCanvas");
+        menu->addComponent<engine::RectTransform>();
+        menu->addComponent<engine::Canvas>();
+        auto* menuController = menu->addComponent<MenuController>();
+        menuController->panelHelper = menu->addComponent<PanelHelper>();
+        h_.runFrames(1);
+        buildScene(h_.scene());
+        h_.runFrames(2);
+        control_ = CorvantideControl::instance();
+        manager_ = EnemyManager::instance();
+        control_->playtimeShouldBegin();
+        // One long level: the benchmark measures play, not level transitions.
+        control_->initialEnemyHPPerLevel = 1e9f;
+        // The level's population is kept by the benchmark, not by the schedule.
+        manager_->disable = true;
+        control_->StartGame();
+        h_.runFrames(1);
+        tunnels_ = TunnelController::instance();
+        tube_ = tunnels_->currTunnel.get();
+        // Several levels in, so that every kind of the game takes part.
+        manager_->StartLevel(8);
+
+        playerShot_ = shotTemplate("BenchPlayerShot", "PlayerProjectile", 30.0f);
+        enemyShot_ = shotTemplate("BenchEnemyShot", "EnemyProjectile", -6.0f);
+        for (const auto& segment : tube_->segments) {
+            Spike* spike = segment->spike->getComponent<Spike>();
+            spike->Activate();
+            spike->activeSpeed = 0.01f;
+            spike->warningDuration = 0.0f;
+        }
+        topUp();
+        h_.runFrames(2);
+    }
+
+    // Brings the level back to its 40 enemies and 100 shots (kills and the tube's ends
+    // take some away).
+    void topUp() {
+        const std::vector<engine::Ref<GameObject>>& kinds = manager_->templatesForThisLevel;
+        int k = static_cast<int>(manager_->liveEnemies.size());
+        for (; k < kEnemies; ++k) {
+            GameObject* kind = kinds[static_cast<std::size_t>(k) % kinds.size()].get();
+            const float edge = engine::Random::range(0.0f, tube_->circumference());
+            manager_->SpawnEnemyAtPoint(kind, Vector2(edge, engine::Random::range(8.0f, 36.0f)));
+        }
+        fill(playerShot_, kPlayerShots, 0.0f, 30.0f);
+        fill(enemyShot_, kEnemyShots, 4.0f, 36.0f);
+    }
+    void frame() { h_.runFrames(1); }
+
+  private:
+    GameObject* shotTemplate(const char* name, const char* tag, float speed) {
+        GameObject* t = GameObject::createTemplate(name);
+        t->setTag(tag);
+        t->addComponent<Projectile>();
+        auto* m = t->addComponent<Movement>();
+        m->farEndBehaviour = FieldLimitBehaviour::Die;
+        m->playerEndBehaviour = FieldLimitBehaviour::Die;
+        auto* l = t->addComponent<LinearMovement>();
+        l->yMotion = Tovin::FloatRange(speed, speed);
+        auto* c = t->addComponent<engine::SphereCollider>();
+        c->setIsTrigger(true);
+        c->setRadius(0.35f);
+        t->addComponent<engine::Rigidbody>()->setIsKinematic(true);
+        return t;
+    }
+    void fill(GameObject* t, int target, float minDepth, float maxDepth) {
+        int have = factory_->activeObjectsCount(t);
+        for (; have < target; ++have) {
+            GameObject* o = factory_->pooledObject(t);
+            o->transform()->setParent(control_->projectileParent.get());
+            Movement* m = o->getComponent<Movement>();
+            m->currCylinderPoint = Vector2(engine::Random::range(0.0f, tube_->circumference()),
+                                           engine::Random::range(minDepth, maxDepth));
+            m->initFrame = engine::Time::frameCount();
+            m->UpdatePosition();
+        }
+    }
+
+    EngineHarness h_;
+    ObjectFactory* factory_ = nullptr;
+    CorvantideControl* control_ = nullptr;
+    EnemyManager* manager_ = nullptr;
+    TunnelController* tunnels_ = nullptr;
+    Tunnel* tube_ = nullptr;
+    GameObject* playerShot_ = nullptr;
+    GameObject* enemyShot_ = nullptr;
+};
+
+void BM_Corvantide_BusyLevelFrame(benchmark::State& state) {
+    BusyLevel level;
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 30 == 0) {
+            state.PauseTiming();
+            level.topUp();
+            state.ResumeTiming();
+        }
+        level.frame();
+    }
+}
+BENCHMARK(BM_Corvantide_BusyLevelFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
