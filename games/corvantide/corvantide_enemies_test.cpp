@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ascii.h"
 #include "engine/core/console.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 #include "engine/physics3d/collider.h"
@@ -843,6 +845,62 @@ TEST_F(EnemiesFixture, TheGamesEnemiesComeDownTheTubeAndDieAtTheRimWithoutCredit
         EXPECT_LT(e->cylinderPosition().y, 40.001f);
     }
     EXPECT_EQ(console.count(engine::LogType::Error), 0u);
+}
+
+// Ten minutes of seeded play with shots fired up random lanes from the rim (no ship):
+// levels pass, every kind of the game meets the shots, and the books stay straight.
+TEST_F(EnemiesFixture, TenMinutesOfShootingKeepThePoolsAndTheCountersStraight) {
+    engine::ConsoleCapture console;
+    harness().seedRandom(2024);
+    GameObject* shot = GameObject::createTemplate("SoakShot");
+    shot->setTag("PlayerProjectile");
+    auto* projectile = shot->addComponent<Projectile>();
+    projectile->lifespan = 3.0f;
+    auto* m = shot->addComponent<Movement>();
+    m->farEndBehaviour = FieldLimitBehaviour::Die;
+    m->playerEndBehaviour = FieldLimitBehaviour::Die;
+    shot->addComponent<LinearMovement>()->yMotion = Tovin::FloatRange(40.0f, 40.0f);
+    auto* c = shot->addComponent<engine::SphereCollider>();
+    c->setIsTrigger(true);
+    c->setRadius(0.4f);
+    shot->addComponent<engine::Rigidbody>()->setIsKinematic(true);
+    control->initialEnemyHPPerLevel = 15.0f;
+    control->additionalEnemyHPPerLevel = 5.0f;
+    tunnels->spikeInterval = Tovin::FloatRange(2.0f, 3.0f);
+    startRound(true);
+    int maxLevel = 1;
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+        if (frame % 6 == 0 && CorvantideControl::inUnpausedGameplay()) {
+            Tunnel* current = tunnels->currTunnel.get();
+            GameObject* o = factory->pooledObject(shot);
+            o->transform()->setParent(control->projectileParent.get());
+            Movement* sm = o->getComponent<Movement>();
+            const int lane = engine::Random::range(0, current->divisions);
+            sm->currCylinderPoint = Vector2(lane * current->segmentWidth, 0.0f);
+            sm->initFrame = engine::Time::frameCount();
+            sm->UpdatePosition();
+        }
+        runFrames(1);
+        maxLevel = std::max(maxLevel, control->level);
+        // No enemy is live twice, or live while it waits in the pool.
+        const std::set<Enemy*> unique(manager->liveEnemies.begin(), manager->liveEnemies.end());
+        ASSERT_EQ(unique.size(), manager->liveEnemies.size()) << "frame " << frame;
+        for (Enemy* e : manager->liveEnemies)
+            ASSERT_FALSE(e->isWaitingInPool() || e->dead) << "frame " << frame;
+    }
+    EXPECT_GE(maxLevel, 8);
+    const int kills = count("enemyWasKilled");
+    EXPECT_GT(kills, 20);
+    EXPECT_EQ(stored("enemies killed"), kills);
+    int perKind = 0;
+    for (const auto& t : manager->enemyTemplates)
+        perKind += stored("enemy type " + engine::ascii::toLower(t->name()) + " killed");
+    EXPECT_EQ(perKind, kills);
+    EXPECT_GT(count("spikeDestroyed"), 0);
+    EXPECT_EQ(stored("spikes destroyed"), count("spikeDestroyed"));
+    EXPECT_EQ(console.count(engine::LogType::Error), 0u);
+    for (const auto& line : console.lines())
+        if (line.type == engine::LogType::Error) ADD_FAILURE() << line.text;
 }
 
 }  // namespace
