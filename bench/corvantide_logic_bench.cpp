@@ -1,10 +1,13 @@
 // The tunnel shooter's game logic in a busy level: one frame of every per-frame component
 // (round control, tube and lanes, spawner, 40 enemies with their guns, 100 shots, a
 // growing spike on every lane, coins, the screen shake, physics contacts and routines),
-// without drawing.
+// without drawing; and the same frame drawn in a window (needs a display: run under
+// xvfb-run -a; it skips without one).
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -12,6 +15,9 @@
 #include "engine/core/random.h"
 #include "engine/physics3d/collider.h"
 #include "engine/physics3d/rigidbody.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -41,9 +47,17 @@ constexpr int kEnemyShots = 50;
 
 class BusyLevel {
   public:
-    BusyLevel() {
+    // With a window, every frame is drawn too; without a display, ready() is false.
+    explicit BusyLevel(bool drawn = false) {
         engine::Console::setLevel(engine::LogLevel::Error);
-        engine::Screen::setSize(1080, 1920);
+        engine::Screen::setSize(drawn ? 540 : 1080, drawn ? 960 : 1920);
+        if (drawn) {
+            window_ = engine::Window::open("bench", 540, 960);
+            if (!window_) return;
+            engine::Window* w = window_.get();
+            system_ = std::make_unique<engine::RenderSystem>(
+                engine::GlRenderBackend::create([w] { w->present(); }));
+        }
         auto* state = h_.createObject("GameState")->addComponent<GameStateController>();
         state->bootstrap([] {});
         factory_ = h_.createObject("ObjectFactory")->addComponent<ObjectFactory>();
@@ -80,7 +94,9 @@ class BusyLevel {
         }
         topUp();
         h_.runFrames(2);
+        ready_ = true;
     }
+    bool ready() const { return ready_; }
 
     // Brings the level back to its 40 enemies and 100 shots (kills and the tube's ends
     // take some away).
@@ -127,6 +143,9 @@ class BusyLevel {
     }
 
     EngineHarness h_;
+    std::unique_ptr<engine::Window> window_;
+    std::unique_ptr<engine::RenderSystem> system_;
+    bool ready_ = false;
     ObjectFactory* factory_ = nullptr;
     CorvantideControl* control_ = nullptr;
     EnemyManager* manager_ = nullptr;
@@ -149,5 +168,24 @@ void BM_Corvantide_BusyLevelFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Corvantide_BusyLevelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Corvantide_BusyLevelFrameDrawn(benchmark::State& state) {
+    BusyLevel level(true);
+    if (!level.ready()) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 30 == 0) {
+            state.PauseTiming();
+            level.topUp();
+            state.ResumeTiming();
+        }
+        level.frame();
+        glFinish();
+    }
+}
+BENCHMARK(BM_Corvantide_BusyLevelFrameDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
