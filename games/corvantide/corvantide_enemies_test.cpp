@@ -222,6 +222,8 @@ TEST_F(EnemiesFixture, ScheduledSpawnsWaitTwoSecondsThenOneIntervalAndStopInPaus
         EXPECT_EQ(e->transform()->parent(), manager->enemyParent.get());
     }
     EXPECT_EQ(count("PlaySoundKeyNotification enemyappear"), static_cast<int>(seen));
+    EXPECT_EQ(manager->liveEnemies[0]->mainCam.get(),
+              TunnelCamera::instance()->tunnelCam->transform());
 
     CorvantideControl::setPaused(true);
     const std::size_t before = manager->liveEnemies.size();

@@ -372,7 +372,11 @@ void buildEnemies(engine::Scene& scene, TunnelController& tunnels, engine::Trans
             child->gameObject()->getComponent<engine::Camera>())
             cameras.push_back(child);
     }
-    for (engine::Transform* camera : cameras) camera->setParent(shakeObject->transform(), false);
+    for (engine::Transform* camera : cameras) {
+        camera->setParent(shakeObject->transform(), false);
+        // The game's camera is the scene's main one: enemies turn their pictures to it.
+        camera->gameObject()->setTag(std::string(engine::Camera::kMainCameraTag));
+    }
 }
 
 }  // namespace Corvantide
