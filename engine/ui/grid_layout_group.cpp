@@ -29,8 +29,7 @@ void GridLayoutGroup::layout() {
         if (auto* rect = child->gameObject()->getComponent<RectTransform>()) cells.push_back(rect);
     }
     if (cells.empty()) return;
-    const int columns =
-        std::min(columnCount(), static_cast<int>(cells.size()));
+    const int columns = std::min(columnCount(), static_cast<int>(cells.size()));
     const float gridWidth = columns * cellSize_.x + (columns - 1) * spacing_.x;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         RectTransform* cell = cells[i];

@@ -35,8 +35,8 @@ TEST_F(GridLayoutGroupTest, FixedColumnsFillRowsFromTheTopCentredAcross) {
     layout->layout();
     // Three columns take 3 * 200 + 2 * 50 = 700: the first cell's centre is 250 left of the
     // middle, each next one 250 further; rows step down by 120 from a first centre at -50.
-    const Vector2 expected[] = {{-250.0f, -50.0f}, {0.0f, -50.0f},   {250.0f, -50.0f},
-                                {-250.0f, -170.0f}, {0.0f, -170.0f}};
+    const Vector2 expected[] = {
+        {-250.0f, -50.0f}, {0.0f, -50.0f}, {250.0f, -50.0f}, {-250.0f, -170.0f}, {0.0f, -170.0f}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cells[i]->anchorMin(), Vector2(0.5f, 1.0f));
