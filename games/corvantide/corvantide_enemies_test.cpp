@@ -26,6 +26,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/core/events/notification_server.h"
+#include "framework/core/log/zdebug.h"
+#include "framework/core/network/cloud_time.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
@@ -59,12 +61,15 @@ class EnemiesFixture : public FrameworkFixture {
   protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
+        // Warnings and errors reach the console, where the tests look for them.
+        ZDebug::SetLogLevel(ZDebug::LogLevel::WarningAndAbove);
         CorvantideControl::resetClassState();
         ChallengeManager::resetClassState();
         ChallengesMenu::shouldReturnToChallengesMenu = false;
         engine::Screen::setSize(1080, 1920);
         auto* state = createObject("GameState")->addComponent<GameStateController>();
         state->bootstrap([] {});
+        createObject("CloudTime")->addComponent<CloudTime>();
         factory = createObject("ObjectFactory")->addComponent<ObjectFactory>();
         factory->checkForDoubleRepooling = true;
         factory->bootstrap([] {});
@@ -177,6 +182,17 @@ class EnemiesFixture : public FrameworkFixture {
     }
     Enemy* spawnAt(GameObject* t, float edge, float depth) {
         return manager->SpawnEnemyAtPoint(t, Vector2(edge, depth));
+    }
+    // The error lines of the game (the test's menu canvas does not hold the game's panels,
+    // so the menu's complaints about them are left out).
+    static std::vector<std::string> gameErrors(const engine::ConsoleCapture& console) {
+        std::vector<std::string> out;
+        for (const auto& line : console.lines()) {
+            if (line.type == engine::LogType::Error &&
+                line.text.find("[MenuController]") == std::string::npos)
+                out.push_back(line.text);
+        }
+        return out;
     }
     static std::shared_ptr<Challenge> challenge(Challenge::Conditions conditions) {
         return std::make_shared<Challenge>("test", std::nullopt, std::move(conditions));
@@ -462,14 +478,59 @@ TEST_F(EnemiesFixture, ChildrenStandEvenlyAroundTheParentAndIgnoreTheCap) {
         EXPECT_NEAR(manager->liveEnemies[i]->cylinderPosition().x, 10.0f + 2.0f * i, 1e-5f);
     }
 
-    // A kill during a level transition releases none.
+    // A kill that completes the level starts the transition inside its notification:
+    // it releases none, and the enemies caught by the transition die without credit.
     Enemy* g = spawnAt(parent, 12.0f, 20.0f);
     g->numSpawnedEnemiesOnDeath = Tovin::IntRange(3, 3);
     g->spawnEnemyOnDeathTemplates = {child};
-    tunnels->inLevelTransition = true;
+    control->currEnemyHPPerLevel = control->enemyHPKilledThisLevel + g->startingHP;
     g->Die(true);
-    tunnels->inLevelTransition = false;
+    ASSERT_TRUE(tunnels->inLevelTransition);
     EXPECT_EQ(manager->liveEnemies.size(), 3u);
+    EXPECT_EQ(factory->activeObjectsCount(child), 3);
+    ASSERT_TRUE(runUntil([&] { return !tunnels->inLevelTransition; }, 600));
+    EXPECT_TRUE(manager->liveEnemies.empty());
+    EXPECT_EQ(count("enemyWasKilled"), 2);
+}
+
+class DieAnswer : public engine::Behaviour {
+    ENGINE_COMPONENT(CorvantideTest, DieAnswer)
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(Die))
+
+  public:
+    int deaths = 0;
+    void Die() { ++deaths; }
+};
+
+TEST_F(EnemiesFixture, ASpikeDestroyedUnderFailOnSpikeDeathKillsTheShip) {
+    auto* answer = PlayerUnit::instance()->gameObject()->addComponent<DieAnswer>();
+    startRound();
+    Spike* s = tube->segments[0]->spike->getComponent<Spike>();
+    for (bool fatal : {false, true}) {
+        ChallengeManager::activeChallenge = challenge({{"failOnSpikeDeath", engine::Value(fatal)}});
+        s->state = Spike::State::Inactive;
+        s->length = 0.5f;
+        s->HitPlayerProjectile();
+        EXPECT_EQ(s->state, Spike::State::Vanished);
+        EXPECT_EQ(answer->deaths, fatal ? 1 : 0);
+    }
+}
+
+TEST_F(EnemiesFixture, AnEnemyActiveInThePoolOrDestroyedInPlayIsReported) {
+    engine::ConsoleCapture console;
+    GameObject* plain = enemyTemplate("Plain");
+    startRound();
+    Enemy* e = spawnAt(plain, 0.0f, 20.0f);
+    e->Die(false);
+    e->gameObject()->setActive(true);  // a fault: active while it waits in the pool
+    runSeconds(0.2f);
+    EXPECT_TRUE(console.contains(engine::LogType::Error, "I'm active but still in the pool!"));
+    Enemy* f = spawnAt(plain, 0.0f, 20.0f);
+    engine::destroy(f->gameObject());
+    runFrames(1);
+    EXPECT_TRUE(
+        console.contains(engine::LogType::Error, "Enemy was destroyed. Hierarchy: /Enemies/Plain"));
+    EXPECT_FALSE(manager->isLive(f));
 }
 
 TEST_F(EnemiesFixture, RoundEndNotificationsEndEveryEnemyWithoutCredit) {
@@ -846,7 +907,7 @@ TEST_F(EnemiesFixture, TheGamesEnemiesComeDownTheTubeAndDieAtTheRimWithoutCredit
         EXPECT_TRUE(e->gameObject()->activeInHierarchy());
         EXPECT_LT(e->cylinderPosition().y, 40.001f);
     }
-    EXPECT_EQ(console.count(engine::LogType::Error), 0u);
+    EXPECT_EQ(gameErrors(console), std::vector<std::string>{});
 }
 
 // Ten minutes of seeded play with shots fired up random lanes from the rim (no ship):
@@ -900,9 +961,7 @@ TEST_F(EnemiesFixture, TenMinutesOfShootingKeepThePoolsAndTheCountersStraight) {
     EXPECT_EQ(perKind, kills);
     EXPECT_GT(count("spikeDestroyed"), 0);
     EXPECT_EQ(stored("spikes destroyed"), count("spikeDestroyed"));
-    EXPECT_EQ(console.count(engine::LogType::Error), 0u);
-    for (const auto& line : console.lines())
-        if (line.type == engine::LogType::Error) ADD_FAILURE() << line.text;
+    EXPECT_EQ(gameErrors(console), std::vector<std::string>{});
 }
 
 }  // namespace
