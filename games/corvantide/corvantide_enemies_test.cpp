@@ -44,6 +44,7 @@
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/screen_shake.h"
 #include "games/corvantide/spike.h"
+#include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "testing/framework/framework_fixture.h"
@@ -1053,7 +1054,8 @@ TEST_F(CorvantideWindowEnemiesTest, EnemiesSpikesAndCoinsShowInTheirColours) {
                      Palette::kGunner));
     engine::Transform* coinSprite = coin->transform()->getChild(0);
     EXPECT_TRUE(near(pixel(coinSprite->position() + coinSprite->up() * 0.48f), Palette::kCoin));
-    EXPECT_TRUE(near(pixel(band(spike->activeHead.get(), 1.0f)), Palette::kSpikeActiveHead));
+    EXPECT_TRUE(near(pixel(band(spike->activeHead.get(), Tuning::kSpikeHeadSize)),
+                     Palette::kSpikeActiveHead));
     if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
         engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
 }

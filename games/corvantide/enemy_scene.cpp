@@ -277,14 +277,14 @@ GameObject* spikeTemplate() {
     line->setPositions({Vector3::zero, Vector3::zero});
     line->setEnabled(false);
     spike->line = line;
-    GameObject* active =
-        sprite(drawn, "ActiveHead", "corvantide_spike_head", Palette::kSpikeActiveHead, 1.0f)
-            ->gameObject();
+    GameObject* active = sprite(drawn, "ActiveHead", "corvantide_spike_head",
+                                Palette::kSpikeActiveHead, T::kSpikeHeadSize)
+                             ->gameObject();
     active->setActive(false);
     spike->activeHead = active->transform();
-    GameObject* inactive =
-        sprite(drawn, "InactiveHead", "corvantide_spike_head", Palette::kSpikeInactiveHead, 0.8f)
-            ->gameObject();
+    GameObject* inactive = sprite(drawn, "InactiveHead", "corvantide_spike_head",
+                                  Palette::kSpikeInactiveHead, T::kSpikeHeadSize * 0.8f)
+                               ->gameObject();
     inactive->setActive(false);
     spike->inactiveHead = inactive->transform();
 

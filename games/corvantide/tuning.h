@@ -98,6 +98,7 @@ constexpr float kSpikeActivePushback = 1.5f;
 constexpr float kSpikeInactivePushback = 3.0f;
 constexpr float kSpikeHeadRetreatSpeed = 12.0f;
 constexpr float kSpikeWidth = 0.45f;
+constexpr float kSpikeHeadSize = 1.4f;
 constexpr float kSpikeSurfaceLift = 0.3f;  // the drawn spike stands this far off its lane
 // Pick-ups.
 constexpr float kCoinDropRate = 0.3f;
