@@ -558,3 +558,90 @@ TEST_F(ShipFixture, RoundStartShowsTheSelectedShipAndFillsTheHud) {
 
 }  // namespace
 }  // namespace Corvantide
+
+// ---- The ship on screen (needs a display: CTest runs this under xvfb-run) ----
+
+namespace Corvantide {
+namespace {
+
+class CorvantideWindowShipTest : public ShipFixture {
+  protected:
+    static constexpr int kWidth = 270;
+    static constexpr int kHeight = 480;
+
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
+        window_ = engine::Window::open("corvantide ship test", kWidth, kHeight);
+        if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
+        ShipFixture::SetUp();
+        system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
+    }
+    void TearDown() override {
+        system_.reset();
+        ShipFixture::TearDown();
+        window_.reset();
+    }
+    std::unique_ptr<engine::Window> window_;
+    std::unique_ptr<engine::RenderSystem> system_;
+};
+
+TEST_F(CorvantideWindowShipTest, TheShipRidesTheRimDuringPlay) {
+    startRound();
+    engine::Screen::setSize(kWidth, kHeight);
+    // Steered a little way round the rim with the keys, then at rest.
+    keyDown(KeyCode::RightArrow);
+    runFrames(20);
+    keyUp(KeyCode::RightArrow);
+    runFrames(90);
+    ASSERT_GT(ship->currEdgePoint, 0.5f);
+    ASSERT_TRUE(ship->geo->gameObject()->activeInHierarchy());
+    for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
+        c->gameObject()->setActive(false);
+    TunnelCamera* rig = TunnelCamera::instance();
+    auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight);
+    rig->tunnelCam->setTargetTexture(target);
+    runFrames(3);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(target->readPixels(rgba));
+    if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
+        engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
+
+    // The ship stands on its lane's rim point, at the near end of the tube.
+    const Vector3 rim = tube->EdgePointToPosition(ship->currEdgePoint, 0.0f);
+    EXPECT_LT((ship->transform()->position() - Vector3(rim.x, rim.y, 0.0f)).magnitude(), 1e-3f);
+    // Around its place on screen, pixels of the default ship's colour (flat-shaded: its
+    // red above its green above its blue, in the model's proportions).
+    const Vector3 s = rig->tunnelCam->worldToScreenPoint(ship->transform()->position());
+    ASSERT_GT(s.z, 0.0f);
+    const engine::Color base = Palette::kDefaultShip;
+    int shipPixels = 0;
+    for (int y = static_cast<int>(s.y) - 12; y <= static_cast<int>(s.y) + 12; ++y) {
+        for (int x = static_cast<int>(s.x) - 12; x <= static_cast<int>(s.x) + 12; ++x) {
+            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            const float r = rgba[i] / 255.0f, g = rgba[i + 1] / 255.0f, b = rgba[i + 2] / 255.0f;
+            if (r > 0.4f && std::abs(g / r - base.g / base.r) < 0.08f &&
+                std::abs(b / r - base.b / base.r) < 0.08f)
+                ++shipPixels;
+        }
+    }
+    EXPECT_GE(shipPixels, 12) << "no ship drawn around (" << s.x << ", " << s.y << ")";
+    // Nowhere far from it: the ship's colour is its own.
+    int elsewhere = 0;
+    for (int y = 0; y < kHeight; y += 4) {
+        for (int x = 0; x < kWidth; x += 4) {
+            if (std::abs(x - s.x) < 40 && std::abs(y - s.y) < 40) continue;
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            const float r = rgba[i] / 255.0f, g = rgba[i + 1] / 255.0f, b = rgba[i + 2] / 255.0f;
+            if (r > 0.4f && std::abs(g / r - base.g / base.r) < 0.03f &&
+                std::abs(b / r - base.b / base.r) < 0.03f)
+                ++elsewhere;
+        }
+    }
+    EXPECT_LT(elsewhere, 5);
+}
+
+}  // namespace
+}  // namespace Corvantide

@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -68,14 +69,14 @@ std::shared_ptr<engine::Mesh> faceted(const std::vector<Vector3>& corners, const
 // from behind.
 std::vector<Vector3> defaultShipShape() {
     const Vector3 nose(0.0f, 0.1f, 0.9f), left(-0.8f, 0.0f, -0.5f), right(0.8f, 0.0f, -0.5f),
-        tail(0.0f, 0.0f, -0.25f), fin(0.0f, 0.45f, -0.45f);
+        tail(0.0f, 0.0f, -0.25f), fin(0.0f, 0.7f, -0.45f);
     return {nose, left,  tail, nose, tail, right, nose, fin,   left,
             nose, right, fin,  fin,  tail, left,  fin,  right, tail};
 }
 
 std::vector<Vector3> arrowShipShape() {
     const Vector3 nose(0.0f, 0.1f, 1.3f), left(-0.55f, 0.0f, -0.55f), right(0.55f, 0.0f, -0.55f),
-        notch(0.0f, 0.0f, -0.2f), ridge(0.0f, 0.3f, -0.3f), wingL(-0.95f, 0.0f, -0.7f),
+        notch(0.0f, 0.0f, -0.2f), ridge(0.0f, 0.6f, -0.3f), wingL(-0.95f, 0.0f, -0.7f),
         wingR(0.95f, 0.0f, -0.7f);
     return {nose, left,  notch, nose, notch, right, nose,  ridge, left,
             nose, right, ridge, left, wingL, notch, right, notch, wingR};
@@ -83,7 +84,7 @@ std::vector<Vector3> arrowShipShape() {
 
 std::vector<Vector3> stingShipShape() {
     // Two forward prongs on a narrow body.
-    const Vector3 body0(-0.3f, 0.0f, -0.6f), body1(0.3f, 0.0f, -0.6f), bodyTop(0.0f, 0.4f, -0.4f),
+    const Vector3 body0(-0.3f, 0.0f, -0.6f), body1(0.3f, 0.0f, -0.6f), bodyTop(0.0f, 0.65f, -0.4f),
         prongL(-0.55f, 0.05f, 1.0f), prongR(0.55f, 0.05f, 1.0f), baseL(-0.8f, 0.0f, -0.2f),
         baseR(0.8f, 0.0f, -0.2f), mid(0.0f, 0.0f, 0.3f);
     return {baseL,   prongL, mid,   mid,     prongR, baseR, baseL, mid,
@@ -95,7 +96,7 @@ std::vector<Vector3> bladeShipShape() {
     // A wide crescent blade swept back from a short nose.
     const Vector3 nose(0.0f, 0.15f, 0.6f), tipL(-1.1f, 0.0f, -0.3f), tipR(1.1f, 0.0f, -0.3f),
         backL(-0.4f, 0.0f, -0.2f), backR(0.4f, 0.0f, -0.2f), back(0.0f, 0.0f, -0.6f),
-        spine(0.0f, 0.35f, -0.1f);
+        spine(0.0f, 0.6f, -0.1f);
     return {nose, tipL,  backL, nose, backR, tipR,  nose,  backL, back,  nose,  back,  backR,
             nose, spine, backL, nose, backR, spine, spine, back,  backL, spine, backR, back};
 }
@@ -215,6 +216,13 @@ void buildHudContents(GameObject* ui) {
     }
     const float m = Tuning::kHudMargin;
     using engine::TextAnchor;
+    // The HUD is laid out on the reference screen: the interface scales with the screen
+    // (and the stick's centre is converted back to screen pixels).
+    if (ui->getComponent<engine::CanvasScaler>() == nullptr) {
+        auto* scaler = ui->addComponent<engine::CanvasScaler>();
+        scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
+    }
 
     // At the bottom of the panel, so that every element drawn after it (above it) takes
     // its presses first.
@@ -244,21 +252,25 @@ void buildHudContents(GameObject* ui) {
     auto* hud = panel->addComponent<HUD>();
     hud->virtualStick = stickRect;
     hud->virtualStickImage = stickGroup;
+    // The pause button in the top-left corner (the top-right one holds the application's
+    // own options button), the score beside it, the level at the right.
+    const float s = Tuning::kHudPauseButtonSize;
     hud->playerScoreText =
         text(panel, "ScoreText", "0", 84, TextAnchor::UpperLeft, Vector2(0.0f, 1.0f),
-             Vector2(0.0f, 1.0f), Vector2(m, -m), Vector2(520.0f, 110.0f), Palette::kHudText);
+             Vector2(0.0f, 1.0f), Vector2(m + s + 30.0f, -m), Vector2(420.0f, 110.0f),
+             Palette::kHudText);
 
     GameObject* level = GameObject::create("Level", panel->transform());
-    place(level, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -m),
-          Vector2(300.0f, 170.0f));
+    place(level, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f),
+          Vector2(-(Tuning::kHudCornerReserve + m), -m), Vector2(240.0f, 170.0f));
     text(level, "Caption", "LEVEL", 40, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
-         Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(300.0f, 56.0f), Palette::kHudCaption);
+         Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(240.0f, 56.0f), Palette::kHudCaption);
     hud->levelText = text(level, "LevelText", "1", 84, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
-                          Vector2(0.5f, 1.0f), Vector2(0.0f, -56.0f), Vector2(300.0f, 110.0f),
+                          Vector2(0.5f, 1.0f), Vector2(0.0f, -56.0f), Vector2(240.0f, 110.0f),
                           Palette::kHudText);
 
     GameObject* counter = GameObject::create("ChallengeCounter", panel->transform());
-    place(counter, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -m - 190.0f),
+    place(counter, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -m - 200.0f),
           Vector2(360.0f, 170.0f));
     text(counter, "Caption", "TARGET", 40, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
          Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(360.0f, 56.0f), Palette::kHudCaption);
@@ -268,9 +280,8 @@ void buildHudContents(GameObject* ui) {
     counter->setActive(false);
     hud->challengeCounter = counter;
 
-    const float s = Tuning::kHudPauseButtonSize;
     GameObject* pause = GameObject::create("PauseButton", panel->transform());
-    place(pause, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(-m, -m), Vector2(s, s));
+    place(pause, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(m, -m), Vector2(s, s));
     pause->addComponent<engine::VectorImage>()->setImageName("icon_pause");
     pause->addComponent<engine::Button>()->onClick().addListener([] {
         if (HUD* h = engine::findObjectOfType<HUD>(true)) h->Pause();
