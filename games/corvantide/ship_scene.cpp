@@ -129,8 +129,10 @@ GameObject* shotTemplate(const char* name, float sideSpeed) {
     auto* trigger = shot->addComponent<engine::SphereCollider>();
     trigger->setIsTrigger(true);
     trigger->setRadius(Tuning::kShotTriggerRadius);
-    const Vector3 tip(0.0f, 0.0f, 0.9f), tail(0.0f, 0.0f, -0.5f), l(-0.14f, 0.0f, 0.0f),
-        r(0.14f, 0.0f, 0.0f), up(0.0f, 0.14f, 0.0f), down(0.0f, -0.14f, 0.0f);
+    const float w = Tuning::kShotHalfWidth, L = Tuning::kShotLength;
+    // Lifted by its half width, so that it flies just above the lane's surface.
+    const Vector3 tip(0.0f, w, 0.6f * L), tail(0.0f, w, -0.4f * L), l(-w, w, 0.0f), r(w, w, 0.0f),
+        up(0.0f, 2.0f * w, 0.0f), down(0.0f, 0.0f, 0.0f);
     auto* renderer = shot->addComponent<engine::MeshRenderer>();
     renderer->setMesh(faceted({tip,  l,  up, tip,  up, r,  tip,  r,    down, tip,  down, l,
                                tail, up, l,  tail, r,  up, tail, down, r,    tail, l,    down},
