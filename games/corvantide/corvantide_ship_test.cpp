@@ -279,6 +279,24 @@ TEST_F(ShipFixture, VirtualStickHoldsInsideTheDeadZoneAndSteersOutsideIt) {
     EXPECT_FALSE(hud->virtualStick->gameObject()->activeSelf());
 }
 
+TEST_F(ShipFixture, TheStickCentreIsInScreenPixelsOnAnyScreen) {
+    startRound();
+    CorvantideControl::setControlMode(ControlMode::VirtualStick);
+    HUD* hud = HUD::instance();
+    engine::Screen::setSize(540, 960);
+    runFrames(2);
+    hud->SetControlPoints();
+    EXPECT_NEAR(hud->controlCentrePoint.x, 270.0f, 1.0f);
+    EXPECT_NEAR(hud->controlCentrePoint.y, 960.0f * Tuning::kVirtualStickHeight, 1.0f);
+    EXPECT_NEAR(hud->controlDeadzoneSize, Tuning::kVirtualStickSize * 0.25f, 1.0f);
+    // A press just right of the stick's centre, outside its half-size dead zone, steers.
+    press(hud->controlCentrePoint + Vector2(hud->controlDeadzoneSize * 1.5f, 0.0f));
+    runFrames(120);
+    EXPECT_NEAR(ship->currEdgePoint, 0.25f * C(), 0.02f * C());
+    release(hud->controlCentrePoint);
+    runFrames(1);
+}
+
 TEST_F(ShipFixture, CircularTurnsByScreenSideAndComesToRestSmoothly) {
     startRound();
     CorvantideControl::setControlMode(ControlMode::Circular);

@@ -165,11 +165,13 @@ engine::Text* text(GameObject* parent, const char* name, std::string value, int 
     return t;
 }
 
-GameObject* findChild(GameObject* parent, const std::string& name) {
+// The first object of that name below parent, depth first.
+GameObject* findDescendant(GameObject* parent, const std::string& name) {
     engine::Transform* t = parent->transform();
     for (int i = 0; i < t->childCount(); ++i) {
         GameObject* c = t->getChild(i)->gameObject();
         if (c->name() == name) return c;
+        if (GameObject* found = findDescendant(c, name)) return found;
     }
     return nullptr;
 }
@@ -211,7 +213,7 @@ PlayerUnit* buildShip(engine::Scene& scene) {
 }
 
 void buildHudContents(GameObject* ui) {
-    GameObject* panel = ui != nullptr ? findChild(ui, "HUDPanel") : nullptr;
+    GameObject* panel = ui != nullptr ? findDescendant(ui, "HUDPanel") : nullptr;
     if (panel == nullptr) {
         ZDebug::LogError("Corvantide: no \"HUDPanel\" under the game's interface; no HUD");
         return;
