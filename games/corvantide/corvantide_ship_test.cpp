@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -572,6 +574,87 @@ TEST_F(ShipFixture, RoundStartShowsTheSelectedShipAndFillsTheHud) {
     control->QuitGame();
     startRound({{"finishAfterLevels", engine::Value(3)}});
     EXPECT_FALSE(hud->challengeCounter->activeSelf()) << "a level target has no counter";
+}
+
+// ---- A stretch of play ----
+
+TEST_F(ShipFixture, AMinuteOfPlayKeepsEveryShotWithOneUser) {
+    engine::ConsoleCapture capture;
+    startRound();
+    HUD* hud = HUD::instance();
+    ObjectFactory* factory = ObjectFactory::instance();
+    engine::GameObject* shotTemplate = gun->bulletTemplate.get();
+    std::mt19937 rng(2024);
+    const std::vector<KeyCode> keys = {KeyCode::LeftArrow, KeyCode::RightArrow,
+                                       static_cast<KeyCode>('a'), static_cast<KeyCode>('d')};
+    KeyCode held = KeyCode::None;
+    bool fingerDown = false;
+    Vector2 finger;
+    engine::GameObject* hazard = nullptr;
+    int deaths = 0;
+    for (int f = 0; f < 60 * 60; ++f) {
+        if (f % 20 == 0) {
+            switch (rng() % 6) {
+                case 0:
+                case 1:
+                    if (held != KeyCode::None) keyUp(held);
+                    held = keys[rng() % keys.size()];
+                    keyDown(held);
+                    break;
+                case 2:
+                    if (held != KeyCode::None) keyUp(held);
+                    held = KeyCode::None;
+                    break;
+                case 3:
+                    if (fingerDown) {
+                        release(finger);
+                    } else {
+                        finger = Vector2(static_cast<float>(rng() % 1080),
+                                         static_cast<float>(rng() % 1600));
+                        press(finger);
+                    }
+                    fingerDown = !fingerDown;
+                    break;
+                case 4:
+                    (rng() % 2 == 0 ? keyDown : keyUp)(KeyCode::Space);
+                    break;
+                default:
+                    CorvantideControl::setControlMode(static_cast<ControlMode>(rng() % 4));
+                    break;
+            }
+        }
+        if (f == 600)
+            NotificationServer::instance().postNotification("nextLevel", engine::Value(2));
+        if (f == 1500) {
+            hazard = createObject("Enemy");
+            hazard->setTag("Enemy");
+            hazard->transform()->setPosition(ship->transform()->position());
+            hazard->addComponent<engine::SphereCollider>()->setRadius(1.0f);
+        }
+        if (f == 1510) engine::destroy(hazard);
+        if (f == 1600) control->ContinueGame();
+        if (f == 2000) hud->Pause();
+        if (f == 2100) hud->Pause();
+        runFrames(1);
+        deaths = count("playerDied");
+        // Each shot has one user: the pool's queue and its flights together hold every
+        // shot made, once.
+        const int made = static_cast<int>(engine::findObjectsOfType<Projectile>(true).size());
+        ASSERT_EQ(
+            factory->pooledObjectsCount(shotTemplate) + factory->activeObjectsCount(shotTemplate),
+            made)
+            << "frame " << f;
+        for (Projectile* p : engine::findObjectsOfType<Projectile>())
+            ASSERT_FALSE(p->isWaitingInPool()) << "frame " << f;
+        ASSERT_GE(ship->currEdgePoint, 0.0f);
+        ASSERT_LT(ship->currEdgePoint, C());
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_GT(count("playerfire"), 50);
+    EXPECT_GT(count("changelanes"), 10);
+    EXPECT_EQ(capture.count(engine::LogType::Error), 0u);
+    for (const auto& line : capture.lines())
+        if (line.type == engine::LogType::Error) ADD_FAILURE() << line.text;
 }
 
 }  // namespace
