@@ -145,7 +145,8 @@ class ShipFixture : public FrameworkFixture {
         ship->velocity = 0.0f;
         ship->acceleration = 0.0f;
     }
-    float C() const { return tube->circumference(); }
+    // The current tube (a level transition replaces the one of the round start).
+    float C() const { return tunnels->currTunnel->circumference(); }
 
     static void press(Vector2 p) { Input::queueEvent(InputEvent::mouseDown(p)); }
     static void moveTo(Vector2 p) { Input::queueEvent(InputEvent::mouseMove(p)); }
@@ -157,7 +158,7 @@ class ShipFixture : public FrameworkFixture {
         return static_cast<int>(std::count(posted.begin(), posted.end(), name));
     }
     // The shortest signed way from a to b along the rim.
-    float delta(float a, float b) const { return tube->DeltaEdgePoint(a, b); }
+    float delta(float a, float b) const { return tunnels->currTunnel->DeltaEdgePoint(a, b); }
 
     CorvantideControl* control = nullptr;
     TunnelController* tunnels = nullptr;
