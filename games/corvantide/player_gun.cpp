@@ -46,7 +46,7 @@ void PlayerGun::update() {
 engine::GameObject* PlayerGun::Fire() {
     lastFireTime = engine::Time::time();
     engine::GameObject* source = bulletToUse.get();
-    ObjectFactory* factory = engine::findObjectOfType<ObjectFactory>();
+    ObjectFactory* factory = ObjectFactory::instance();
     if (source == nullptr || factory == nullptr) {
         ZDebug::LogWarning(fmt::format("[PlayerGun] cannot fire: {}",
                                        source == nullptr ? "no shot template" : "no object pool"));

@@ -127,12 +127,19 @@ void PlayerUnit::showShip(bool selectModel) {
         ZDebug::LogWarning("[PlayerUnit] no ship model named '" + selected + "'; none shown");
 }
 
+HUD* PlayerUnit::findHud() {
+    // The HUD's panel may be parked (inactive): the walk includes inactive objects, and
+    // runs again only when the found one is gone.
+    if (hud_.get() == nullptr) hud_ = engine::findObjectOfType<HUD>(true);
+    return hud_.get();
+}
+
 void PlayerUnit::desktopKeys() {
     if (!Input::getKeyDown(KeyCode::Escape) && !Input::getKeyDown(static_cast<KeyCode>('p')))
         return;
     // The keys do what the pause button does, and only while it could be pressed.
     if (!CorvantideControl::inGameplay) return;
-    HUD* hud = engine::findObjectOfType<HUD>(true);
+    HUD* hud = findHud();
     if (hud == nullptr) return;
     engine::GameObject* button = hud->pauseButton.get();
     if (button != nullptr && !button->activeSelf()) return;
@@ -178,7 +185,7 @@ void PlayerUnit::update() {
                     TunnelController::ScreenPointToEdgePoint(pointer.position, std::nullopt, 0.0f)
                         .value_or(currEdgePoint);
             } else if (mode == ControlMode::VirtualStick) {
-                HUD* hud = engine::findObjectOfType<HUD>(true);
+                HUD* hud = findHud();
                 std::optional<Vector2> centre;
                 float deadzone = 0.0f;
                 if (hud != nullptr) {
@@ -223,7 +230,8 @@ void PlayerUnit::update() {
     if (PlayerGun* g = gun.get()) g->canFire = fireHeld != reverseFire;
     // 9. Face down the tube, standing on the rim.
     Vector3 forward = Vector3::forward;
-    if (TunnelCamera* rig = engine::findObjectOfType<TunnelCamera>()) {
+    if (camera_.get() == nullptr) camera_ = engine::findObjectOfType<TunnelCamera>();
+    if (TunnelCamera* rig = camera_.get()) {
         if (engine::Camera* cam = rig->tunnelCam.get()) forward = cam->transform()->forward();
     }
     transform()->setRotation(engine::Quaternion::lookRotation(

@@ -13,7 +13,9 @@
 
 namespace Corvantide {
 
+class HUD;
 class PlayerGun;
+class TunnelCamera;
 class TunnelSegment;
 
 enum class CircularDirection { None = 0, Clockwise = 1, Anticlockwise = 2 };
@@ -77,12 +79,15 @@ class PlayerUnit : public SingletonBehaviour<PlayerUnit>,
     void showShip(bool selectModel);
     void desktopKeys();
     void steer(float circumference, bool steeringKeyHeld, float keyTarget);
+    HUD* findHud();
 
     bool diedThisLife_ = false;
     // The key steering's own smoothing state, used in the Direct and VirtualStick modes
     // (the LeftRight and Circular modes share theirs with the pointer).
     float keyVelocity_ = 0.0f;
     float keyAcceleration_ = 0.0f;
+    engine::Ref<HUD> hud_;
+    engine::Ref<TunnelCamera> camera_;
 };
 
 }  // namespace Corvantide
