@@ -323,17 +323,23 @@ TEST_F(ShipFixture, CircularTurnsByScreenSideAndComesToRestSmoothly) {
 
 TEST_F(ShipFixture, ArrowsAndLettersSteerInEveryMode) {
     startRound();
+    // On the upper part of the rim right turns clockwise; on the lower part (between a
+    // quarter and three quarters of the way round) the turns swap, so that each key moves
+    // the ship towards its side of the screen.
     struct Case {
         KeyCode key;
+        float place;
         float sign;
     };
     for (ControlMode mode : {ControlMode::Direct, ControlMode::LeftRight, ControlMode::Circular,
                              ControlMode::VirtualStick}) {
         for (const Case& c :
-             {Case{KeyCode::RightArrow, 1.0f}, Case{KeyCode::LeftArrow, -1.0f},
-              Case{static_cast<KeyCode>('d'), 1.0f}, Case{static_cast<KeyCode>('a'), -1.0f}}) {
+             {Case{KeyCode::RightArrow, 0.1f, 1.0f}, Case{KeyCode::LeftArrow, 0.1f, -1.0f},
+              Case{static_cast<KeyCode>('d'), 0.1f, 1.0f},
+              Case{static_cast<KeyCode>('a'), 0.1f, -1.0f}, Case{KeyCode::RightArrow, 0.5f, -1.0f},
+              Case{static_cast<KeyCode>('a'), 0.5f, 1.0f}}) {
             CorvantideControl::setControlMode(mode);
-            placeShip(0.1f * C());
+            placeShip(c.place * C());
             const float start = ship->currEdgePoint;
             keyDown(c.key);
             runFrames(60);

@@ -205,7 +205,20 @@ void PlayerUnit::update() {
     const bool left = keyHeld(KeyCode::LeftArrow, static_cast<KeyCode>('a'));
     const bool right = keyHeld(KeyCode::RightArrow, static_cast<KeyCode>('d'));
     const bool steeringKey = left != right;
-    const float keyTarget = steeringKey ? (right ? maxNonDirectSpeed : -maxNonDirectSpeed) : 0.0f;
+    // A key turns the ship the way a press on that side of the screen does: towards that
+    // side as seen on screen (the turn swaps between the upper and the lower half of the
+    // rim), chosen when the key goes down and kept while it is held.
+    const int keySide = steeringKey ? (left ? -1 : 1) : 0;
+    if (keySide != keySide_) {
+        keySide_ = keySide;
+        const bool lower = currEdgePoint > 0.25f * C && currEdgePoint < 0.75f * C;
+        keyDirection_ = keySide == 0             ? CircularDirection::None
+                        : lower == (keySide < 0) ? CircularDirection::Clockwise
+                                                 : CircularDirection::Anticlockwise;
+    }
+    const float keyTarget = keyDirection_ == CircularDirection::Clockwise       ? maxNonDirectSpeed
+                            : keyDirection_ == CircularDirection::Anticlockwise ? -maxNonDirectSpeed
+                                                                                : 0.0f;
     const float startEdgePoint = currEdgePoint;
     steer(C, steeringKey, keyTarget);
     // Wrapped again for the float rounding of repeat near C.

@@ -85,6 +85,9 @@ class PlayerUnit : public SingletonBehaviour<PlayerUnit>,
     // The key steering's own smoothing state, used in the Direct and VirtualStick modes
     // (the LeftRight and Circular modes share theirs with the pointer).
     float keyVelocity_ = 0.0f;
+    // The steering key held (-1 left, 1 right, 0 none) and the turn it chose when pressed.
+    int keySide_ = 0;
+    CircularDirection keyDirection_ = CircularDirection::None;
     float keyAcceleration_ = 0.0f;
     engine::Ref<HUD> hud_;
     engine::Ref<TunnelCamera> camera_;
