@@ -95,6 +95,8 @@ class EnemiesFixture : public FrameworkFixture {
         // The tube's own spike clock stays out of the way of the spike tests.
         tunnels->spikeInterval = Tovin::FloatRange(1e6f, 1e6f);
         control->playtimeShouldBegin();
+        // The ship stays alive whatever reaches the rim: these rounds are about the enemies.
+        CorvantideControl::godMode = true;
         GameObject* observer = createObject("Observer");
         for (const char* name : {"PlaySoundKeyNotification", "enemyWasKilled", "spikeDestroyed",
                                  "challengeCompleted", "endGame"}) {
@@ -494,26 +496,20 @@ TEST_F(EnemiesFixture, ChildrenStandEvenlyAroundTheParentAndIgnoreTheCap) {
     EXPECT_EQ(count("enemyWasKilled"), 2);
 }
 
-class DieAnswer : public engine::Behaviour {
-    ENGINE_COMPONENT(CorvantideTest, DieAnswer)
-    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(Die))
-
-  public:
-    int deaths = 0;
-    void Die() { ++deaths; }
-};
-
 TEST_F(EnemiesFixture, ASpikeDestroyedUnderFailOnSpikeDeathKillsTheShip) {
-    auto* answer = PlayerUnit::instance()->gameObject()->addComponent<DieAnswer>();
+    int deaths = 0;
+    NotificationServer::instance().addObserver(createObject("Deaths"), "playerDied",
+                                               [&] { ++deaths; });
     startRound();
     Spike* s = tube->segments[0]->spike->getComponent<Spike>();
     for (bool fatal : {false, true}) {
-        ChallengeManager::activeChallenge = challenge({{"failOnSpikeDeath", engine::Value(fatal)}});
+        ChallengeManager::activeChallenge =
+            challenge({{"failOnSpikeDeath", engine::Value(fatal)}});
         s->state = Spike::State::Inactive;
         s->length = 0.5f;
         s->HitPlayerProjectile();
         EXPECT_EQ(s->state, Spike::State::Vanished);
-        EXPECT_EQ(answer->deaths, fatal ? 1 : 0);
+        EXPECT_EQ(deaths, fatal ? 1 : 0);
     }
 }
 

@@ -59,6 +59,8 @@ class CorvantideFixture : public FrameworkFixture {
         runFrames(2);
         control = CorvantideControl::instance();
         tunnels = TunnelController::instance();
+        // These rounds are about other things: no enemies come down the tube.
+        EnemyManager::instance()->disable = true;
         ASSERT_NE(control, nullptr);
         ASSERT_NE(tunnels, nullptr);
         control->playtimeShouldBegin();
@@ -761,6 +763,9 @@ TEST_F(CorvantideWindowTest, FirstTubeShowsItsLaneColoursFromTheGameCamera) {
     forceCircle();
     tube->rotation = 0.0f;
     tunnels->colorRotation = 0.0f;
+    // The ship marks its lane with a highlight: it rides lane 3, away from those read.
+    PlayerUnit* ship = PlayerUnit::instance();
+    ship->currEdgePoint = ship->destEdgePoint = 3.0f * tube->segmentWidth;
     // Hide the menus so the camera's picture is what is read.
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);

@@ -158,9 +158,7 @@ void Spike::HitPlayerProjectile() {
     NotificationServer::instance().postNotification("spikeDestroyed");
     GameStateController::incrementPlayerIntForKey("spikes destroyed", 1);
     if (ChallengeManager::GetCondition("failOnSpikeDeath", false)) {
-        // The ship answers "Die" by name: its death belongs to the ship's own component.
-        if (PlayerUnit* ship = engine::findObjectOfType<PlayerUnit>())
-            ship->gameObject()->sendMessage("Die", {}, true);
+        if (PlayerUnit* ship = PlayerUnit::instance()) ship->Die();
     }
 }
 
