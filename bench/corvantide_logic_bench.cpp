@@ -75,6 +75,8 @@ class BusyLevel {
         control_->playtimeShouldBegin();
         // One long level: the benchmark measures play, not level transitions.
         control_->initialEnemyHPPerLevel = 1e9f;
+        // The ship stays in play whatever reaches the rim.
+        CorvantideControl::godMode = true;
         // The level's population is kept by the benchmark, not by the schedule.
         manager_->disable = true;
         control_->StartGame();
@@ -112,6 +114,7 @@ class BusyLevel {
         fill(enemyShot_, kEnemyShots, 4.0f, 36.0f);
     }
     void frame() { h_.runFrames(1); }
+    bool playing() const { return CorvantideControl::inUnpausedGameplay(); }
 
   private:
     GameObject* shotTemplate(const char* name, const char* tag, float speed) {
@@ -166,6 +169,7 @@ void BM_Corvantide_BusyLevelFrame(benchmark::State& state) {
         }
         level.frame();
     }
+    if (!level.playing()) state.SkipWithError("the round ended during the run");
 }
 BENCHMARK(BM_Corvantide_BusyLevelFrame)->Unit(benchmark::kMicrosecond);
 

@@ -503,8 +503,7 @@ TEST_F(EnemiesFixture, ASpikeDestroyedUnderFailOnSpikeDeathKillsTheShip) {
     startRound();
     Spike* s = tube->segments[0]->spike->getComponent<Spike>();
     for (bool fatal : {false, true}) {
-        ChallengeManager::activeChallenge =
-            challenge({{"failOnSpikeDeath", engine::Value(fatal)}});
+        ChallengeManager::activeChallenge = challenge({{"failOnSpikeDeath", engine::Value(fatal)}});
         s->state = Spike::State::Inactive;
         s->length = 0.5f;
         s->HitPlayerProjectile();
