@@ -22,6 +22,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/render/vector_graphics.h"
 #include "engine/render/vector_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -885,6 +886,37 @@ TEST_F(EnemiesFixture, ADeathShakesTheCameraByItsAmplitude) {
     PlayerUnit::instance()->transform()->setPosition(e->transform()->position());
     e->Die(false);
     EXPECT_NEAR(shake->currIntensity, 2.0f, 1e-4f);
+}
+
+// ---- The game's own pictures ----
+
+TEST_F(EnemiesFixture, EveryPictureOfTheGamesEnemiesShotsSpikesAndCoinsLoadsWhole) {
+    // Shapes per picture, as drawn in its file: a refused shape would lower the count.
+    const std::vector<std::pair<std::string, std::size_t>> pictures = {
+        {"corvantide_enemy_drifter", 2u},  {"corvantide_enemy_weaver", 3u},
+        {"corvantide_enemy_hopper", 2u},   {"corvantide_enemy_gunner", 3u},
+        {"corvantide_enemy_splitter", 2u}, {"corvantide_enemy_spinner", 3u},
+        {"corvantide_enemy_zapper", 1u},   {"corvantide_enemy_bomber", 4u},
+        {"corvantide_enemy_shot", 2u},     {"corvantide_coin", 3u},
+        {"corvantide_spike_head", 2u}};
+    for (const auto& [name, shapes] : pictures) {
+        const engine::VectorImageData* image = engine::VectorLibrary::get(name);
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(image->shapeCount, shapes) << name;
+        EXPECT_FALSE(image->indices.empty()) << name;
+    }
+    // Each kind of the game draws its own picture in its own colour.
+    std::set<std::string> images;
+    std::set<std::uint32_t> colours;
+    for (const auto& t : manager->enemyTemplates) {
+        auto* svg = t->getComponentInChildren<engine::VectorRenderer>(true);
+        ASSERT_NE(svg, nullptr) << t->name();
+        images.insert(svg->imageName());
+        const engine::Color32 c(svg->color);
+        colours.insert(static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b);
+    }
+    EXPECT_EQ(images.size(), manager->enemyTemplates.size());
+    EXPECT_EQ(colours.size(), manager->enemyTemplates.size());
 }
 
 // ---- The game's own enemies at play ----
