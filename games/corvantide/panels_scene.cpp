@@ -380,7 +380,7 @@ void buildShopInfo(GameObject* ui) {
     GameObject* p = panel(ui, "ShopItemInfoPanel", "Unlock this ship", true, true);
     auto* info = p->addComponent<ShopItemInfoPanel>();
     GameObject* icon = box(p, "GoalIcon", {260.0f, 260.0f}, {0.0f, 380.0f});
-    info->icon = shape(icon, "", Color::white);
+    info->icon = shape(icon, "enemy_4", Color::white);
     info->icon->setRaycastTarget(false);
     info->iconElement = icon->getComponent<engine::RectTransform>();
     info->description = text(p, "Description", "", 60, {900.0f, 300.0f}, {0.0f, 80.0f});

@@ -195,7 +195,11 @@ void ShopItemInfoPanel::panelWillMoveIn() {
     if (engine::RectTransform* rect = iconElement.get())
         rect->setSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical,
                                         item->goalIcon.empty() ? 0.0f : normalIconHeight);
-    if (engine::VectorImage* image = icon.get()) image->setImageName(item->goalIcon);
+    if (engine::VectorImage* image = icon.get()) {
+        // No goal picture: the collapsed row shows nothing.
+        if (!item->goalIcon.empty()) image->setImageName(item->goalIcon);
+        image->gameObject()->setActive(!item->goalIcon.empty());
+    }
     if (engine::Text* t = description.get()) {
         const std::string key = item->countKey + "_goaldescription";
         std::string text = LocalizationController::stringForKey(key).value_or(key);
@@ -211,6 +215,7 @@ void ShopItemInfoPanel::panelWillMoveIn() {
 
 void CoinCount::awake() {
     ZDebug::Log("[COINS UI] Starting and setting text");
+    if (engine::Text* t = coinsText.get()) t->setText(std::to_string(CorvantideControl::coins()));
     NotificationServer::instance().addObserver(
         gameObject(), "coinsDidChange", [this](const engine::Value& v) {
             engine::Text* t = coinsText.get();
