@@ -12,7 +12,6 @@
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/core/value.h"
-#include "engine/math/vector2.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
@@ -111,9 +110,6 @@ class ChallengesMenu : public SingletonBehaviour<ChallengesMenu> {
     engine::Ref<engine::Text> progressCountText;
     std::vector<std::string> goalIcons;  // vector image names
     engine::Ref<engine::VectorImage> detailIcon;
-    // Buttons stand in a grid of this many columns, this far apart (reference units).
-    int columns = 3;
-    engine::Vector2 buttonSpacing{300.0f, 190.0f};
 
     bool initialised = false;
     std::shared_ptr<Challenge> displayedChallenge;

@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/ascii.h"
-#include "engine/ui/rect_transform.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "games/corvantide/challenge.h"
@@ -53,14 +52,6 @@ void ChallengesMenu::panelWillMoveIn() {
             if (source == nullptr) break;
             ChallengeButton* copy = engine::instantiate(source, parent);
             copy->gameObject()->setName(fmt::format("Challenge{}", number));
-            if (auto* rect = copy->getComponent<engine::RectTransform>()) {
-                const int index = number - 1;
-                const int cols = columns > 0 ? columns : 1;
-                const float left = -0.5f * static_cast<float>(cols - 1) * buttonSpacing.x;
-                rect->setAnchoredPosition(
-                    engine::Vector2(left + static_cast<float>(index % cols) * buttonSpacing.x,
-                                    -static_cast<float>(index / cols) * buttonSpacing.y));
-            }
             copy->gameObject()->setActive(true);
             buttonsByChallenge[challenge.get()] = copy;
             copy->Initialise(challenge, number);

@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/button.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -110,6 +111,14 @@ engine::RectTransform* fillBar(GameObject* parent, std::string name, Vector2 siz
     return fill;
 }
 
+void grid(GameObject* list, Vector2 cell, Vector2 spacing, int columns) {
+    auto* layout = list->addComponent<engine::GridLayoutGroup>();
+    layout->setCellSize(cell);
+    layout->setSpacing(spacing);
+    layout->setConstraint(engine::GridLayoutGroup::Constraint::FixedColumnCount);
+    layout->setConstraintCount(columns);
+}
+
 // ---- Panels ----
 
 void buildMainMenu(GameObject* ui) {
@@ -169,15 +178,15 @@ GameObject* offer(GameObject* parent, std::string name, std::string caption, std
 void buildGameOver(GameObject* ui) {
     GameObject* p = panel(ui, "GameOverPanel", "Game over", true);
     auto* over = p->addComponent<GameOverPanel>();
-    text(p, "ScoreLabel", "Score", 48, {500.0f, 70.0f}, {-240.0f, 600.0f}, Palette::kSoftText);
-    over->scoreText = text(p, "Score", "0", 100, {500.0f, 130.0f}, {-240.0f, 500.0f});
-    text(p, "BestLabel", "Best", 48, {500.0f, 70.0f}, {240.0f, 600.0f}, Palette::kSoftText);
-    over->highScoreText = text(p, "HighScore", "0", 100, {500.0f, 130.0f}, {240.0f, 500.0f});
-    text(p, "LevelLabel", "Level", 44, {500.0f, 60.0f}, {-240.0f, 380.0f}, Palette::kSoftText);
-    over->levelText = text(p, "Level", "1", 72, {500.0f, 100.0f}, {-240.0f, 300.0f});
-    text(p, "BestLevelLabel", "Best level", 44, {500.0f, 60.0f}, {240.0f, 380.0f},
+    text(p, "ScoreLabel", "Score", 48, {500.0f, 70.0f}, {-240.0f, 520.0f}, Palette::kSoftText);
+    over->scoreText = text(p, "Score", "0", 100, {500.0f, 130.0f}, {-240.0f, 420.0f});
+    text(p, "BestLabel", "Best", 48, {500.0f, 70.0f}, {240.0f, 520.0f}, Palette::kSoftText);
+    over->highScoreText = text(p, "HighScore", "0", 100, {500.0f, 130.0f}, {240.0f, 420.0f});
+    text(p, "LevelLabel", "Level", 44, {500.0f, 60.0f}, {-240.0f, 300.0f}, Palette::kSoftText);
+    over->levelText = text(p, "Level", "1", 72, {500.0f, 100.0f}, {-240.0f, 220.0f});
+    text(p, "BestLevelLabel", "Best level", 44, {500.0f, 60.0f}, {240.0f, 300.0f},
          Palette::kSoftText);
-    over->highLevelText = text(p, "HighLevel", "1", 72, {500.0f, 100.0f}, {240.0f, 300.0f});
+    over->highLevelText = text(p, "HighLevel", "1", 72, {500.0f, 100.0f}, {240.0f, 220.0f});
 
     over->continueOption =
         offer(p, "ContinueOption", "Keep going?", "Watch", over, "ContinueButtonPress");
@@ -264,7 +273,7 @@ engine::Slider* volumeSlider(GameObject* parent, std::string name, std::string c
 void buildOptions(GameObject* ui) {
     GameObject* p = panel(ui, "CorvantideOptionsMenu", "Options", false, true);
     auto* options = p->addComponent<OptionsPanel>();
-    text(p, "ControlsLabel", "Steering", 52, {900.0f, 70.0f}, {0.0f, 640.0f}, Palette::kSoftText);
+    text(p, "ControlsLabel", "Steering", 52, {900.0f, 70.0f}, {0.0f, 670.0f}, Palette::kSoftText);
     auto* group = box(p, "ControlModes", {900.0f, 600.0f}, {0.0f, 350.0f})
                       ->addComponent<engine::ToggleGroup>();
     GameObject* modes = group->gameObject();
@@ -302,11 +311,10 @@ void buildChallenges(GameObject* ui) {
     GameObject* p = panel(ui, "ChallengesMenu", "Challenges", false);
     auto* menu = p->addComponent<ChallengesMenu>();
     menu->progressCountText = text(p, "Progress", "0 / 15", 60, {900.0f, 90.0f}, {0.0f, 690.0f});
-    GameObject* list = box(p, "ButtonList", {960.0f, 1000.0f}, {0.0f, 560.0f});
+    GameObject* list = box(p, "ButtonList", {960.0f, 1000.0f}, {0.0f, 60.0f});
+    grid(list, {260.0f, 160.0f}, {40.0f, 30.0f}, 3);
     menu->buttonParent = list->transform();
-    menu->columns = 3;
-    menu->buttonSpacing = Vector2(300.0f, 190.0f);
-    // The template, kept inactive; copies are placed from the list's centre top.
+    // The template, kept inactive; the grid places the copies.
     GameObject* templ = box(list, "ButtonTemplate", {260.0f, 160.0f}, {0.0f, 0.0f});
     shape(templ, SceneBuilding::kButtonImage, Palette::kButton);
     auto* b = templ->addComponent<ChallengeButton>();
@@ -340,10 +348,9 @@ void buildShop(GameObject* ui) {
     GameObject* p = panel(ui, "ShopPanel", "Ships", true, true);
     auto* shop = p->addComponent<ShopPanel>();
     shop->progressCountText = text(p, "Progress", "1 / 4", 60, {900.0f, 90.0f}, {0.0f, 690.0f});
-    GameObject* list = box(p, "ButtonList", {960.0f, 1100.0f}, {0.0f, 360.0f});
+    GameObject* list = box(p, "ButtonList", {960.0f, 1100.0f}, {0.0f, 40.0f});
+    grid(list, {420.0f, 480.0f}, {40.0f, 40.0f}, 2);
     shop->buttonParent = list->getComponent<engine::RectTransform>();
-    shop->columns = 2;
-    shop->buttonSpacing = Vector2(460.0f, 520.0f);
 
     GameObject* templ = box(list, "ButtonTemplate", {420.0f, 480.0f}, {0.0f, 0.0f});
     shape(templ, SceneBuilding::kPanelImage, Palette::kShopCard);

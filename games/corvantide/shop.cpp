@@ -149,23 +149,14 @@ void ShopPanel::panelWillMoveIn() {
     if (!hasInitialised) {
         ShopButton* source = buttonTemplate.get();
         engine::RectTransform* parent = buttonParent.get();
-        int index = 0;
         for (const std::shared_ptr<ShopItem>& item : items) {
             if (source == nullptr || !item) break;
             ShopButton* copy =
                 engine::instantiate(source, parent != nullptr ? parent->transform() : nullptr);
             copy->gameObject()->setName(item->itemID);
-            if (auto* rect = copy->getComponent<engine::RectTransform>()) {
-                const int cols = columns > 0 ? columns : 1;
-                const float left = -0.5f * static_cast<float>(cols - 1) * buttonSpacing.x;
-                rect->setAnchoredPosition(
-                    engine::Vector2(left + static_cast<float>(index % cols) * buttonSpacing.x,
-                                    -static_cast<float>(index / cols) * buttonSpacing.y));
-            }
             copy->gameObject()->setActive(true);
             item->button = copy;
             copy->Initialise(item);
-            ++index;
         }
         hasInitialised = true;
     }

@@ -77,9 +77,6 @@ class ShopPanel : public engine::Behaviour {
     engine::Ref<ShopButton> buttonTemplate;
     engine::Ref<engine::RectTransform> buttonParent;
     engine::Ref<engine::Text> progressCountText;
-    // Buttons stand in a grid of this many columns, this far apart (reference units).
-    int columns = 2;
-    engine::Vector2 buttonSpacing{460.0f, 520.0f};
     bool hasInitialised = false;
 
     void panelWillMoveIn();
