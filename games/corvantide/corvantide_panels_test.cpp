@@ -324,6 +324,40 @@ TEST_F(PanelsFixture, MainMenuButtonsOpenTheirPanelsAndPlayStartsARound) {
     EXPECT_FALSE(MenuController::panelIsShowing("StartPanel"));
 }
 
+TEST_F(PanelsFixture, TheMoreGamesButtonFollowsTheFeedAndTheConfiguration) {
+    MainMenu* menu = find<MainMenu>();
+    engine::GameObject* more = menu->moreGamesButton->gameObject();
+    menu->UpdateMoreGames();
+    EXPECT_FALSE(more->activeSelf());  // no feed in the build
+    auto* feed = createObject("MoreGames")->addComponent<MoreGamesController>();
+    feed->enabledInBuild = true;
+    menu->UpdateMoreGames();
+    EXPECT_TRUE(more->activeSelf());
+    EXPECT_FALSE(menu->moreGamesButton->interactable());  // nothing loaded yet
+    feed->contentLoaded = true;
+    feed->moreGamesUpdated = true;
+    NotificationServer::instance().postNotification("moreGamesStateUpdated");
+    EXPECT_TRUE(menu->moreGamesButton->interactable());
+    EXPECT_TRUE(menu->moreGamesUpdateBadge->activeSelf());
+    EnvironmentController::addEnvironmentValueForKey("true", "DisableMoreGamesButton");
+    menu->UpdateMoreGames();
+    EXPECT_FALSE(more->activeSelf());
+}
+
+TEST_F(PanelsFixture, ShareTextsCarryTheBestScoreAndANumberedMessage) {
+    CorvantideControl::setHighScore(77);
+    // No count configured: message 1.
+    EXPECT_EQ(shareMessage("fallowmere_social_message_pregame_", "numPreGameShareMessages"),
+              "Can you beat my best of 77 in Corvantide?");
+    EnvironmentController::addEnvironmentValueForKey("2", "numPostGameShareMessages");
+    std::set<std::string> texts;
+    for (int i = 0; i < 30; ++i)
+        texts.insert(
+            shareMessage("fallowmere_social_message_postgame_", "numPostGameShareMessages"));
+    EXPECT_EQ(texts, (std::set<std::string>{"My best in Corvantide is 77. Beat that!",
+                                            "77 points and counting in Corvantide."}));
+}
+
 TEST_F(PanelsFixture, PauseShowsOverThePlayAndItsOptionsQuitTheRound) {
     control->StartGame();
     runFrames(3);
