@@ -53,9 +53,9 @@ constexpr float kLevelTransitionWarningPercentage = 0.8f;
 constexpr float kPanelButtonWidth = 700.0f;  // reference units of the 1080 x 1920 layout
 constexpr float kPanelButtonHeight = 150.0f;
 constexpr int kBannerAdMinHeight = 200;
-constexpr int kArrowShipCost = 200;   // coins
-constexpr int kStingShipGoal = 100;   // "enemies killed"
-constexpr int kBladeShipGoal = 25;    // "spikes destroyed"
+constexpr int kArrowShipCost = 200;  // coins
+constexpr int kStingShipGoal = 100;  // "enemies killed"
+constexpr int kBladeShipGoal = 25;   // "spikes destroyed"
 
 // The label the ad events carry for the advertising service (the local stand-in).
 constexpr std::string_view kAdNetworkLabel = "local";
