@@ -49,6 +49,7 @@
 #include "games/corvantide/shop.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "shell/moregames/more_games_controller.h"
+#include "shell/moregames/more_games_views.h"
 #include "testing/framework/framework_fixture.h"
 
 namespace Corvantide {
@@ -235,6 +236,17 @@ TEST_F(PanelsFixture, GameOverOffersOneThingInOrderContinueDoublerBannerMailingL
         over->BackToMainMenu();
         runFrames(5);
     }
+    // Without a banner entry the box was shown empty; with one the banner view is filled.
+    EXPECT_EQ(over->moreGamesBanner->gameTitle, "");
+    GameEntity entry;
+    entry.appID = "rowlands";
+    entry.title = "Rowlands";
+    feed->bannerGameData.push_back(entry);
+    GameStateController::setPlayerBoolForKey(CorvantideControl::kBannerAlternatorKey, true);
+    EnvironmentController::addEnvironmentValueForKey("false", "DisableMoreGamesBanner");
+    dieAndShowGameOver(10, 0);
+    EXPECT_TRUE(over->moreGamesBox->activeSelf());
+    EXPECT_EQ(over->moreGamesBanner->gameTitle, "Rowlands");
 }
 
 TEST_F(PanelsFixture, GameOverOffersRateOrShareHalfTheTimeAndOnlyShareAfterThreeRateShows) {
