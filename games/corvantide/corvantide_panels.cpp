@@ -19,6 +19,7 @@
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/corvantide_sound.h"
+#include "games/corvantide/hud.h"
 #include "games/corvantide/tuning.h"
 #include "shell/leaderboards/leaderboard_controller.h"
 #include "shell/moregames/more_games_controller.h"
@@ -183,7 +184,11 @@ void PausePanel::TogglePause() {
 }
 
 void PausePanel::Unpause() {
-    TogglePause();
+    if (HUD* hud = engine::findObjectOfType<HUD>(true)) {
+        hud->Pause();
+    } else {
+        TogglePause();
+    }
 }
 
 void PausePanel::ShowSettings() {

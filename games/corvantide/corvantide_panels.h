@@ -67,8 +67,8 @@ class PausePanel : public SingletonBehaviour<PausePanel> {
                     ENGINE_MESSAGE(ShowSettings))
 
   public:
-    // The head-up display's pause toggle: flips CorvantideControl's pause, then shows
-    // this panel while paused and hides it otherwise.
+    // The pause toggle: flips CorvantideControl's pause, then shows this panel while
+    // paused and hides it otherwise (what the HUD's Pause does; used without a HUD).
     static void TogglePause();
     void Unpause();
     void ShowSettings();

@@ -439,10 +439,6 @@ GameObject* buildPanels(engine::Scene& scene) {
     GameObject* ui = SceneBuilding::rootCanvas(scene, "GameUI", 0);
     ui->addComponent<SubMenuController>();
     buildMainMenu(ui);
-    // The head-up display stays clear so that the tube shows through it; its contents
-    // belong with the ship's controls.
-    GameObject* hud = SceneBuilding::panel(ui, "HUDPanel", "", Color(0.0f, 0.0f, 0.0f, 0.0f));
-    hud->addComponent<CorvantidePanelSettings>()->showCoins = false;
     buildPause(ui);
     buildGameOver(ui);
     buildOptions(ui);
@@ -450,6 +446,11 @@ GameObject* buildPanels(engine::Scene& scene) {
     buildChallenges(ui);
     buildShop(ui);
     buildShopInfo(ui);
+    // The head-up display stays clear so that the tube shows through it; its contents
+    // belong with the ship's controls. Last of the panels, so that it is on top before the
+    // menu has parked the others.
+    GameObject* hud = SceneBuilding::panel(ui, "HUDPanel", "", Color(0.0f, 0.0f, 0.0f, 0.0f));
+    hud->addComponent<CorvantidePanelSettings>()->showCoins = false;
     buildFloatingCoins(scene);
     return ui;
 }

@@ -19,6 +19,7 @@
 #include "games/corvantide/panels_scene.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
+#include "games/corvantide/ship_scene.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
@@ -108,6 +109,7 @@ TunnelAnimation animation(float amplitude, bool easeIn) {
 
 void buildScene(Scene& scene) {
     GameObject* ui = buildPanels(scene);
+    buildHudContents(ui);
 
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();
@@ -129,7 +131,7 @@ void buildScene(Scene& scene) {
 
     GameObject* enemies = scene.createObject("Enemies");
     EnemyManager::enemyParent = enemies->transform();
-    scene.createObject("Player")->addComponent<PlayerUnit>();
+    buildShip(scene);
 
     GameObject* tunnelsObject = scene.createObject("TunnelController");
     auto* tunnels = tunnelsObject->addComponent<TunnelController>();
