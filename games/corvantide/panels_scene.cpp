@@ -20,6 +20,7 @@
 #include "engine/ui/vector_image.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/corvantide_panels.h"
@@ -451,6 +452,13 @@ GameObject* buildPanels(engine::Scene& scene) {
     // menu has parked the others.
     GameObject* hud = SceneBuilding::panel(ui, "HUDPanel", "", Color(0.0f, 0.0f, 0.0f, 0.0f));
     hud->addComponent<CorvantidePanelSettings>()->showCoins = false;
+    // The game has its own options and close buttons: the application's shared corner
+    // buttons stay hidden on every panel of the game (over the HUD they would stand beside
+    // the game's pause button).
+    for (PanelMover* panel : ui->getComponentsInChildren<PanelMover>(true)) {
+        if (panel->getComponent<UIPanelButtonSettings>() == nullptr)
+            panel->gameObject()->addComponent<UIPanelButtonSettings>();
+    }
     buildFloatingCoins(scene);
     return ui;
 }
