@@ -21,6 +21,7 @@
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/effects.h"
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
@@ -175,7 +176,13 @@ void buildScene(Scene& scene) {
     tunnels->backdrop2 = backdrop(scene, "Backdrop2", Tuning::kBackdropDistance - 1.0f);
     tunnels->tunnelArrive = animation(Tuning::kArriveAmplitude, false);
     tunnels->tunnelDepart = animation(Tuning::kDepartAmplitude, true);
-    tunnels->starfieldZoom = animation(Tuning::kStarfieldZoom, true);
+    // The stars' surge rises and falls back, so that they end at the speed they had.
+    tunnels->starfieldZoom.amplitude = Tuning::kStarfieldZoom;
+    tunnels->starfieldZoom.motion = engine::AnimationCurve(
+        {engine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f), engine::Keyframe(0.45f, 1.0f, 0.0f, 0.0f),
+         engine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)});
+
+    Effects::buildEffects(scene);
 
     GameObject* rig = scene.createObject("CameraRig");
     rig->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kCameraHomeZ));

@@ -52,4 +52,31 @@ constexpr float kLevelTransitionWarningPercentage = 0.8f;
 // The label the ad events carry for the advertising service (the local stand-in).
 constexpr std::string_view kAdNetworkLabel = "local";
 
+// ---- Effects: the star field, the explosion and hit effects, the effect sounds ----
+constexpr float kStarMenuSpeed = 0.35f;  // star simulation speeds
+constexpr float kStarGameSpeed = 1.0f;
+constexpr float kStarPauseSpeed = 0.08f;
+constexpr float kStarTransitionTime = 0.6f;  // seconds of a speed change
+constexpr float kStarfieldZ = 260.0f;        // where the stars are born, ahead of the tube
+constexpr float kStarfieldRadius = 90.0f;
+constexpr float kStarSpeed = 70.0f;  // units a second towards the camera
+constexpr float kStarLifetime = 4.2f;
+constexpr float kStarRate = 160.0f;  // stars a second
+constexpr float kStarSizeMin = 0.25f;
+constexpr float kStarSizeMax = 0.7f;
+constexpr int kExplosionParticles = 48;
+constexpr float kExplosionSpeedMin = 4.0f;
+constexpr float kExplosionSpeedMax = 14.0f;
+constexpr float kExplosionLifetimeMin = 0.45f;
+constexpr float kExplosionLifetimeMax = 1.0f;
+constexpr float kExplosionSizeMin = 0.25f;
+constexpr float kExplosionSizeMax = 0.7f;
+constexpr float kExplosionDragPerStep = 0.93f;  // velocity kept per physics step of the debris
+constexpr int kHitParticles = 14;
+constexpr float kHitSpeed = 7.0f;
+constexpr float kHitLifetime = 0.3f;
+constexpr float kHitSize = 0.25f;
+// The sound a coin makes when the ship picks it up (the collectable's sound key).
+constexpr std::string_view kCoinSoundKey = "coinpickup";
+
 }  // namespace Corvantide::Tuning

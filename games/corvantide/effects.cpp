@@ -1,0 +1,285 @@
+#include "games/corvantide/effects.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/ascii.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/math/gradient.h"
+#include "engine/math/quaternion.h"
+#include "engine/particles/particle_system.h"
+#include "engine/particles/particle_system_renderer.h"
+#include "framework/presentation/pool/object_factory.h"
+#include "framework/presentation/sound/sound_controller.h"
+#include "games/corvantide/particle_helpers.h"
+#include "games/corvantide/scene_palette.h"
+#include "games/corvantide/starfield.h"
+#include "games/corvantide/tuning.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::ParticleSystem;
+using engine::Vector3;
+
+namespace Corvantide {
+
+// ---- EffectTemplates ----
+
+void EffectTemplates::awake() {
+    ObjectFactory* factory = engine::findObjectOfType<ObjectFactory>();
+    if (factory == nullptr) {
+        factory = gameObject()->addComponent<ObjectFactory>();
+        factory->bootstrap([] {});
+    }
+    for (const auto* list : {&deathExplosions, &hitEffects}) {
+        for (const auto& ref : *list) {
+            GameObject* t = ref.get();
+            if (t == nullptr) continue;
+            t->setActive(false);
+            factory->templateMap[engine::ascii::toLower(t->name())] = t;
+        }
+    }
+}
+
+void EffectTemplates::onDestroy() {
+    ObjectFactory* factory = engine::findObjectOfType<ObjectFactory>();
+    if (factory == nullptr) return;
+    for (const auto* list : {&deathExplosions, &hitEffects}) {
+        for (const auto& ref : *list) {
+            GameObject* t = ref.get();
+            if (t == nullptr) continue;
+            auto found = factory->templateMap.find(engine::ascii::toLower(t->name()));
+            if (found != factory->templateMap.end() && found->second.get() == t)
+                factory->templateMap.erase(found);
+        }
+    }
+}
+
+// ---- GameSoundLibrary ----
+
+void GameSoundLibrary::start() {
+    SoundController* controller = engine::findObjectOfType<SoundController>();
+    SoundLibrary* own = library.get();
+    if (controller == nullptr || !controller->library || own == nullptr) return;
+    SoundLibrary& shared = *controller->library;
+    for (const SoundEvent& event : own->soundEvents) {
+        if (shared.eventExists(event.eventKey)) continue;
+        shared.soundEvents.push_back(event);
+        added_.push_back(event.eventKey);
+    }
+    shared.bootstrap();
+}
+
+void GameSoundLibrary::onDestroy() {
+    SoundController* controller = engine::findObjectOfType<SoundController>();
+    if (controller == nullptr || !controller->library || added_.empty()) return;
+    SoundLibrary& shared = *controller->library;
+    std::erase_if(shared.soundEvents, [this](const SoundEvent& e) {
+        return std::find(added_.begin(), added_.end(), e.eventKey) != added_.end();
+    });
+    added_.clear();
+    shared.bootstrap();
+}
+
+namespace Effects {
+
+namespace {
+
+engine::Gradient fadeOut(const Color& from, const Color& to) {
+    engine::Gradient g;
+    g.setKeys({engine::GradientColorKey(from, 0.0f), engine::GradientColorKey(to, 1.0f)},
+              {engine::GradientAlphaKey(1.0f, 0.0f), engine::GradientAlphaKey(1.0f, 0.5f),
+               engine::GradientAlphaKey(0.0f, 1.0f)});
+    return g;
+}
+
+// A one-shot burst in the object's own space, so that it follows where the pool puts it.
+ParticleSystem* burst(GameObject* object, int count, engine::MinMaxFloat speed,
+                      engine::MinMaxFloat lifetime, engine::MinMaxFloat size,
+                      engine::MinMaxColor colour) {
+    auto* system = object->addComponent<ParticleSystem>();
+    auto& main = system->main();
+    main.duration = 1.0f;
+    main.loop = false;
+    main.playOnAwake = false;
+    main.startSpeed = speed;
+    main.startLifetime = lifetime;
+    main.startSize = size;
+    main.startColor = colour;
+    main.maxParticles = std::max(count, 1);
+    main.simulationSpace = engine::ParticleSystemSimulationSpace::Local;
+    system->emission().rateOverTime = 0.0f;
+    system->emission().bursts = {engine::ParticleBurst{0.0f, count, 1, 0.01f}};
+    system->shape().shapeType = engine::ParticleSystemShapeType::Sphere;
+    system->shape().radius = 0.3f;
+    system->colorOverLifetime().enabled = true;
+    system->colorOverLifetime().color = fadeOut(Color::white, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    object->addComponent<engine::ParticleSystemRenderer>();
+    return system;
+}
+
+// Debris that scatters fast and slows each physics step.
+void debris(GameObject* parent, const std::vector<Color>& colours) {
+    GameObject* child = GameObject::create("Debris", parent->transform());
+    burst(child, Tuning::kExplosionParticles / 3,
+          engine::MinMaxFloat(Tuning::kExplosionSpeedMax, Tuning::kExplosionSpeedMax * 1.8f),
+          engine::MinMaxFloat(Tuning::kExplosionLifetimeMax, Tuning::kExplosionLifetimeMax * 1.4f),
+          engine::MinMaxFloat(Tuning::kExplosionSizeMin * 0.5f, Tuning::kExplosionSizeMin),
+          engine::MinMaxColor(Color::white));
+    child->addComponent<ParticleStartColour>()->particleSprayColour = colours;
+    auto* drag = child->addComponent<ParticleAccelerator>();
+    drag->ParticleAcceleration = Tuning::kExplosionDragPerStep / engine::Time::fixedDeltaTime();
+}
+
+GameObject* explosionTemplate(const char* name, const Color& core, const Color& edge,
+                              const std::vector<engine::Gradient>& lifetimeColours) {
+    GameObject* object = GameObject::createTemplate(name);
+    ParticleSystem* system =
+        burst(object, Tuning::kExplosionParticles,
+              engine::MinMaxFloat(Tuning::kExplosionSpeedMin, Tuning::kExplosionSpeedMax),
+              engine::MinMaxFloat(Tuning::kExplosionLifetimeMin, Tuning::kExplosionLifetimeMax),
+              engine::MinMaxFloat(Tuning::kExplosionSizeMin, Tuning::kExplosionSizeMax),
+              engine::MinMaxColor(core, edge));
+    system->colorOverLifetime().color = fadeOut(Color::white, edge);
+    if (!lifetimeColours.empty())
+        object->addComponent<ParticleRandomLifeTimeGradient>()->myGradients = lifetimeColours;
+    debris(object, {core, edge, Palette::kExplosionHot});
+    auto* pooled = object->addComponent<PoolableParticleSystem>();
+    pooled->theSystem = system;
+    return object;
+}
+
+GameObject* hitTemplate() {
+    GameObject* object = GameObject::createTemplate("HitSpark");
+    ParticleSystem* system =
+        burst(object, Tuning::kHitParticles,
+              engine::MinMaxFloat(Tuning::kHitSpeed * 0.5f, Tuning::kHitSpeed),
+              engine::MinMaxFloat(Tuning::kHitLifetime * 0.6f, Tuning::kHitLifetime),
+              engine::MinMaxFloat(Tuning::kHitSize * 0.6f, Tuning::kHitSize),
+              engine::MinMaxColor(Palette::kHitSpark, Palette::kExplosionHot));
+    system->shape().radius = 0.1f;
+    object->addComponent<PoolableParticleSystem>()->theSystem = system;
+    return object;
+}
+
+void buildStarfield(engine::Scene& scene) {
+    GameObject* object = scene.createObject("Starfield");
+    object->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kStarfieldZ));
+    // The emitter's cone opens along its +z: turned round, the stars fly at the camera.
+    object->transform()->setRotation(engine::Quaternion::euler(0.0f, 180.0f, 0.0f));
+    auto* system = object->addComponent<ParticleSystem>();
+    auto& main = system->main();
+    main.duration = 5.0f;
+    main.loop = true;
+    main.startLifetime = engine::MinMaxFloat(Tuning::kStarLifetime);
+    main.startSpeed = engine::MinMaxFloat(Tuning::kStarSpeed * 0.8f, Tuning::kStarSpeed * 1.2f);
+    main.startSize = engine::MinMaxFloat(Tuning::kStarSizeMin, Tuning::kStarSizeMax);
+    main.startColor = engine::MinMaxColor(Palette::kStarFar, Palette::kStar);
+    main.maxParticles = static_cast<int>(Tuning::kStarRate * Tuning::kStarLifetime * 1.5f);
+    main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    system->emission().rateOverTime = Tuning::kStarRate;
+    system->shape().shapeType = engine::ParticleSystemShapeType::Cone;
+    system->shape().angle = 1.0f;
+    system->shape().radius = Tuning::kStarfieldRadius;
+    // Stars fade in where they are born, so none pops up out of nothing.
+    engine::Gradient fadeIn;
+    fadeIn.setKeys({engine::GradientColorKey(Color::white, 0.0f),
+                    engine::GradientColorKey(Color::white, 1.0f)},
+                   {engine::GradientAlphaKey(0.0f, 0.0f), engine::GradientAlphaKey(1.0f, 0.15f),
+                    engine::GradientAlphaKey(1.0f, 1.0f)});
+    system->colorOverLifetime().enabled = true;
+    system->colorOverLifetime().color = fadeIn;
+    object->addComponent<engine::ParticleSystemRenderer>();
+    auto* field = object->addComponent<Starfield>();
+    field->particles = system;
+    field->menuSpeed = Tuning::kStarMenuSpeed;
+    field->gameSpeed = Tuning::kStarGameSpeed;
+    field->pauseSpeed = Tuning::kStarPauseSpeed;
+    field->transitionTime = Tuning::kStarTransitionTime;
+}
+
+SoundEvent soundEvent(std::string_view key, std::string_view file) {
+    SoundEvent event;
+    event.eventKey = std::string(key);
+    // A missing or bad file is logged; the event then has no clip and plays nothing.
+    if (auto clip = engine::AudioClip::loadAsset("sound/" + std::string(file)))
+        event.clipList.push_back(std::move(clip));
+    return event;
+}
+
+}  // namespace
+
+const std::vector<SoundFile>& soundFiles() {
+    static const std::vector<SoundFile> files = {
+        {"playerfire", "corvantide_playerfire.wav"},
+        {"playerexplode", "corvantide_playerexplode.wav"},
+        {"changelanes", "corvantide_changelanes.wav"},
+        {"enemyappear", "corvantide_enemyappear.wav"},
+        {"enemyhit", "corvantide_enemyhit.wav"},
+        {"enemyexplode", "corvantide_enemyexplode.wav"},
+        {"enemyfire", "corvantide_enemyfire.wav"},
+        {"spikewarning", "corvantide_spikewarning.wav"},
+        {"spikeactivate", "corvantide_spikeactivate.wav"},
+        {"spikeactivehit", "corvantide_spikeactivehit.wav"},
+        {"spikedeath", "corvantide_spikedeath.wav"},
+        {"spikepushback", "corvantide_spikepushback.wav"},
+        {"spikevanish", "corvantide_spikevanish.wav"},
+        {Tuning::kCoinSoundKey, "corvantide_coinpickup.wav"},
+        {"shapechange", "corvantide_shapechange.wav"},
+        {"nextlevel", "corvantide_nextlevel.wav"},
+        {"gameover", "corvantide_gameover.wav"},
+    };
+    return files;
+}
+
+void buildEffects(engine::Scene& scene) {
+    buildStarfield(scene);
+
+    GameObject* effects = scene.createObject("Effects");
+    auto* templates = effects->addComponent<EffectTemplates>();
+    templates->deathExplosions = {
+        explosionTemplate("ExplosionFire", Palette::kExplosionHot, Palette::kExplosionFire, {}),
+        explosionTemplate("ExplosionNeon", Palette::kExplosionMagenta, Palette::kExplosionCyan,
+                          {fadeOut(Palette::kExplosionMagenta, Palette::kExplosionCyan),
+                           fadeOut(Palette::kExplosionCyan, Palette::kExplosionMagenta)}),
+    };
+    templates->hitEffects = {hitTemplate()};
+
+    GameObject* sounds = GameObject::create("GameSounds", effects->transform());
+    auto* library = sounds->addComponent<SoundLibrary>();
+    for (const SoundFile& f : soundFiles())
+        library->soundEvents.push_back(soundEvent(f.key, f.file));
+    // Shots and lane changes come often: each a little different (tuning values).
+    for (SoundEvent& e : library->soundEvents) {
+        if (e.eventKey == "playerfire" || e.eventKey == "changelanes" || e.eventKey == "enemyhit")
+            e.pitch = engine::AnimationCurve::linear(0.0f, 0.94f, 1.0f, 1.06f);
+    }
+    sounds->addComponent<GameSoundLibrary>()->library = library;
+}
+
+namespace {
+
+EffectTemplates* templatesIn(engine::Scene& scene) {
+    for (GameObject* root : scene.rootGameObjects()) {
+        if (auto* t = root->getComponent<EffectTemplates>()) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<engine::Ref<engine::GameObject>> deathExplosionTemplates(engine::Scene& scene) {
+    EffectTemplates* t = templatesIn(scene);
+    return t != nullptr ? t->deathExplosions : std::vector<engine::Ref<engine::GameObject>>{};
+}
+
+std::vector<engine::Ref<engine::GameObject>> hitEffectTemplates(engine::Scene& scene) {
+    EffectTemplates* t = templatesIn(scene);
+    return t != nullptr ? t->hitEffects : std::vector<engine::Ref<engine::GameObject>>{};
+}
+
+}  // namespace Effects
+
+}  // namespace Corvantide
