@@ -27,7 +27,7 @@ namespace Corvantide {
 
 // ---- EffectTemplates ----
 
-void EffectTemplates::awake() {
+void EffectTemplates::start() {
     ObjectFactory* factory = engine::findObjectOfType<ObjectFactory>();
     if (factory == nullptr) {
         factory = gameObject()->addComponent<ObjectFactory>();

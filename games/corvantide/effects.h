@@ -13,7 +13,7 @@
 // hit effects, and the sounds of every key the game posts.
 namespace Corvantide {
 
-// Files the game's effect templates with the scene's object factory when it wakes (so
+// Files the game's effect templates with the scene's object factory when it starts (so
 // that CorvantideControl::ExplosionOnTransform finds them by name), and takes them out
 // again when it goes. Without a factory in the loaded scenes (a game scene run on its
 // own) it adds one to its object.
@@ -25,7 +25,7 @@ class EffectTemplates : public engine::Behaviour {
     std::vector<engine::Ref<engine::GameObject>> hitEffects;
 
   protected:
-    void awake() override;
+    void start() override;
     void onDestroy() override;
 };
 

@@ -32,8 +32,8 @@ void Starfield::start() {
     bus.addObserver(owner, "endGame", [this] { ChangeSpeed(menuSpeed); });
     bus.addObserver(owner, "playerDied", [this] { ChangeSpeed(pauseSpeed); });
     bus.addObserver(owner, "pauseStateChanged", [this](const engine::Value& paused) {
-        const bool* flag = paused.tryGet<bool>();
-        ChangeSpeed(flag != nullptr && *flag ? pauseSpeed : gameSpeed);
+        const bool isPaused = paused.kind() == engine::Value::Kind::Bool && paused.as<bool>();
+        ChangeSpeed(isPaused ? pauseSpeed : gameSpeed);
     });
 }
 
