@@ -842,6 +842,24 @@ TEST_F(EffectsSceneTest, StarsRunFasterInPlayAndSurgeThroughALevelChange) {
     EXPECT_FALSE(TunnelController::instance()->inLevelTransition);
 }
 
+TEST_F(EffectsSceneTest, CometsCircleLevelAboveTheFarEndOfTheTube) {
+    GameObject* comet = nullptr;
+    for (GameObject* root : scene().rootGameObjects())
+        if (root->name() == "Comet1") comet = root;
+    ASSERT_NE(comet, nullptr);
+    const Vector3 centre(0.0f, Tuning::kCometHeight, Tuning::kCometZ);
+    std::set<int> quadrants;
+    for (int i = 0; i < 60 * 12; ++i) {
+        runFrames(1);
+        const Vector3 d = comet->transform()->position() - centre;
+        EXPECT_NEAR(d.magnitude(), Tuning::kCometRadius, Tuning::kCometRadius * 0.25f) << i;
+        EXPECT_NEAR(d.y, 0.0f, 0.01f);
+        quadrants.insert((d.x > 0.0f ? 1 : 0) + (d.z > 0.0f ? 2 : 0));
+    }
+    EXPECT_EQ(quadrants.size(), 4u) << "it goes round";
+    EXPECT_GT(comet->getComponent<ParticleSystem>()->particleCount(), 20);
+}
+
 // ---- On screen (needs a display: CTest runs this under xvfb-run) ----
 
 class CorvantideWindowEffectsTest : public EffectsSceneTest {

@@ -200,6 +200,44 @@ void buildStarfield(engine::Scene& scene) {
     field->transitionTime = Tuning::kStarTransitionTime;
 }
 
+// Two comets circling level above the far end of the tube, their trails flickering between
+// colours. A level circle keeps the orbit's turns about the vertical, so it stays flat.
+void buildComets(engine::Scene& scene) {
+    GameObject* centre = scene.createObject("CometCentre");
+    centre->transform()->setPosition(Vector3(0.0f, Tuning::kCometHeight, Tuning::kCometZ));
+    const Color colours[] = {Palette::kExplosionMagenta, Palette::kExplosionCyan, Palette::kStar};
+    for (int i = 0; i < 2; ++i) {
+        const float side = i == 0 ? 1.0f : -1.0f;
+        GameObject* comet = scene.createObject(i == 0 ? "Comet1" : "Comet2");
+        comet->transform()->setPosition(
+            Vector3(side * Tuning::kCometRadius, Tuning::kCometHeight, Tuning::kCometZ));
+        // Heading along the circle, so that it settles into its orbit at once.
+        comet->transform()->setRotation(
+            engine::Quaternion::lookRotation(Vector3(0.0f, 0.0f, side)));
+        auto* orbit = comet->addComponent<ParticleOrbit>();
+        orbit->orbitTarget = centre->transform();
+        orbit->orbitSize = Tuning::kCometSpeed;
+        // A chaser that turns this share of its error each second circles at about
+        // speed / (share * pi / 2).
+        orbit->orbitSpeed = Tuning::kCometSpeed / (Tuning::kCometRadius * 1.5707964f);
+        auto* trail = comet->addComponent<ParticleSystem>();
+        auto& main = trail->main();
+        main.startLifetime = engine::MinMaxFloat(1.2f);
+        main.startSpeed = engine::MinMaxFloat(0.0f, 0.6f);
+        main.startSize = engine::MinMaxFloat(0.6f, 1.4f);
+        main.maxParticles = 200;
+        main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+        trail->emission().rateOverTime = 90.0f;
+        trail->shape().shapeType = engine::ParticleSystemShapeType::Sphere;
+        trail->shape().radius = 0.3f;
+        trail->colorOverLifetime().enabled = true;
+        trail->colorOverLifetime().color = fadeOut(Color::white, Color::white);
+        comet->addComponent<engine::ParticleSystemRenderer>();
+        comet->addComponent<ParticleRandStartColour>()->particleColours.assign(std::begin(colours),
+                                                                               std::end(colours));
+    }
+}
+
 SoundEvent soundEvent(std::string_view key, std::string_view file) {
     SoundEvent event;
     event.eventKey = std::string(key);
@@ -236,6 +274,7 @@ const std::vector<SoundFile>& soundFiles() {
 
 void buildEffects(engine::Scene& scene) {
     buildStarfield(scene);
+    buildComets(scene);
 
     GameObject* effects = scene.createObject("Effects");
     auto* templates = effects->addComponent<EffectTemplates>();
