@@ -39,6 +39,13 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+Collider::Bounds Collider::bounds() const {
+    detail::ColliderEntry3D shape;
+    shape.collider = const_cast<Collider*>(this);
+    detail::World3D::refresh(shape);
+    return Bounds{(shape.lo + shape.hi) * 0.5f, (shape.hi - shape.lo) * 0.5f};
+}
+
 bool Collider::raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
     if (entry_ == nullptr) return false;
     detail::World3D::refresh(*entry_);

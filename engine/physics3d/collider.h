@@ -35,6 +35,12 @@ class Collider : public Behaviour {
     void setCenter(const Vector3& center);
 
     Rigidbody* attachedRigidbody() const;
+    // The world-space box around the shape as its transform places it now.
+    struct Bounds {
+        Vector3 center;
+        Vector3 extents;  // half the size along each world axis
+    };
+    Bounds bounds() const;
     // The nearest hit of the ray on this collider alone within maxDistance.
     bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
 

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -29,6 +30,7 @@
 #include "shell/collection/collection_controller.h"
 #include "shell/collection/collection_panels.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/ui/grid_layout_settings.h"
 
 using engine::GameObject;
 using engine::Scene;
@@ -91,6 +93,24 @@ void buildCollectionPanels(engine::GameObject* ui) {
     press->onClick().addListener(engine::Ref<engine::Component>(button), "buttonWasPressed");
     buttonObject->setActive(false);
     panel->collectibleButtonTemplate = button;
+
+    // The buttons stand in a grid below the count: three columns on most screens, two
+    // larger-spaced ones on narrow phones.
+    engine::GameObject* grid = box(panelObject, "Grid", {1000.0f, 1100.0f}, {0.0f, 30.0f});
+    auto* layout = grid->addComponent<engine::GridLayoutGroup>();
+    auto* settings = grid->addComponent<GridLayoutSettings>();
+    settings->gridLayoutComponent = layout;
+    settings->narrowCellSizeX = 260;
+    settings->narrowCellSizeY = 260;
+    settings->narrowCellSpacingX = 80;
+    settings->narrowCellSpacingY = 60;
+    settings->narrowColumnCount = 2;
+    settings->mediumCellSizeX = 260;
+    settings->mediumCellSizeY = 260;
+    settings->mediumCellSpacingX = 40;
+    settings->mediumCellSpacingY = 40;
+    settings->mediumColumnCount = 3;
+    panel->collectibleButtonsParent = grid->getComponent<engine::RectTransform>();
 
     engine::GameObject* describe =
         SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");

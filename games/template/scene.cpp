@@ -23,6 +23,8 @@
 #include "games/template/template_panels.h"
 #include "shell/moregames/more_games_views.h"
 #include "shell/scenes/scene_building.h"
+#include "shell/ui/ad_test_panel.h"
+#include "shell/ui/camera_adjusters.h"
 
 using engine::GameObject;
 using engine::Scene;
@@ -139,6 +141,15 @@ void buildOptions(GameObject* ui) {
     options->addComponent<UIPanelButtonSettings>()->showClose = true;
     GameObject* dev = SceneBuilding::panel(ui, "DevOptionsPanel", "Developer options", kBackground);
     auto* devOptions = dev->addComponent<DevOptionsUI>();
+    // The advertising checks: an interstitial, a rewarded video and how it ended.
+    auto* adTest = dev->addComponent<AdTestPanel>();
+    adTest->status = label(box(dev, "AdStatus", {900.0f, 100.0f}, {0.0f, 400.0f}), "Text", "", 48);
+    button(dev, "InterstitialButton", "Interstitial", {0.0f, 220.0f}, adTest,
+           "showInterstitialWasPressed");
+    button(dev, "RewardedButton", "Rewarded video", {0.0f, 40.0f}, adTest,
+           "showRewardedWasPressed");
+    auto* buttonTest = dev->addComponent<ButtonTestScript>();
+    button(dev, "ButtonTest", "Button test", {0.0f, -140.0f}, buttonTest, "MyButtonWasClicked");
     button(dev, "CloseButton", "Close", {0.0f, -700.0f}, devOptions, "CloseButtonWasPressed");
     GameObject* credits = SceneBuilding::panel(ui, "CreditsPanel", "Credits", kBackground);
     credits->addComponent<UIPanelButtonSettings>()->showClose = true;

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
 #include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/events/notification_server.h"
+#include "framework/core/state/game_state_controller.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/template/template_panels.h"
 #include "shell/scenes/boot_scenes.h"
+#include "shell/ui/ad_test_panel.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"
 #include "testing/sntp_test_server.h"
@@ -147,6 +151,36 @@ TEST_F(TemplateGameTest, ShareOnTheGameOverPanelSharesThePostGameTextEachTime) {
     EXPECT_EQ(events(FernlotAnalyticsController::Event::SHARE_CLICK), 2);
     // The localised post-game text goes to the share controller each time.
     EXPECT_EQ(log->count("shareText: I just played the starter game!"), 2);
+}
+
+// The developer panel's advertising checks name how a rewarded video ended, once.
+TEST_F(TemplateGameTest, TheAdTestPanelShowsTheOutcomeOfARewardedVideo) {
+    auto ads = std::make_shared<engine::FakeAdService>();
+    ads->setReady(true);
+    engine::AdService::install(ads);
+    // The last rewarded video lies longer ago than the least interval between two.
+    GameStateController::setPlayerFloatForKey("LastVideoAd", -100.0f);
+    MenuController::showUI("DevOptionsPanel");
+    runFrames(30);
+    auto* panel = engine::findObjectOfType<AdTestPanel>();
+    ASSERT_NE(panel, nullptr);
+
+    ads->setCompletesAtOnce(false);
+    press(panel, "RewardedButton");
+    EXPECT_EQ(panel->status->text(), "TRY REWARDED");
+    runFrames(2);
+    ASSERT_EQ(ads->shows().size(), 1u) << "the request reaches the advertising service";
+    ads->completeShow(engine::AdShowResult::Finished);
+    runFrames(2);
+    EXPECT_EQ(panel->status->text(), "ad completed doubleCollectableRv");
+
+    // Only the first outcome is shown: a later skip of another request is not.
+    panel->status->setText("");
+    AdNetworkController::showContinueRewardVideo(nullptr, nullptr);
+    ads->completeShow(engine::AdShowResult::Skipped);
+    runFrames(2);
+    EXPECT_EQ(panel->status->text(), "");
+    engine::AdService::install(nullptr);
 }
 
 }  // namespace

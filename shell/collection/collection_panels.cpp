@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector2.h"
+#include "engine/ui/grid_layout_group.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
@@ -197,13 +198,17 @@ void CollectionPanel::makeButtons() {
                                                          : templateButton->transform()->parent();
     const engine::Vector3 first = templateButton->transform()->localPosition();
     const int perRow = columns > 0 ? columns : 1;
+    const bool inGrid = parent->gameObject()->getComponent<engine::GridLayoutGroup>() != nullptr;
     for (std::size_t position = 0; position < CollectionController::collectibles.size();
          ++position) {
         CollectibleButton* copy = engine::instantiate(templateButton, parent);
-        const int column = static_cast<int>(position) % perRow;
-        const int row = static_cast<int>(position) / perRow;
-        copy->transform()->setLocalPosition(
-            first + engine::Vector3(spacing * column, -spacing * row, 0.0f));
+        // A grid layout on the parent places the buttons itself.
+        if (!inGrid) {
+            const int column = static_cast<int>(position) % perRow;
+            const int row = static_cast<int>(position) / perRow;
+            copy->transform()->setLocalPosition(
+                first + engine::Vector3(spacing * column, -spacing * row, 0.0f));
+        }
         copy->InitialiseButton(static_cast<int>(position));
         if (copy->collectiblesIndexInList != -1) copy->gameObject()->setActive(true);
     }

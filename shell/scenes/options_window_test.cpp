@@ -27,8 +27,10 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/panels/close_button.h"
+#include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/sound/sound_controller.h"
 #include "shell/scenes/boot_scenes.h"
+#include "shell/scenes/scene_building.h"
 #include "shell/scenes/standard_panels.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"
@@ -174,6 +176,32 @@ TEST_F(OptionsWindowTest, ClickingTheOptionsButtonShowsTheOptionsAndTheirToggles
     EXPECT_FALSE(MenuController::panelIsShowing("OptionsMenu"));
     EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
     EXPECT_TRUE(buttons->pauseButton->activeInHierarchy());
+}
+
+// A game's own full-screen canvas has the games' sorting order and is enabled after the
+// start-up menu; the wait panel shown for a rewarded video must still stand above it.
+TEST_F(OptionsWindowTest, TheWaitPanelShowsAboveAGamesFullScreenCanvas) {
+    boot();
+    const engine::Color gameColour(0.1f, 0.8f, 0.2f, 1.0f);
+    engine::GameObject* game = SceneBuilding::rootCanvas(*scenes().activeScene(), "GameUI", 0);
+    SceneBuilding::panelBackdrop(game, gameColour);
+    runFrames(2);
+    std::vector<std::uint8_t> shot = screenshot();
+    ASSERT_TRUE(near(shot, kWidth / 2, kHeight / 4, gameColour)) << "the game fills the screen";
+
+    PleaseWaitPanel::show();
+    runFrames(30);
+    ASSERT_TRUE(MenuController::panelIsShowing("PleaseWait"));
+    shot = screenshot();
+    // The wait shade (black at 0.75) over the game's colour.
+    const engine::Color shaded(gameColour.r * 0.25f, gameColour.g * 0.25f, gameColour.b * 0.25f,
+                               1.0f);
+    EXPECT_TRUE(near(shot, kWidth / 2, kHeight / 4, shaded)) << "the wait panel is drawn on top";
+
+    PleaseWaitPanel::hide();
+    runFrames(30);
+    shot = screenshot();
+    EXPECT_TRUE(near(shot, kWidth / 2, kHeight / 4, gameColour));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/localization/localized_texts.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/motion/camera_shake.h"
 #include "framework/presentation/options/options_panel.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr engine::Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr engine::Color kWaitShade{0.0f, 0.0f, 0.0f, 0.75f};
 constexpr engine::Color kTextColour{0.95f, 0.95f, 0.95f, 1.0f};
+// Above the games' canvases (0) and the shared buttons (10), below the loading screen.
+constexpr int kUtilityCanvasOrder = 20;
 
 engine::RectTransform* stretch(GameObject* object) {
     auto* rect = object->addComponent<engine::RectTransform>();
@@ -224,8 +227,13 @@ void build(engine::Scene& scene, GameObject* ui, MenuController* menu) {
     camera->addComponent<CameraShake>();
 
     buildOptionsPanel(ui);
-    buildErrorPanel(ui);
-    buildWaitPanel(ui);
+    // The wait and error panels answer requests made from inside a game (a rewarded video),
+    // so they have a canvas of their own above every game's canvas and the shared buttons.
+    GameObject* overlay = rootCanvas(scene, "UtilityCanvas", kUtilityCanvasOrder);
+    buildErrorPanel(overlay);
+    buildWaitPanel(overlay);
+    if (PanelHelper* registry = menu->panelHelper.get())
+        registry->overlayRoots.emplace_back(overlay);
     buildSharedButtons(scene, menu);
 }
 

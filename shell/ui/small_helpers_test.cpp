@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/core/log/zdebug.h"
@@ -15,6 +16,7 @@
 #include "framework/presentation/pool/object_factory.h"
 #include "shell/ui/button_with_extra_events.h"
 #include "shell/ui/floaty_score.h"
+#include "shell/ui/grid_layout_settings.h"
 #include "testing/framework/framework_fixture.h"
 
 namespace {
@@ -148,6 +150,53 @@ TEST_F(ButtonEventsTest, EachVisualStateRunsItsEventOnlyWhileActive) {
     o->setActive(false);
     button->onPointerEnter(data);
     EXPECT_TRUE(calls.empty()) << "an inactive object reports nothing";
+}
+
+class GridLayoutSettingsTest : public FrameworkFixture {
+  protected:
+    void TearDown() override {
+        engine::Screen::reset();
+        FrameworkFixture::TearDown();
+    }
+};
+
+// Each enabling chooses by the screen's shape: a 1:2.2 phone is narrow, 9:16 is not.
+TEST_F(GridLayoutSettingsTest, NarrowPhonesGetTheNarrowSetOthersTheMediumSet) {
+    GameObject* object = createObject("Grid");
+    object->addComponent<engine::RectTransform>();
+    auto* grid = object->addComponent<engine::GridLayoutGroup>();
+    object->setActive(false);
+    auto* settings = object->addComponent<GridLayoutSettings>();
+    settings->gridLayoutComponent = grid;
+    settings->narrowCellSizeX = 100;
+    settings->narrowCellSizeY = 110;
+    settings->narrowCellSpacingX = 5;
+    settings->narrowCellSpacingY = 6;
+    settings->narrowColumnCount = 2;
+    settings->mediumCellSizeX = 200;
+    settings->mediumCellSizeY = 210;
+    settings->mediumCellSpacingX = 15;
+    settings->mediumCellSpacingY = 16;
+    settings->mediumColumnCount = 4;
+
+    engine::Screen::setSize(1000, 2200);
+    object->setActive(true);
+    EXPECT_EQ(grid->cellSize(), Vector2(100.0f, 110.0f));
+    EXPECT_EQ(grid->spacing(), Vector2(5.0f, 6.0f));
+    EXPECT_EQ(grid->columnCount(), 2);
+
+    object->setActive(false);
+    engine::Screen::setSize(1080, 1920);
+    object->setActive(true);
+    EXPECT_EQ(grid->cellSize(), Vector2(200.0f, 210.0f));
+    EXPECT_EQ(grid->spacing(), Vector2(15.0f, 16.0f));
+    EXPECT_EQ(grid->columnCount(), 4);
+
+    // Without a grid to adjust, enabling changes nothing and says nothing.
+    settings->gridLayoutComponent = nullptr;
+    object->setActive(false);
+    object->setActive(true);
+    EXPECT_EQ(grid->columnCount(), 4);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics3d/collider.h"
 #include "engine/render/debug_draw.h"
 
 using engine::DebugDraw;
@@ -181,5 +183,45 @@ void DebugDrawExtensions::DrawWireCapsule(const Vector3& apos, float aradius, co
     for (const Vector3& c : {c1, c2}) {
         DebugDraw::drawLine(apos + c * aradius, bpos + c * bradius);
         DebugDraw::drawLine(apos - c * aradius, bpos - c * bradius);
+    }
+}
+
+void DebugDrawExtensions::DrawCircleArray(const engine::Transform& t, float drawscale, int dir,
+                                          int count, bool arrow) {
+    if (!DebugDraw::enabled() || count < 1) return;
+    const auto* collider = t.gameObject()->getComponent<engine::Collider>();
+    if (collider == nullptr) return;
+    const Vector3 centre = collider->bounds().center;
+    const float step = 6.2831855f / static_cast<float>(count);
+    const Vector3 scale(drawscale, drawscale, drawscale);
+    for (float a = 0.0f; a <= 6.2831855f; a += step) {
+        const Vector3 extents = collider->bounds().extents;
+        const Vector3 q = engine::Matrix4x4::TRS(centre, t.rotation(), extents)
+                              .multiplyPoint3x4(Vector3(std::sin(a), 0.0f, std::cos(a)));
+        engine::Matrix4x4 m;
+        switch (dir) {
+            case 0:
+                m = engine::Matrix4x4::TRS(q, engine::Quaternion::lookRotation(q - centre, t.up()),
+                                           scale);
+                break;
+            case 1:
+                m = engine::Matrix4x4::TRS(q, engine::Quaternion::lookRotation(centre - q, t.up()),
+                                           scale);
+                break;
+            case 2:
+                m = engine::Matrix4x4::TRS(q,
+                                           engine::Quaternion::lookRotation(
+                                               Vector3::cross(centre - q, t.up()), Vector3::up),
+                                           scale);
+                break;
+            default:
+                m = t.localToWorldMatrix();
+                break;
+        }
+        if (arrow) {
+            DrawArrow(m);
+        } else {
+            DrawBlock(m);
+        }
     }
 }

@@ -43,6 +43,12 @@ class DebugDrawExtensions {
     static void DrawLineArray(const std::vector<engine::Vector3>& points);
     static void DrawWireCapsule(const engine::Vector3& apos, float aradius,
                                 const engine::Vector3& bpos, float bradius);
+    // A ring of count arrows (or barriers) of size drawscale around the collider on t's
+    // object, on the ellipse of its bounds in t's x-z plane, pointing out (dir 0), in
+    // (dir 1) or along the ring (dir 2); any other dir draws each shape with t's own
+    // placement. Nothing without a collider or with count below 1.
+    static void DrawCircleArray(const engine::Transform& t, float drawscale, int dir, int count,
+                                bool arrow);
 
   private:
     static void DrawOutline(const std::vector<engine::Vector3>& points, const engine::Matrix4x4& m);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
+#include "engine/physics3d/collider.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
 #include "testing/framework/framework_fixture.h"
@@ -111,6 +112,42 @@ TEST_F(DebugDrawTest, ShapesDrawTheirSegments) {
     DebugDrawExtensions::DrawAxis(*object->transform(), 3);
     EXPECT_EQ(DebugDraw::pendingLines().back().end, Vector3(3, 0, 0));
     EXPECT_EQ(DebugDraw::color(), engine::Color(1, 0, 0, 1));
+}
+
+// A 4 x 2 x 2 box: the ring is the ellipse of half-axes 2 (x) and 1 (z) around its centre.
+TEST_F(DebugDrawTest, ARingOfArrowsStandsOnTheCollidersBoundsAndPointsAsAsked) {
+    DebugDraw::setEnabled(true);
+    engine::GameObject* object = createObject("Ring");
+    object->transform()->setPosition(Vector3(10, 0, 0));
+    object->addComponent<engine::BoxCollider>()->setSize(Vector3(4, 2, 2));
+    const auto near = [](const Vector3& a, const Vector3& b) {
+        return (a - b).magnitude() < 1e-4f;
+    };
+    // Outwards: the first arrow's tip (its first point, half a unit ahead) lies beyond the
+    // ring at angle 0 (+z), the second beyond it at a quarter turn (+x).
+    DebugDrawExtensions::DrawCircleArray(*object->transform(), 1, 0, 4, true);
+    ASSERT_GE(lines(), 4u * 7u);
+    EXPECT_TRUE(near(DebugDraw::pendingLines()[0].start, Vector3(10, 0, 1.5f)));
+    EXPECT_TRUE(near(DebugDraw::pendingLines()[7].start, Vector3(12.5f, 0, 0)));
+    // Inwards the tips point back at the centre.
+    DebugDraw::reset();
+    DebugDraw::setEnabled(true);
+    DebugDrawExtensions::DrawCircleArray(*object->transform(), 1, 1, 4, true);
+    EXPECT_TRUE(near(DebugDraw::pendingLines()[0].start, Vector3(10, 0, 0.5f)));
+    EXPECT_TRUE(near(DebugDraw::pendingLines()[7].start, Vector3(11.5f, 0, 0)));
+    // Barriers have six edges each.
+    DebugDraw::reset();
+    DebugDraw::setEnabled(true);
+    DebugDrawExtensions::DrawCircleArray(*object->transform(), 1, 2, 3, false);
+    EXPECT_GE(lines(), 3u * 6u);
+    EXPECT_EQ(lines() % 6u, 0u);
+
+    // No collider, or no shapes asked for: nothing.
+    DebugDraw::reset();
+    DebugDraw::setEnabled(true);
+    DebugDrawExtensions::DrawCircleArray(*object->transform(), 1, 0, 0, true);
+    DebugDrawExtensions::DrawCircleArray(*createObject("Bare")->transform(), 1, 0, 4, true);
+    EXPECT_EQ(lines(), 0u);
 }
 
 }  // namespace

@@ -12,10 +12,22 @@ void PanelHelper::bootstrap() {
 
 void PanelHelper::findProxies() {
     for (PanelProxy* proxy : getComponentsInChildren<PanelProxy>(true)) addProxy(proxy);
+    for (const engine::Ref<engine::GameObject>& root : overlayRoots) {
+        if (engine::GameObject* object = root.get()) {
+            for (PanelProxy* proxy : object->getComponentsInChildren<PanelProxy>(true))
+                addProxy(proxy);
+        }
+    }
 }
 
 void PanelHelper::findPanels() {
     for (PanelMover* panel : getComponentsInChildren<PanelMover>(true)) addPanel(panel);
+    for (const engine::Ref<engine::GameObject>& root : overlayRoots) {
+        if (engine::GameObject* object = root.get()) {
+            for (PanelMover* panel : object->getComponentsInChildren<PanelMover>(true))
+                addPanel(panel);
+        }
+    }
 }
 
 void PanelHelper::addProxy(PanelProxy* proxy) {

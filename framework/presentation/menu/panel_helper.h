@@ -20,12 +20,17 @@ class PanelHelper : public engine::Component {
   public:
     MappedList<engine::Ref<PanelMover>> myPanels;
     MappedList<engine::Ref<PanelProxy>> myProxies;
+    // Further roots searched at bootstrap besides this object: canvases of their own that
+    // draw above every game's canvas (the wait and error panels).
+    std::vector<engine::Ref<engine::GameObject>> overlayRoots;
 
     // findProxies, then findPanels.
     void bootstrap();
-    // Registers every proxy on this object and below, inactive ones included.
+    // Registers every proxy on this object and below, and below the overlay roots,
+    // inactive ones included.
     void findProxies();
-    // Registers and boots every mover on this object and below, inactive ones included.
+    // Registers and boots every mover on this object and below, and below the overlay
+    // roots, inactive ones included.
     void findPanels();
     void addProxy(PanelProxy* proxy);
     // Registers the mover and boots it (booting twice changes nothing).
