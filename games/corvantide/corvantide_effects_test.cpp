@@ -824,7 +824,7 @@ TEST_F(EffectsSceneTest, ExplosionTemplatesArePooledAtTheTargetAndGivenBack) {
     }
 }
 
-TEST_F(EffectsSceneTest, StarsRunFasterInPlayAndSurgeThroughALevelChange) {
+TEST_F(EffectsSceneTest, StarsRunFasterInPlayAndSurgeAndRingsWarpThroughALevelChange) {
     EXPECT_NEAR(stars->currentSpeed(), Tuning::kStarMenuSpeed, 1e-4f);
     EXPECT_GT(stars->particles->particleCount(), 100) << "the field starts full";
     control->StartGame();
@@ -832,11 +832,27 @@ TEST_F(EffectsSceneTest, StarsRunFasterInPlayAndSurgeThroughALevelChange) {
     EXPECT_NEAR(stars->currentSpeed(), Tuning::kStarGameSpeed, 1e-4f);
     NotificationServer::instance().postNotification("nextLevel", engine::Value(2));
     ASSERT_TRUE(TunnelController::instance()->inLevelTransition);
+    GameObject* rings = nullptr;
+    for (GameObject* root : scene().rootGameObjects())
+        if (root->name() == "WarpRings") rings = root;
+    ASSERT_NE(rings, nullptr);
+    const auto shownRing = [rings] {
+        std::string out;
+        for (int i = 0; i < rings->transform()->childCount(); ++i) {
+            if (rings->transform()->getChild(i)->gameObject()->activeSelf())
+                out += std::to_string(i);
+        }
+        return out.empty() ? std::string("-") : out;
+    };
+    std::vector<std::string> ringsSeen;
     float peak = 0.0f;
     for (int i = 0; i < 60 * 3; ++i) {
         runFrames(1);
         peak = std::max(peak, stars->currentSpeed());
+        if (ringsSeen.empty() || ringsSeen.back() != shownRing()) ringsSeen.push_back(shownRing());
     }
+    // The warp's flip-book: each ring once, one at a time, then nothing.
+    EXPECT_EQ(ringsSeen, (std::vector<std::string>{"0", "1", "2", "3", "4", "-"}));
     EXPECT_NEAR(peak, Tuning::kStarGameSpeed * Tuning::kStarfieldZoom, 0.05f);
     EXPECT_NEAR(stars->currentSpeed(), Tuning::kStarGameSpeed, 1e-3f);
     EXPECT_FALSE(TunnelController::instance()->inLevelTransition);

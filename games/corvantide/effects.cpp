@@ -1,6 +1,9 @@
 #include "games/corvantide/effects.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_clip.h"
@@ -11,8 +14,13 @@
 #include "engine/math/quaternion.h"
 #include "engine/particles/particle_system.h"
 #include "engine/particles/particle_system_renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "framework/core/events/notification_server.h"
 #include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_controller.h"
+#include "games/corvantide/model_effects.h"
 #include "games/corvantide/particle_helpers.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/starfield.h"
@@ -160,6 +168,7 @@ GameObject* hitTemplate() {
               engine::MinMaxFloat(Tuning::kHitSize * 0.6f, Tuning::kHitSize),
               engine::MinMaxColor(Palette::kHitSpark, Palette::kExplosionHot));
     system->shape().radius = 0.1f;
+    object->addComponent<ParticlePlayBackSpeed>()->playBackSpeed = Tuning::kHitPlaybackSpeed;
     object->addComponent<PoolableParticleSystem>()->theSystem = system;
     return object;
 }
@@ -238,6 +247,64 @@ void buildComets(engine::Scene& scene) {
     }
 }
 
+// A flat ring in the object's xy plane, seen from both sides.
+std::shared_ptr<engine::Mesh> ringMesh(float inner, float outer, const Color& colour) {
+    constexpr int kSides = 48;
+    std::vector<Vector3> vertices;
+    std::vector<std::uint32_t> triangles;
+    for (int i = 0; i < kSides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kSides;
+        vertices.emplace_back(std::cos(a) * inner, std::sin(a) * inner, 0.0f);
+        vertices.emplace_back(std::cos(a) * outer, std::sin(a) * outer, 0.0f);
+    }
+    for (int i = 0; i < kSides; ++i) {
+        const auto a = static_cast<std::uint32_t>(2 * i);
+        const auto b = static_cast<std::uint32_t>(2 * ((i + 1) % kSides));
+        for (std::uint32_t k : {a, a + 1, b + 1, a, b + 1, b, a, b + 1, a + 1, a, b, b + 1})
+            triangles.push_back(k);
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->setVertices(vertices);
+    mesh->setColors(std::vector<Color>(vertices.size(), colour));
+    mesh->setTriangles(triangles);
+    return mesh;
+}
+
+// The warp at a level change: a flip-book of rings widening at the far end of the tube,
+// started when a level transition begins.
+void buildWarpRings(engine::Scene& scene) {
+    GameObject* object = scene.createObject("WarpRings");
+    object->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kWarpRingZ));
+    auto* flip = object->addComponent<ModelSwapAnimation>();
+    flip->fps = Tuning::kWarpRingFps;
+    flip->loops = false;
+    auto material = engine::Material::create("Unlit/Transparent");
+    // Without looping the last frame is hidden in the step that shows it: an empty frame
+    // ends the book.
+    const int frames = static_cast<int>(std::size(Tuning::kWarpRingRadii));
+    for (int i = 0; i <= frames; ++i) {
+        GameObject* frame = GameObject::create("Ring" + std::to_string(i), object->transform());
+        if (i < frames) {
+            const float r = Tuning::kWarpRingRadii[i];
+            Color c = Palette::kWarpRing;
+            c.a *= 1.0f - static_cast<float>(i) / static_cast<float>(frames + 1);
+            auto* renderer = frame->addComponent<engine::MeshRenderer>();
+            renderer->setMesh(ringMesh(r * 0.9f, r, c));
+            renderer->setSharedMaterial(material);
+        }
+        flip->modelsToSwap.emplace_back(frame);
+    }
+    // The component woke before it had frames: hide them now, as its waking would have.
+    flip->prepModels();
+    engine::Ref<ModelSwapAnimation> ref = flip;
+    NotificationServer::instance().addObserver(object, "nextLevel", [ref] {
+        if (ModelSwapAnimation* book = ref.get()) {
+            book->frameIndex = 0;
+            book->startAnimation();
+        }
+    });
+}
+
 SoundEvent soundEvent(std::string_view key, std::string_view file) {
     SoundEvent event;
     event.eventKey = std::string(key);
@@ -275,6 +342,7 @@ const std::vector<SoundFile>& soundFiles() {
 void buildEffects(engine::Scene& scene) {
     buildStarfield(scene);
     buildComets(scene);
+    buildWarpRings(scene);
 
     GameObject* effects = scene.createObject("Effects");
     auto* templates = effects->addComponent<EffectTemplates>();
