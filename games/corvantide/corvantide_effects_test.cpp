@@ -58,7 +58,15 @@
 
 // Counts the allocations of the thread that asks for it, so that a test can show that a
 // per-step member allocates nothing. Sanitizer builds keep their own allocator.
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANTIDE_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANTIDE_UNDER_ASAN 1
+#endif
+#if !defined(CORVANTIDE_UNDER_ASAN)
 #if defined(__GNUC__) && !defined(__clang__)
 // The replacements below pair malloc with free; the compiler, seeing both inlined, takes
 // them for a mismatch.
