@@ -884,6 +884,34 @@ TEST_F(EffectsSceneTest, CometsCircleLevelAboveTheFarEndOfTheTube) {
     EXPECT_GT(comet->getComponent<ParticleSystem>()->particleCount(), 20);
 }
 
+TEST_F(EffectsSceneTest, SkyGlintSparklesInItsCornerOfTheViewDuringARound) {
+    GameObject* glint = nullptr;
+    for (GameObject* root : scene().rootGameObjects())
+        if (root->name() == "SkyGlint") glint = root;
+    ASSERT_NE(glint, nullptr);
+    auto* system = glint->getComponent<ParticleSystem>();
+    runSeconds(5.0);
+    EXPECT_EQ(system->particleCount(), 0) << "no glints in the menu";
+    control->StartGame();
+    // Pinned again on the next frame, where the camera is then (it moves on afterwards).
+    runFrames(2);
+    engine::Camera* camera = TunnelCamera::instance()->tunnelCam.get();
+    const Vector3 view = camera->worldToViewportPoint(glint->transform()->position());
+    EXPECT_NEAR(view.x, Tuning::kGlintViewportX, 0.02f);
+    EXPECT_NEAR(view.y, Tuning::kGlintViewportY, 0.02f);
+    EXPECT_NEAR(view.z, Tuning::kGlintDistance, 1.0f);
+    int plays = 0;
+    bool was = false;
+    // The longest delay is 4 s: a glint comes within it.
+    for (int i = 0; i < 60 * 4 + 30; ++i) {
+        runFrames(1);
+        if (system->isPlaying() && !was) ++plays;
+        was = system->isPlaying();
+    }
+    EXPECT_GE(plays, 1);
+    EXPECT_LE(plays, 3);
+}
+
 // ---- On screen (needs a display: CTest runs this under xvfb-run) ----
 
 class CorvantideWindowEffectsTest : public EffectsSceneTest {

@@ -20,6 +20,7 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/presentation/pool/object_factory.h"
 #include "framework/presentation/sound/sound_controller.h"
+#include "games/corvantide/frustrum_follower.h"
 #include "games/corvantide/model_effects.h"
 #include "games/corvantide/particle_helpers.h"
 #include "games/corvantide/scene_palette.h"
@@ -305,6 +306,38 @@ void buildWarpRings(engine::Scene& scene) {
     });
 }
 
+// A glint in the sky beside the tube, pinned to a point of the game camera's view, that
+// sparkles at random moments while a round is played.
+void buildGlint(engine::Scene& scene, engine::Camera* camera) {
+    GameObject* object = scene.createObject("SkyGlint");
+    ParticleSystem* system = burst(object, Tuning::kGlintParticles, engine::MinMaxFloat(0.5f, 2.5f),
+                                   engine::MinMaxFloat(0.4f, 0.9f), engine::MinMaxFloat(0.3f, 0.9f),
+                                   engine::MinMaxColor(Palette::kStar, Palette::kExplosionCyan));
+    system->shape().radius = 0.5f;
+    auto* follower = object->addComponent<FrustrumFollowerAtADistance>();
+    follower->theCamera = camera;
+    follower->viewportPosition = engine::Vector2(Tuning::kGlintViewportX, Tuning::kGlintViewportY);
+    follower->distance = Tuning::kGlintDistance;
+    auto* delay = object->addComponent<ParticleRandomDelay>();
+    delay->minTimeBetweenEmit = Tuning::kGlintDelayMin;
+    delay->maxTimeBetweenEmit = Tuning::kGlintDelayMax;
+    delay->particleToPlay = system;
+    NotificationServer& bus = NotificationServer::instance();
+    engine::Ref<ParticleRandomDelay> ref = delay;
+    engine::Ref<FrustrumFollowerAtADistance> pin = follower;
+    for (const char* on : {"startGame", "continueGame"}) {
+        bus.addObserver(object, on, [ref, pin] {
+            if (ParticleRandomDelay* d = ref.get()) d->actitvateSecondaryTerrainFeatures();
+            if (FrustrumFollowerAtADistance* f = pin.get()) f->updateFrustrumPosition();
+        });
+    }
+    for (const char* off : {"endGame", "playerDied"}) {
+        bus.addObserver(object, off, [ref] {
+            if (ParticleRandomDelay* d = ref.get()) d->deactitvateSecondaryTerrainFeatures();
+        });
+    }
+}
+
 SoundEvent soundEvent(std::string_view key, std::string_view file) {
     SoundEvent event;
     event.eventKey = std::string(key);
@@ -339,10 +372,11 @@ const std::vector<SoundFile>& soundFiles() {
     return files;
 }
 
-void buildEffects(engine::Scene& scene) {
+void buildEffects(engine::Scene& scene, engine::Camera* camera) {
     buildStarfield(scene);
     buildComets(scene);
     buildWarpRings(scene);
+    if (camera != nullptr) buildGlint(scene, camera);
 
     GameObject* effects = scene.createObject("Effects");
     auto* templates = effects->addComponent<EffectTemplates>();

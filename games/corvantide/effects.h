@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "framework/presentation/sound/sound_library.h"
 
 // The tunnel shooter's effects: the star field behind the tube, the pooled explosion and
@@ -55,8 +56,9 @@ struct SoundFile {
 };
 const std::vector<SoundFile>& soundFiles();
 
-// Builds the star field, the effect templates and the sound library into the scene.
-void buildEffects(engine::Scene& scene);
+// Builds the star field, the decorations (some pinned to the game camera's view), the
+// effect templates and the sound library into the scene.
+void buildEffects(engine::Scene& scene, engine::Camera* camera);
 
 // The templates that buildEffects made in this scene (empty before it ran): explosions for
 // deaths, sparks for hits that do not kill.

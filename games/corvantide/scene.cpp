@@ -182,8 +182,6 @@ void buildScene(Scene& scene) {
         {engine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f), engine::Keyframe(0.45f, 1.0f, 0.0f, 0.0f),
          engine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)});
 
-    Effects::buildEffects(scene);
-
     GameObject* rig = scene.createObject("CameraRig");
     rig->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kCameraHomeZ));
     GameObject* cameraObject = GameObject::create("TunnelCam", rig->transform());
@@ -200,6 +198,8 @@ void buildScene(Scene& scene) {
     rigCamera->minAspectHFOV = Tuning::kMinAspectHFOV;
     rigCamera->maxAspectHFOV = Tuning::kMaxAspectHFOV;
     rigCamera->transitionNearClipDistance = Tuning::kTransitionNearClip;
+
+    Effects::buildEffects(scene, camera);
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
     booter->bootChain = {analytics, ui};
