@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -380,8 +379,9 @@ TEST_F(EffectsTest, AcceleratorScalesVelocitiesByItsFactorTimesTheStep) {
         GameObject* o = createObject("Accelerated");
         ParticleSystem* system = quietSystem(o);
         auto* counter = o->addComponent<StepCounter>();
-        o->addComponent<ParticleAccelerator>()->ParticleAcceleration =
-            c.perStep / engine::Time::fixedDeltaTime();
+        auto* accelerator = o->addComponent<ParticleAccelerator>();
+        accelerator->ParticleAcceleration = c.perStep / engine::Time::fixedDeltaTime();
+        accelerator->m_particleSystem = system;  // set, as scene data would
         system->emit(10);
         const auto before = particlesOf(system);
         runFrames(1);

@@ -136,9 +136,11 @@ void ParticleRandStartColour::fixedUpdate() {
 }
 
 void ParticleAccelerator::fixedUpdate() {
-    if (m_particleSystem.get() == nullptr) {
+    if (m_particleSystem.get() == nullptr)
         m_particleSystem = getComponent<engine::ParticleSystem>();
-        if (m_particleSystem.get() == nullptr) return;
+    if (m_particleSystem.get() == nullptr) return;
+    if (!bufferMade_) {
+        bufferMade_ = true;
         bufferSize_ = std::max(0, m_particleSystem->main().maxParticles);
         buffer_.reserve(static_cast<std::size_t>(bufferSize_));
     }

@@ -138,6 +138,7 @@ class ParticleAccelerator : public engine::Behaviour {
   private:
     std::vector<engine::Particle> buffer_;
     int bufferSize_ = 0;
+    bool bufferMade_ = false;
 };
 
 // Each late frame, a particle that will die within two frame times is moved by the
