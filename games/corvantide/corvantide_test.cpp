@@ -761,6 +761,9 @@ TEST_F(CorvantideWindowTest, FirstTubeShowsItsLaneColoursFromTheGameCamera) {
     forceCircle();
     tube->rotation = 0.0f;
     tunnels->colorRotation = 0.0f;
+    // The ship marks its lane with a highlight: it rides lane 3, away from those read.
+    PlayerUnit* ship = PlayerUnit::instance();
+    ship->currEdgePoint = ship->destEdgePoint = 3.0f * tube->segmentWidth;
     // Hide the menus so the camera's picture is what is read.
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);

@@ -25,6 +25,7 @@
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
+#include "games/corvantide/ship_scene.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
@@ -137,6 +138,7 @@ GameObject* buildUi(Scene& scene) {
 
 void buildScene(Scene& scene) {
     GameObject* ui = buildUi(scene);
+    buildHudContents(ui);
 
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();
@@ -157,7 +159,7 @@ void buildScene(Scene& scene) {
 
     GameObject* enemies = scene.createObject("Enemies");
     EnemyManager::enemyParent = enemies->transform();
-    scene.createObject("Player")->addComponent<PlayerUnit>();
+    buildShip(scene);
 
     GameObject* tunnelsObject = scene.createObject("TunnelController");
     auto* tunnels = tunnelsObject->addComponent<TunnelController>();

@@ -17,6 +17,16 @@ inline constexpr engine::Color kHighlightNormal{1.0f, 1.0f, 1.0f, 0.0f};
 inline constexpr engine::Color kHighlightPlayer{1.0f, 1.0f, 1.0f, 0.55f};
 inline constexpr engine::Color kHighlightZap{1.0f, 0.2f, 0.2f, 0.7f};
 
+// The ships (one per shop item), their shots and the head-up display.
+inline constexpr engine::Color kDefaultShip{1.0f, 0.80f, 0.15f, 1.0f};
+inline constexpr engine::Color kArrowShip{0.20f, 0.85f, 1.0f, 1.0f};
+inline constexpr engine::Color kStingShip{0.45f, 1.0f, 0.30f, 1.0f};
+inline constexpr engine::Color kBladeShip{1.0f, 0.25f, 0.55f, 1.0f};
+inline constexpr engine::Color kPlayerShot{1.0f, 1.0f, 0.70f, 1.0f};
+inline constexpr engine::Color kHudText{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr engine::Color kHudCaption{1.0f, 1.0f, 1.0f, 0.6f};
+inline constexpr engine::Color kVirtualStick{1.0f, 1.0f, 1.0f, 1.0f};
+
 inline engine::Gradient gradient(std::vector<std::pair<float, engine::Color>> keys) {
     engine::Gradient g;
     std::vector<engine::GradientColorKey> colourKeys;

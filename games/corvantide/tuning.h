@@ -49,6 +49,29 @@ constexpr float kInitialEnemyHPPerLevel = 20.0f;
 constexpr float kAdditionalEnemyHPPerLevel = 10.0f;
 constexpr float kLevelTransitionWarningPercentage = 0.8f;
 
+// The ship, its gun and shots, the head-up display.
+constexpr float kShipMaxSpeed = 40.0f;        // edge units per second (Direct, VirtualStick)
+constexpr float kShipDamping = 0.08f;         // seconds
+constexpr float kShipBankAtMaxSpeed = 35.0f;  // degrees
+constexpr float kShipNonDirectSpeed = 16.0f;  // edge units per second (LeftRight, Circular, keys)
+constexpr float kShipNonDirectDamping = 0.12f;
+constexpr float kShipScale = 1.3f;
+constexpr float kShipTriggerRadius = 0.6f;
+constexpr float kFiringRate = 7.0f;  // shots per second
+constexpr bool kSnapShotsToLaneCentre = true;
+constexpr float kShotSpeed = 55.0f;  // depth units per second
+constexpr float kShotLifespan = 2.0f;
+constexpr float kShotDamage = 1.0f;
+constexpr float kShotTriggerRadius = 0.45f;
+constexpr float kShotHalfWidth = 0.3f;  // the bolt's look
+constexpr float kShotLength = 2.4f;
+constexpr float kDiagonalShotSideSpeed = 12.0f;  // edge units per second, clockwise
+constexpr float kHudMargin = 40.0f;              // reference pixels
+constexpr float kHudPauseButtonSize = 150.0f;
+constexpr float kHudCornerReserve = 180.0f;  // the application's options button, top right
+constexpr float kVirtualStickSize = 380.0f;
+constexpr float kVirtualStickHeight = 0.17f;  // of the screen's height, its centre
+
 // The label the ad events carry for the advertising service (the local stand-in).
 constexpr std::string_view kAdNetworkLabel = "local";
 

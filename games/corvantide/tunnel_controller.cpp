@@ -27,6 +27,7 @@
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/enemy.h"
+#include "games/corvantide/hud.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/starfield.h"
 #include "games/corvantide/tuning.h"
@@ -249,6 +250,7 @@ void TunnelController::NextLevel(int level) {
         return;
     }
     inLevelTransition = true;
+    HUD::ShowPauseButton(false);
     const float m = std::pow(multiplySpikeRatePerLevel, static_cast<float>(level));
     currSpikeInterval = Tovin::FloatRange(spikeInterval.min * m, spikeInterval.max * m);
     const ColorSet& set = colors[static_cast<std::size_t>(level) % colors.size()];
@@ -292,6 +294,7 @@ void TunnelController::transitionStep(float t) {
     if (current == nullptr || next == nullptr) {
         inLevelTransition = false;
         stopRoutine(transitionRoutine);
+        HUD::ShowPauseButton(true);
         return;
     }
     next->transform()->setPosition(Vector3(0.0f, 0.0f, 1.0f) * tunnelArrive.motion.evaluate(t) *
@@ -341,6 +344,7 @@ void TunnelController::transitionEnd() {
     inLevelTransition = false;
     tunnelJumpT = 0.0f;
     nextBackdrop = nextBackdrop.get() == backdrop2.get() ? backdrop1 : backdrop2;
+    HUD::ShowPauseButton(true);
 
     int interval = EnvironmentController::intForKey("postLevelCompletedAdInterval");
     if (interval <= 0) interval = 3;
