@@ -741,6 +741,7 @@ class EffectsSceneTest : public FrameworkFixture {
         menu->addComponent<engine::Canvas>();
         auto* menuController = menu->addComponent<MenuController>();
         menuController->panelHelper = menu->addComponent<PanelHelper>();
+        createObject("EventSystem")->addComponent<engine::EventSystem>();
         runFrames(1);
         buildScene(scene());
         runFrames(2);
@@ -751,6 +752,7 @@ class EffectsSceneTest : public FrameworkFixture {
         ASSERT_NE(stars, nullptr);
     }
     void TearDown() override {
+        engine::Input::reset();
         CorvantideControl::resetClassState();
         ChallengeManager::resetClassState();
         EnemyManager::resetClassState();
@@ -910,6 +912,34 @@ TEST_F(EffectsSceneTest, SkyGlintSparklesInItsCornerOfTheViewDuringARound) {
     }
     EXPECT_GE(plays, 1);
     EXPECT_LE(plays, 3);
+}
+
+TEST_F(EffectsSceneTest, ShipSpraysWhileTheScreenIsHeldAndChangesColourOnRelease) {
+    GameObject* sprayObject = nullptr;
+    for (auto* c : engine::findObjectsOfType<ParticleSprayCan>()) sprayObject = c->gameObject();
+    ASSERT_NE(sprayObject, nullptr);
+    ASSERT_NE(sprayObject->transform()->parent(), nullptr);
+    EXPECT_EQ(sprayObject->transform()->parent()->gameObject()->name(), "Player");
+    auto* system = sprayObject->getComponent<ParticleSystem>();
+    control->StartGame();
+    // The head-up display slides in; wait until its touch collector answers the centre.
+    const engine::Vector2 centre(540.0f, 960.0f);
+    ASSERT_TRUE(harness().runUntil(
+        [&centre] {
+            GameObject* hit = engine::EventSystem::raycast(centre);
+            return hit != nullptr && hit->name() == "TouchCollector";
+        },
+        300));
+    EXPECT_FALSE(system->isEmitting());
+    engine::ConsoleCapture capture;
+    engine::Input::queueEvent(engine::InputEvent::mouseDown(centre));
+    runFrames(10);
+    EXPECT_TRUE(system->isEmitting());
+    EXPECT_GT(system->particleCount(), 3);
+    engine::Input::queueEvent(engine::InputEvent::mouseUp(centre));
+    runFrames(2);
+    EXPECT_FALSE(system->isEmitting());
+    EXPECT_TRUE(capture.contains(engine::LogType::Info, "SPRAY COLOUR: RGBA("));
 }
 
 // ---- On screen (needs a display: CTest runs this under xvfb-run) ----

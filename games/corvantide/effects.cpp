@@ -338,6 +338,47 @@ void buildGlint(engine::Scene& scene, engine::Camera* camera) {
     }
 }
 
+// Sparks that stream back from the ship while the player holds the screen; each release
+// draws their next colour.
+void buildShipSpray(engine::Scene& scene) {
+    GameObject* ship = nullptr;
+    for (GameObject* root : scene.rootGameObjects())
+        if (root->name() == "Player") ship = root;
+    if (ship == nullptr) return;
+    GameObject* object = GameObject::create("ShipSpray", ship->transform());
+    object->transform()->setLocalPosition(Vector3(0.0f, 0.0f, -0.3f));
+    // The cone opens along the object's +z: turned round, towards the camera.
+    object->transform()->setLocalRotation(engine::Quaternion::euler(0.0f, 180.0f, 0.0f));
+    auto* system = object->addComponent<ParticleSystem>();
+    auto& main = system->main();
+    main.playOnAwake = false;
+    main.startLifetime = engine::MinMaxFloat(0.2f, 0.4f);
+    main.startSpeed = engine::MinMaxFloat(4.0f, 9.0f);
+    main.startSize = engine::MinMaxFloat(0.12f, 0.3f);
+    main.maxParticles = 100;
+    main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    system->emission().rateOverTime = Tuning::kSprayRate;
+    system->shape().angle = 15.0f;
+    system->shape().radius = 0.1f;
+    system->colorOverLifetime().enabled = true;
+    system->colorOverLifetime().color = fadeOut(Color::white, Color::white);
+    object->addComponent<engine::ParticleSystemRenderer>();
+    auto* spray = object->addComponent<ParticleSprayCan>();
+    spray->particleSprayColour = {Palette::kExplosionHot, Palette::kExplosionCyan,
+                                  Palette::kExplosionMagenta};
+    spray->sprayParticle = system;
+    NotificationServer& bus = NotificationServer::instance();
+    engine::Ref<ParticleSprayCan> ref = spray;
+    bus.addObserver(object, "touchDown", [ref] {
+        if (ParticleSprayCan* s = ref.get()) s->shipMountDidTouchDown();
+    });
+    for (const char* off : {"touchUp", "playerDied", "endGame"}) {
+        bus.addObserver(object, off, [ref] {
+            if (ParticleSprayCan* s = ref.get()) s->shipMountDidTouchUp();
+        });
+    }
+}
+
 SoundEvent soundEvent(std::string_view key, std::string_view file) {
     SoundEvent event;
     event.eventKey = std::string(key);
@@ -377,6 +418,7 @@ void buildEffects(engine::Scene& scene, engine::Camera* camera) {
     buildComets(scene);
     buildWarpRings(scene);
     if (camera != nullptr) buildGlint(scene, camera);
+    buildShipSpray(scene);
 
     GameObject* effects = scene.createObject("Effects");
     auto* templates = effects->addComponent<EffectTemplates>();

@@ -109,6 +109,7 @@ constexpr float kGlintViewportY = 0.72f;
 constexpr float kGlintDistance = 60.0f;
 constexpr float kGlintDelayMin = 1.5f;  // seconds between glints
 constexpr float kGlintDelayMax = 4.0f;
+constexpr float kSprayRate = 70.0f;  // sparks a second behind the ship while the screen is held
 constexpr int kHitParticles = 14;
 constexpr float kHitSpeed = 7.0f;
 constexpr float kHitLifetime = 0.3f;
