@@ -827,6 +827,14 @@ TEST_F(EffectsSceneTest, ExplosionTemplatesArePooledAtTheTargetAndGivenBack) {
             std::vector<engine::Particle> particles;
             live->theSystem->getParticles(particles);
             EXPECT_LT(live->transform()->transformPoint(particles[0].position).z, 20.0f);
+            if (t->name() == "ExplosionNeon") {
+                // It swirls one way or the other as it bursts.
+                runSeconds(Tuning::kSwirlSeconds + 0.1);
+                const float z = live->transform()->localEulerAngles().z;
+                EXPECT_TRUE(std::abs(z - Tuning::kSwirlDegrees) < 0.5f ||
+                            std::abs(z - (360.0f - Tuning::kSwirlDegrees)) < 0.5f)
+                    << z;
+            }
             runSeconds(3.2);
             EXPECT_TRUE(live->isWaitingInPool()) << t->name();
             EXPECT_TRUE(live->theSystem->isStopped());
@@ -854,13 +862,23 @@ TEST_F(EffectsSceneTest, StarsRunFasterInPlayAndSurgeAndRingsWarpThroughALevelCh
         }
         return out.empty() ? std::string("-") : out;
     };
+    ParticleSystem* implosion = nullptr;
+    for (GameObject* root : scene().rootGameObjects())
+        if (root->name() == "LevelImplosion") implosion = root->getComponent<ParticleSystem>();
+    ASSERT_NE(implosion, nullptr);
+    int implosionPeak = 0;
     std::vector<std::string> ringsSeen;
     float peak = 0.0f;
     for (int i = 0; i < 60 * 3; ++i) {
         runFrames(1);
+        implosionPeak = std::max(implosionPeak, implosion->particleCount());
         peak = std::max(peak, stars->currentSpeed());
         if (ringsSeen.empty() || ringsSeen.back() != shownRing()) ringsSeen.push_back(shownRing());
     }
+    // The implosion went out and came back in, and is stopped.
+    EXPECT_GT(implosionPeak, 100);
+    EXPECT_TRUE(implosion->isStopped());
+    EXPECT_EQ(implosion->particleCount(), 0);
     // The warp's flip-book: each ring once, one at a time, then nothing.
     EXPECT_EQ(ringsSeen, (std::vector<std::string>{"0", "1", "2", "3", "4", "-"}));
     EXPECT_NEAR(peak, Tuning::kStarGameSpeed * Tuning::kStarfieldZoom, 0.05f);

@@ -143,7 +143,7 @@ void debris(GameObject* parent, const std::vector<Color>& colours) {
 }
 
 GameObject* explosionTemplate(const char* name, const Color& core, const Color& edge,
-                              const std::vector<engine::Gradient>& lifetimeColours) {
+                              const std::vector<engine::Gradient>& lifetimeColours, bool swirl) {
     GameObject* object = GameObject::createTemplate(name);
     ParticleSystem* system =
         burst(object, Tuning::kExplosionParticles,
@@ -155,6 +155,20 @@ GameObject* explosionTemplate(const char* name, const Color& core, const Color& 
     if (!lifetimeColours.empty())
         object->addComponent<ParticleRandomLifeTimeGradient>()->myGradients = lifetimeColours;
     debris(object, {core, edge, Palette::kExplosionHot});
+    if (swirl) {
+        // Each hand-out turns the burst one way or the other, and its particles, held in
+        // the object's space, swirl with it.
+        auto* player = object->addComponent<ClipPlayer>();
+        auto* swapper = object->addComponent<AnimationSwapper>();
+        swapper->myAnimation = player;
+        for (float turn : {Tuning::kSwirlDegrees, -Tuning::kSwirlDegrees}) {
+            auto clip = std::make_shared<AnimationClip>();
+            clip->name = turn > 0.0f ? "swirlLeft" : "swirlRight";
+            clip->length = Tuning::kSwirlSeconds;
+            clip->rotationZ = engine::AnimationCurve::easeInOut(0.0f, 0.0f, clip->length, turn);
+            swapper->AnimationsToPlay.push_back(clip);
+        }
+    }
     auto* pooled = object->addComponent<PoolableParticleSystem>();
     pooled->theSystem = system;
     return object;
@@ -379,6 +393,35 @@ void buildShipSpray(engine::Scene& scene) {
     }
 }
 
+// At a level change a burst at the far end of the tube plays forward, then runs back into
+// its centre (a rewind), as the new tube arrives.
+void buildImplosion(engine::Scene& scene) {
+    GameObject* object = scene.createObject("LevelImplosion");
+    object->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kWarpRingZ));
+    auto* system = object->addComponent<ParticleSystem>();
+    auto& main = system->main();
+    main.playOnAwake = false;
+    main.loop = false;
+    main.duration = Tuning::kImplosionRewind;
+    main.startLifetime = engine::MinMaxFloat(Tuning::kImplosionRewind * 2.0f);
+    main.startSpeed = engine::MinMaxFloat(6.0f, 16.0f);
+    main.startSize = engine::MinMaxFloat(0.5f, 1.2f);
+    main.startColor = engine::MinMaxColor(Palette::kWarpRing, Palette::kExplosionCyan);
+    main.maxParticles = 200;
+    system->emission().rateOverTime = 0.0f;
+    system->emission().bursts = {engine::ParticleBurst{0.0f, 120, 1, 0.01f}};
+    system->shape().shapeType = engine::ParticleSystemShapeType::Sphere;
+    system->shape().radius = 0.5f;
+    object->addComponent<engine::ParticleSystemRenderer>();
+    auto* rewind = object->addComponent<ParticleRewind>();
+    rewind->rewindTime = Tuning::kImplosionRewind;
+    rewind->myParticleSystem = system;
+    engine::Ref<ParticleSystem> ref = system;
+    NotificationServer::instance().addObserver(object, "nextLevel", [ref] {
+        if (ParticleSystem* s = ref.get(); s != nullptr && s->isStopped()) s->play();
+    });
+}
+
 SoundEvent soundEvent(std::string_view key, std::string_view file) {
     SoundEvent event;
     event.eventKey = std::string(key);
@@ -417,16 +460,19 @@ void buildEffects(engine::Scene& scene, engine::Camera* camera) {
     buildStarfield(scene);
     buildComets(scene);
     buildWarpRings(scene);
+    buildImplosion(scene);
     if (camera != nullptr) buildGlint(scene, camera);
     buildShipSpray(scene);
 
     GameObject* effects = scene.createObject("Effects");
     auto* templates = effects->addComponent<EffectTemplates>();
     templates->deathExplosions = {
-        explosionTemplate("ExplosionFire", Palette::kExplosionHot, Palette::kExplosionFire, {}),
+        explosionTemplate("ExplosionFire", Palette::kExplosionHot, Palette::kExplosionFire, {},
+                          false),
         explosionTemplate("ExplosionNeon", Palette::kExplosionMagenta, Palette::kExplosionCyan,
                           {fadeOut(Palette::kExplosionMagenta, Palette::kExplosionCyan),
-                           fadeOut(Palette::kExplosionCyan, Palette::kExplosionMagenta)}),
+                           fadeOut(Palette::kExplosionCyan, Palette::kExplosionMagenta)},
+                          true),
     };
     templates->hitEffects = {hitTemplate()};
 
