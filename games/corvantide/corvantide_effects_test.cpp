@@ -50,6 +50,7 @@
 #include "games/corvantide/frustrum_follower.h"
 #include "games/corvantide/model_effects.h"
 #include "games/corvantide/particle_helpers.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/starfield.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_controller.h"
@@ -840,6 +841,24 @@ TEST_F(EffectsSceneTest, ExplosionTemplatesArePooledAtTheTargetAndGivenBack) {
             EXPECT_TRUE(live->theSystem->isStopped());
         }
     }
+}
+
+TEST_F(EffectsSceneTest, TheShipExplodesWhenItDies) {
+    PlayerUnit* ship = PlayerUnit::instance();
+    ASSERT_NE(ship, nullptr);
+    ASSERT_EQ(ship->deathExplosionTemplates.size(), 2u);
+    control->StartGame();
+    runFrames(5);
+    ship->Die();
+    runFrames(1);
+    int live = 0;
+    for (auto* p : engine::findObjectsOfType<PoolableParticleSystem>()) {
+        if (!p->gameObject()->activeInHierarchy()) continue;
+        ++live;
+        EXPECT_EQ(p->transform()->position(), ship->transform()->position());
+        EXPECT_TRUE(p->theSystem->isPlaying());
+    }
+    EXPECT_EQ(live, 1);
 }
 
 TEST_F(EffectsSceneTest, StarsRunFasterInPlayAndSurgeAndRingsWarpThroughALevelChange) {

@@ -23,6 +23,7 @@
 #include "games/corvantide/frustrum_follower.h"
 #include "games/corvantide/model_effects.h"
 #include "games/corvantide/particle_helpers.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/starfield.h"
 #include "games/corvantide/tuning.h"
@@ -475,6 +476,12 @@ void buildEffects(engine::Scene& scene, engine::Camera* camera) {
                           true),
     };
     templates->hitEffects = {hitTemplate()};
+    // The ship, when the scene already has it and it has no explosions of its own.
+    for (GameObject* root : scene.rootGameObjects()) {
+        if (auto* ship = root->getComponent<PlayerUnit>();
+            ship != nullptr && ship->deathExplosionTemplates.empty())
+            ship->deathExplosionTemplates = templates->deathExplosions;
+    }
 
     GameObject* sounds = GameObject::create("GameSounds", effects->transform());
     auto* library = sounds->addComponent<SoundLibrary>();

@@ -58,7 +58,8 @@ const std::vector<SoundFile>& soundFiles();
 
 // Builds the star field, the decorations (some pinned to the game camera's view), the
 // ship's spray (under the scene's "Player", when it is already built), the effect
-// templates and the sound library into the scene.
+// templates (given to that ship as its death explosions when it has none) and the sound
+// library into the scene.
 void buildEffects(engine::Scene& scene, engine::Camera* camera);
 
 // The templates that buildEffects made in this scene (empty before it ran): explosions for
