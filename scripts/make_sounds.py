@@ -140,6 +140,48 @@ def corvantide_effects():
     }
 
 
+# ---- The tunnel shooter's music layers ----
+# Three loops of the same length and tempo (two bars at 128 beats a minute) over one chord
+# line; the game plays one at a time and cross-fades between them at each new level.
+CORVANTIDE_BEAT = 60.0 / 128.0
+CORVANTIDE_ROOTS = [110.0, 87.31, 130.81, 98.0]  # A, F, C, G: one chord per half bar
+
+
+def corvantide_layer(kind):
+    total = int(8 * CORVANTIDE_BEAT * RATE)
+    out = [0.0] * total
+
+    def put(start_s, note):
+        start = int(start_s * RATE)
+        for i, s in enumerate(note):
+            if start + i < total:
+                out[start + i] += s
+
+    for half, root in enumerate(CORVANTIDE_ROOTS):
+        t0 = half * 2 * CORVANTIDE_BEAT
+        if kind == 1:
+            # Pulsing bass in eighths.
+            for k in range(4):
+                put(t0 + k * CORVANTIDE_BEAT / 2, tone(root, CORVANTIDE_BEAT / 2, 0.30, decay=0.15))
+        elif kind == 2:
+            # Held chord pad: root, fifth and octave.
+            for f in (root * 2, root * 3, root * 4):
+                put(t0, tone(f, 2 * CORVANTIDE_BEAT, 0.09, attack=0.05))
+            put(t0, tone(root, 2 * CORVANTIDE_BEAT, 0.2, decay=0.6))
+        else:
+            # Arpeggio in sixteenths over the bass.
+            for k in range(8):
+                f = root * (4, 5, 6, 8)[k % 4]
+                put(t0 + k * CORVANTIDE_BEAT / 4, tone(f, CORVANTIDE_BEAT / 4, 0.12, decay=0.05))
+            put(t0, tone(root, CORVANTIDE_BEAT, 0.25, decay=0.3))
+    return out
+
+
+def corvantide_music():
+    for kind in (1, 2, 3):
+        write("corvantide_layer%d.wav" % kind, corvantide_layer(kind))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write("ui_click.wav", tone(1200.0, 0.04, 0.5, decay=0.01))
@@ -148,6 +190,7 @@ def main():
     write("music_loop.wav", music_loop())
     for name, samples in corvantide_effects().items():
         write(name, samples)
+    corvantide_music()
 
 
 if __name__ == "__main__":

@@ -7,7 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
 #include "engine/core/value.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
 #include "framework/core/util/singleton_behaviour.h"
 
 namespace Corvantide {
@@ -67,11 +74,58 @@ class ChallengeManager : public SingletonBehaviour<ChallengeManager> {
     void onDestroy() override;
 };
 
-// Holds the flag that sends the game over panel back to the challenges list; the list
-// panel itself belongs with the game's panels.
-class ChallengesMenu {
+// One numbered button of the challenges menu.
+class ChallengeButton : public engine::Behaviour {
+    ENGINE_COMPONENT(Corvantide, ChallengeButton)
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(ShowChallenge))
+
+  public:
+    engine::Ref<engine::Text> nameText;
+    engine::Ref<engine::GameObject> completedIndicator;
+    engine::Ref<engine::Button> button;
+    std::shared_ptr<Challenge> challenge;
+
+    // Keeps the challenge when one is given; shows the number when it is 0 or more; the
+    // button is pressable only while the challenge is not completed.
+    void Initialise(std::shared_ptr<Challenge> newChallenge, int number);
+    void ShowChallenge();
+};
+
+// The panel "ChallengesMenu": one button per challenge, the completed count, and the
+// popup that describes a challenge and starts it. Its static flag sends the game over
+// panel back here after a challenge round.
+class ChallengesMenu : public SingletonBehaviour<ChallengesMenu> {
+    ENGINE_COMPONENT(Corvantide, ChallengesMenu)
+    ENGINE_MESSAGES(SingletonBehaviour<ChallengesMenu>, ENGINE_MESSAGE(panelWillMoveIn),
+                    ENGINE_MESSAGE(HideChallenge), ENGINE_MESSAGE(StartChallenge))
+
   public:
     static inline bool shouldReturnToChallengesMenu = false;
+
+    // Scene data.
+    engine::Ref<ChallengeButton> buttonTemplate;
+    engine::Ref<engine::Transform> buttonParent;
+    engine::Ref<engine::GameObject> detailPopup;
+    engine::Ref<engine::Text> detailText;
+    engine::Ref<engine::Text> progressCountText;
+    std::vector<std::string> goalIcons;  // vector image names
+    engine::Ref<engine::VectorImage> detailIcon;
+
+    bool initialised = false;
+    std::shared_ptr<Challenge> displayedChallenge;
+    std::map<const Challenge*, engine::Ref<ChallengeButton>> buttonsByChallenge;
+
+    void panelWillMoveIn();
+    void ShowChallenge(const std::shared_ptr<Challenge>& challenge);
+    void HideChallenge();
+    void StartChallenge();
+
+  protected:
+    void awake() override;
+    void onDestroy() override;
+
+  private:
+    void challengeCompleted(const engine::Value& payload);
 };
 
 template <class T>

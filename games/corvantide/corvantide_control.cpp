@@ -27,6 +27,7 @@
 #include "games/corvantide/tunnel_controller.h"
 #include "games/corvantide/tunnel_entity.h"
 #include "shell/leaderboards/leaderboard_controller.h"
+#include "shell/moregames/more_games_controller.h"
 
 namespace Corvantide {
 
@@ -441,9 +442,8 @@ bool CorvantideControl::shouldShowDoubleCoins() {
 bool CorvantideControl::shouldShowGameBanner() {
     const bool value = GameStateController::playerBoolForKey(kBannerAlternatorKey, false);
     GameStateController::setPlayerBoolForKey(kBannerAlternatorKey, !value);
-    // The cross-promotion feed is not in the application yet: there is nothing to show.
-    const bool anythingToShow = false;
-    return value && anythingToShow;
+    MoreGamesController* feed = engine::findObjectOfType<MoreGamesController>();
+    return value && feed != nullptr && feed->anythingToShow();
 }
 
 bool CorvantideControl::ItemIsUnlocked(std::string_view itemID) {

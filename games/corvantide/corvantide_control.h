@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace Corvantide {
 
 class Enemy;
+struct ShopItem;
 
 enum class ControlMode { Direct = 0, LeftRight = 1, Circular = 2, VirtualStick = 3 };
 
@@ -73,6 +75,8 @@ class CorvantideControl : public SingletonBehaviour<CorvantideControl> {
     float additionalEnemyHPPerLevel = 5.0f;
     float levelTransitionWarningPercentage = 0.8f;
     bool preGameInterstitial = false;
+    // The ships of the shop, in shop order.
+    std::vector<std::shared_ptr<ShopItem>> shopItems;
 
     // Round state.
     int level = 1;

@@ -9,20 +9,15 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "engine/ui/vector_image.h"
 #include "framework/core/boot/scene_booter.h"
 #include "framework/presentation/animation/animation_helper.h"
-#include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/effects.h"
 #include "games/corvantide/enemy.h"
+#include "games/corvantide/panels_scene.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/ship_scene.h"
@@ -30,7 +25,6 @@
 #include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "games/corvantide/tunnel_entity.h"
-#include "shell/scenes/scene_building.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -112,32 +106,10 @@ TunnelAnimation animation(float amplitude, bool easeIn) {
     return a;
 }
 
-GameObject* buildUi(Scene& scene) {
-    GameObject* ui = scene.createObject("GameUI");
-    ui->addComponent<engine::RectTransform>();
-    ui->addComponent<engine::Canvas>();
-    ui->addComponent<SubMenuController>();
-    GameObject* start =
-        SceneBuilding::panel(ui, "StartPanel", "Corvantide", Palette::kMenuBackground);
-    GameObject* play = SceneBuilding::child(start, "PlayButton");
-    auto* rect = play->addComponent<engine::RectTransform>();
-    rect->setSizeDelta(engine::Vector2(640.0f, 160.0f));
-    auto* shape = play->addComponent<engine::VectorImage>();
-    shape->setImageName(std::string(SceneBuilding::kButtonImage));
-    shape->setColor(Palette::kButton);
-    SceneBuilding::label(play, "Label", "Play", 64)->setColor(Palette::kButtonText);
-    play->addComponent<engine::Button>()->onClick().addListener([] {
-        if (CorvantideControl* control = CorvantideControl::instance()) control->StartGame();
-    });
-    // The head-up display stays clear so that the tube shows through it.
-    SceneBuilding::panel(ui, "HUDPanel", "", Color(0.0f, 0.0f, 0.0f, 0.0f));
-    return ui;
-}
-
 }  // namespace
 
 void buildScene(Scene& scene) {
-    GameObject* ui = buildUi(scene);
+    GameObject* ui = buildPanels(scene);
     buildHudContents(ui);
 
     GameObject* analytics = scene.createObject("Analytics");
@@ -156,6 +128,7 @@ void buildScene(Scene& scene) {
     control->explosionParent = scene.createObject("Explosions")->transform();
     GameObject::create("ChallengeManager", controlObject->transform())
         ->addComponent<ChallengeManager>();
+    finishPanels(scene, *control);
 
     GameObject* enemies = scene.createObject("Enemies");
     EnemyManager::enemyParent = enemies->transform();

@@ -12,6 +12,16 @@ namespace Corvantide::Palette {
 inline constexpr engine::Color kMenuBackground{0.06f, 0.05f, 0.14f, 1.0f};
 inline constexpr engine::Color kButton{0.98f, 0.55f, 0.16f, 1.0f};
 inline constexpr engine::Color kButtonText{0.08f, 0.06f, 0.12f, 1.0f};
+// The panels and the shop.
+inline constexpr engine::Color kSoftText{0.72f, 0.70f, 0.90f, 1.0f};
+inline constexpr engine::Color kOffer{0.20f, 0.16f, 0.38f, 1.0f};
+inline constexpr engine::Color kToggleRow{0.55f, 0.82f, 0.95f, 1.0f};
+inline constexpr engine::Color kTrack{0.16f, 0.13f, 0.30f, 1.0f};
+inline constexpr engine::Color kFill{0.10f, 0.85f, 0.75f, 1.0f};
+inline constexpr engine::Color kPopup{0.14f, 0.11f, 0.30f, 1.0f};
+inline constexpr engine::Color kShopCard{0.22f, 0.18f, 0.42f, 1.0f};
+inline constexpr engine::Color kSelected{0.98f, 0.55f, 0.16f, 0.45f};
+inline constexpr engine::Color kCoinStrip{0.12f, 0.10f, 0.26f, 0.85f};
 inline constexpr engine::Color kCameraClear{0.0f, 0.0f, 0.0f, 1.0f};
 inline constexpr engine::Color kHighlightNormal{1.0f, 1.0f, 1.0f, 0.0f};
 inline constexpr engine::Color kHighlightPlayer{1.0f, 1.0f, 1.0f, 0.55f};

@@ -72,6 +72,14 @@ constexpr float kHudCornerReserve = 180.0f;  // the application's options button
 constexpr float kVirtualStickSize = 380.0f;
 constexpr float kVirtualStickHeight = 0.17f;  // of the screen's height, its centre
 
+// The panels, the shop and the music.
+constexpr float kPanelButtonWidth = 700.0f;  // reference units of the 1080 x 1920 layout
+constexpr float kPanelButtonHeight = 150.0f;
+constexpr int kBannerAdMinHeight = 200;
+constexpr int kArrowShipCost = 200;  // coins
+constexpr int kStingShipGoal = 100;  // "enemies killed"
+constexpr int kBladeShipGoal = 25;   // "spikes destroyed"
+
 // The label the ad events carry for the advertising service (the local stand-in).
 constexpr std::string_view kAdNetworkLabel = "local";
 
