@@ -1041,7 +1041,8 @@ TEST_F(CorvantideWindowEffectsTest, StarFieldAndAnExplosionShowFromTheGameCamera
     }
     EXPECT_GT(starPixels, 20) << "no stars";
     EXPECT_LT(starPixels, kWidth * kHeight / 4) << "the sky is not all stars";
-    // The explosion: warm or neon pixels around its place that were not there before.
+    // The explosion: bright pixels around its place that were not there before (more than
+    // the few stars that move through the box between the two pictures).
     const Vector3 s = rig->tunnelCam->worldToScreenPoint(blast);
     int changed = 0;
     for (int y = static_cast<int>(s.y) - 30; y <= static_cast<int>(s.y) + 30; ++y) {
@@ -1050,11 +1051,11 @@ TEST_F(CorvantideWindowEffectsTest, StarFieldAndAnExplosionShowFromTheGameCamera
             const engine::Color32 a = at(before, x, y);
             const engine::Color32 b = at(rgba, x, y);
             const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-            const bool coloured = b.r > 180 || (b.r > 150 && b.b > 150);
-            if (d > 60 && coloured) ++changed;
+            const bool bright = std::max({b.r, b.g, b.b}) > 150;
+            if (d > 60 && bright) ++changed;
         }
     }
-    EXPECT_GT(changed, 30) << "no explosion around (" << s.x << ", " << s.y << ")";
+    EXPECT_GT(changed, 60) << "no explosion around (" << s.x << ", " << s.y << ")";
 }
 
 }  // namespace
