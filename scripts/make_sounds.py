@@ -4,6 +4,7 @@ WAV at 22,050 Hz. Run it again after changing a sound; the files are committed."
 
 import math
 import os
+import random
 import struct
 import wave
 
@@ -63,6 +64,82 @@ def music_loop():
     return out
 
 
+# ---- The tunnel shooter's effect sounds: one per sound key the game posts ----
+
+def sweep(f0, f1, seconds, volume=0.4, decay=0.0, square=False):
+    # A tone gliding from f0 to f1 (exponentially), optionally as a soft square wave.
+    n = int(seconds * RATE)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = f0 * (f1 / f0) ** (i / max(1, n - 1))
+        phase += 2 * math.pi * f / RATE
+        env = min(1.0, t / 0.002)
+        if decay > 0:
+            env *= math.exp(-t / decay)
+        env *= min(1.0, (n - i) / (0.005 * RATE))
+        s = math.sin(phase)
+        if square:
+            s = max(-1.0, min(1.0, 3.0 * s)) * 0.6
+        out.append(volume * env * s)
+    return out
+
+
+def noise(seconds, volume=0.5, decay=0.2, smooth=0.0, seed=1):
+    # Filtered white noise with an exponential decay: the body of an explosion.
+    rng = random.Random(seed)
+    n = int(seconds * RATE)
+    out = []
+    last = 0.0
+    for i in range(n):
+        t = i / RATE
+        raw = rng.uniform(-1.0, 1.0)
+        last = last * smooth + raw * (1.0 - smooth)
+        env = math.exp(-t / decay) * min(1.0, (n - i) / (0.005 * RATE))
+        out.append(volume * env * last)
+    return out
+
+
+def seq(*parts, gap=0.0):
+    out = []
+    for p in parts:
+        out.extend(p)
+        out.extend([0.0] * int(gap * RATE))
+    return out
+
+
+def corvantide_effects():
+    return {
+        "corvantide_playerfire.wav": sweep(1400.0, 500.0, 0.09, 0.3, decay=0.05, square=True),
+        "corvantide_playerexplode.wav": mix(noise(1.1, 0.6, 0.35, 0.85, seed=2),
+                                             sweep(220.0, 40.0, 1.0, 0.35, decay=0.4)),
+        "corvantide_changelanes.wav": tone(520.0, 0.035, 0.18, decay=0.015),
+        "corvantide_enemyappear.wav": sweep(300.0, 900.0, 0.18, 0.22, decay=0.12),
+        "corvantide_enemyhit.wav": mix(tone(900.0, 0.05, 0.25, decay=0.02),
+                                       noise(0.05, 0.2, 0.02, 0.3, seed=3)),
+        "corvantide_enemyexplode.wav": mix(noise(0.5, 0.5, 0.15, 0.75, seed=4),
+                                           sweep(400.0, 80.0, 0.35, 0.25, decay=0.15)),
+        "corvantide_enemyfire.wav": sweep(700.0, 250.0, 0.12, 0.22, decay=0.07, square=True),
+        "corvantide_spikewarning.wav": seq(tone(880.0, 0.07, 0.22, decay=0.05),
+                                           tone(880.0, 0.07, 0.22, decay=0.05), gap=0.05),
+        "corvantide_spikeactivate.wav": sweep(180.0, 600.0, 0.25, 0.3, decay=0.2, square=True),
+        "corvantide_spikeactivehit.wav": tone(1250.0, 0.05, 0.22, decay=0.02),
+        "corvantide_spikedeath.wav": mix(noise(0.35, 0.4, 0.12, 0.6, seed=5),
+                                         sweep(800.0, 200.0, 0.3, 0.2, decay=0.12)),
+        "corvantide_spikepushback.wav": sweep(600.0, 350.0, 0.07, 0.2, decay=0.04),
+        "corvantide_spikevanish.wav": sweep(500.0, 1800.0, 0.3, 0.22, decay=0.2),
+        "corvantide_coinpickup.wav": seq(tone(988.0, 0.06, 0.25, decay=0.05),
+                                         tone(1319.0, 0.16, 0.25, decay=0.08)),
+        "corvantide_shapechange.wav": sweep(200.0, 320.0, 0.5, 0.2, decay=0.4),
+        "corvantide_nextlevel.wav": mix(sweep(150.0, 1200.0, 1.4, 0.25, decay=1.0),
+                                        noise(1.4, 0.15, 0.6, 0.95, seed=6)),
+        "corvantide_gameover.wav": seq(tone(392.0, 0.25, 0.3, decay=0.2),
+                                       tone(330.0, 0.25, 0.3, decay=0.2),
+                                       tone(262.0, 0.6, 0.3, decay=0.4)),
+    }
+
+
 # ---- The tunnel shooter's music layers ----
 # Three loops of the same length and tempo (two bars at 128 beats a minute) over one chord
 # line; the game plays one at a time and cross-fades between them at each new level.
@@ -111,6 +188,8 @@ def main():
     write("ui_close.wav", mix(tone(880.0, 0.08, 0.35, decay=0.03), tone(660.0, 0.12, 0.25, decay=0.05)))
     write("ui_open.wav", mix(tone(660.0, 0.08, 0.35, decay=0.03), tone(990.0, 0.12, 0.25, decay=0.05)))
     write("music_loop.wav", music_loop())
+    for name, samples in corvantide_effects().items():
+        write(name, samples)
     corvantide_music()
 
 

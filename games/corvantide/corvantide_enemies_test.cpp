@@ -424,13 +424,20 @@ TEST_F(EnemiesFixture, AKillByThePlayerScoresNotifiesCountsInOrderAndOthersDoNot
     EXPECT_FLOAT_EQ(control->enemyHPKilledThisLevel, 2.6f);
     EXPECT_EQ(count("PlaySoundKeyNotification enemyexplode"), 1);
 
+    // The game's own kinds explode with the effects' templates.
+    Enemy* drifter = spawnAt(templateNamed("Drifter"), 0.0f, 20.0f);
+    ASSERT_FALSE(drifter->deathExplosionTemplates.empty());
+    const int before = control->explosionParent->childCount();
+    drifter->Die(false);
+    EXPECT_EQ(control->explosionParent->childCount(), before + 1);
+
     Enemy* f = spawnAt(plain, 0.0f, 20.0f);
     f->Die(false);
     f->Die(true);  // already dead: nothing
     EXPECT_EQ(CorvantideControl::playerScore(), 3);
     EXPECT_EQ(count("enemyWasKilled"), 1);
     EXPECT_EQ(stored("enemies killed"), 1);
-    EXPECT_EQ(count("PlaySoundKeyNotification enemyexplode"), 2);
+    EXPECT_EQ(count("PlaySoundKeyNotification enemyexplode"), 3);
 }
 
 TEST_F(EnemiesFixture, AKillThatCompletesAChallengeEndsEveryEnemyOnceAndReleasesNoChildren) {
@@ -811,7 +818,7 @@ TEST_F(EnemiesFixture, KillsDropCoinsThatHeadForTheRimAndPayTwoEach) {
     runFrames(2);
     EXPECT_EQ(CorvantideControl::coins(), wallet + 2);
     EXPECT_TRUE(coin->isWaitingInPool());
-    EXPECT_EQ(count("PlaySoundKeyNotification coin"), 1);
+    EXPECT_EQ(count("PlaySoundKeyNotification " + std::string(Tuning::kCoinSoundKey)), 1);
     engine::destroy(ship);
     runFrames(1);
 

@@ -14,6 +14,7 @@
 #include "engine/render/vector_renderer.h"
 #include "framework/presentation/pool/poolable_object.h"
 #include "games/corvantide/collectable.h"
+#include "games/corvantide/effects.h"
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/enemy_gun.h"
 #include "games/corvantide/movement.h"
@@ -322,7 +323,7 @@ GameObject* coinTemplate() {
     GameObject* coin = GameObject::createTemplate("Coin");
     auto* collectable = coin->addComponent<Collectable>();
     collectable->itemToGrant = "coin";
-    collectable->soundKey = "coin";
+    collectable->soundKey = std::string(T::kCoinSoundKey);
     collectable->dropFrequency = 1.0f;
     movement(coin, FieldLimitBehaviour::Die, FieldLimitBehaviour::Die);
     linear(coin, Tovin::FloatRange(0.0f, 0.0f), Tovin::FloatRange(T::kCoinSpeed, T::kCoinSpeed));
@@ -345,6 +346,14 @@ void buildEnemies(engine::Scene& scene, TunnelController& tunnels, engine::Trans
     manager->hitFlashDuration = T::kHitFlashDuration;
     manager->enemyParent = scene.createObject("Enemies")->transform();
     manager->enemyTemplates = enemyTemplates(shot, zap);
+    // The effects built before: explosions at deaths, sparks on hits that do not kill.
+    const std::vector<engine::Ref<GameObject>> explosions = Effects::deathExplosionTemplates(scene);
+    const std::vector<engine::Ref<GameObject>> sparks = Effects::hitEffectTemplates(scene);
+    for (const engine::Ref<GameObject>& t : manager->enemyTemplates) {
+        Enemy* enemy = t->getComponent<Enemy>();
+        enemy->deathExplosionTemplates = explosions;
+        enemy->hitEffectTemplates = sparks;
+    }
 
     GameObject* dropsObject = scene.createObject("CollectableManager");
     auto* drops = dropsObject->addComponent<CollectableManager>();
@@ -354,7 +363,14 @@ void buildEnemies(engine::Scene& scene, TunnelController& tunnels, engine::Trans
     drops->computeFrequencyTotal();
 
     if (GameObject* tube = tunnels.tunnelTemplate.get()) {
-        if (Tunnel* tunnel = tube->getComponent<Tunnel>()) tunnel->spikeTemplate = spikeTemplate();
+        if (Tunnel* tunnel = tube->getComponent<Tunnel>()) {
+            GameObject* spike = spikeTemplate();
+            Spike* s = spike->getComponent<Spike>();
+            s->deathEffects = Effects::deathExplosionTemplates(scene);
+            s->activeHitEffects = Effects::hitEffectTemplates(scene);
+            s->pushbackEffects = s->activeHitEffects;
+            tunnel->spikeTemplate = spike;
+        }
     }
 
     // The shake moves its own object, between the rig (which follows the ship) and the camera.

@@ -15,6 +15,7 @@
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/effects.h"
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/enemy_scene.h"
 #include "games/corvantide/panels_scene.h"
@@ -149,7 +150,11 @@ void buildScene(Scene& scene) {
     tunnels->backdrop2 = backdrop(scene, "Backdrop2", Tuning::kBackdropDistance - 1.0f);
     tunnels->tunnelArrive = animation(Tuning::kArriveAmplitude, false);
     tunnels->tunnelDepart = animation(Tuning::kDepartAmplitude, true);
-    tunnels->starfieldZoom = animation(Tuning::kStarfieldZoom, true);
+    // The stars' surge rises and falls back, so that they end at the speed they had.
+    tunnels->starfieldZoom.amplitude = Tuning::kStarfieldZoom;
+    tunnels->starfieldZoom.motion = engine::AnimationCurve(
+        {engine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f), engine::Keyframe(0.45f, 1.0f, 0.0f, 0.0f),
+         engine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)});
 
     GameObject* rig = scene.createObject("CameraRig");
     rig->transform()->setPosition(Vector3(0.0f, 0.0f, Tuning::kCameraHomeZ));
@@ -168,6 +173,7 @@ void buildScene(Scene& scene) {
     rigCamera->maxAspectHFOV = Tuning::kMaxAspectHFOV;
     rigCamera->transitionNearClipDistance = Tuning::kTransitionNearClip;
 
+    Effects::buildEffects(scene, camera);
     buildEnemies(scene, *tunnels, *rig->transform());
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();

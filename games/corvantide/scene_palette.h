@@ -95,4 +95,14 @@ inline std::vector<ColorSet> colorSets() {
     };
 }
 
+// ---- Effects: stars, explosions and hit sparks ----
+inline constexpr engine::Color kStar{0.85f, 0.92f, 1.0f, 1.0f};
+inline constexpr engine::Color kStarFar{0.55f, 0.65f, 1.0f, 1.0f};
+inline constexpr engine::Color kExplosionHot{1.0f, 0.85f, 0.35f, 1.0f};
+inline constexpr engine::Color kExplosionFire{1.0f, 0.35f, 0.08f, 1.0f};
+inline constexpr engine::Color kExplosionMagenta{0.95f, 0.15f, 0.7f, 1.0f};
+inline constexpr engine::Color kExplosionCyan{0.2f, 0.9f, 1.0f, 1.0f};
+inline constexpr engine::Color kHitSpark{1.0f, 1.0f, 0.9f, 1.0f};
+inline constexpr engine::Color kWarpRing{0.8f, 0.95f, 1.0f, 0.8f};
+
 }  // namespace Corvantide::Palette

@@ -143,4 +143,49 @@ constexpr float kShakeAmplitudeX = 0.6f;
 constexpr float kShakeAmplitudeY = 0.6f;
 constexpr float kShakeAmplitudeZ = 0.2f;
 
+// ---- Effects: the star field, the explosion and hit effects, the effect sounds ----
+constexpr float kStarMenuSpeed = 0.35f;  // star simulation speeds
+constexpr float kStarGameSpeed = 1.0f;
+constexpr float kStarPauseSpeed = 0.08f;
+constexpr float kStarTransitionTime = 0.6f;  // seconds of a speed change
+constexpr float kStarfieldZ = 260.0f;        // where the stars are born, ahead of the tube
+constexpr float kStarfieldRadius = 90.0f;
+constexpr float kStarSpeed = 70.0f;  // units a second towards the camera
+constexpr float kStarLifetime = 4.2f;
+constexpr float kStarRate = 160.0f;  // stars a second
+constexpr float kStarSizeMin = 0.25f;
+constexpr float kStarSizeMax = 0.7f;
+constexpr float kCometZ = 150.0f;  // the comets circle the tube's axis this far ahead
+constexpr float kCometHeight = 40.0f;  // above the axis
+constexpr float kCometRadius = 45.0f;
+constexpr float kCometSpeed = 30.0f;
+constexpr int kExplosionParticles = 48;
+constexpr float kExplosionSpeedMin = 4.0f;
+constexpr float kExplosionSpeedMax = 14.0f;
+constexpr float kExplosionLifetimeMin = 0.45f;
+constexpr float kExplosionLifetimeMax = 1.0f;
+constexpr float kExplosionSizeMin = 0.25f;
+constexpr float kExplosionSizeMax = 0.7f;
+constexpr float kExplosionDragPerStep = 0.93f;  // velocity kept per physics step of the debris
+constexpr float kHitPlaybackSpeed = 1.4f;  // hit sparks run a little faster than time
+constexpr float kWarpRingZ = 48.0f;         // just past the tube's far end
+constexpr float kWarpRingFps = 10.0f;
+constexpr float kWarpRingRadii[] = {4.0f, 7.0f, 11.0f, 16.0f, 22.0f};
+constexpr int kGlintParticles = 10;
+constexpr float kGlintViewportX = 0.82f;  // where the sky glint sits in the game view
+constexpr float kGlintViewportY = 0.72f;
+constexpr float kGlintDistance = 60.0f;
+constexpr float kGlintDelayMin = 1.5f;  // seconds between glints
+constexpr float kGlintDelayMax = 4.0f;
+constexpr float kSprayRate = 70.0f;  // sparks a second behind the ship while the screen is held
+constexpr float kImplosionRewind = 1.0f;  // seconds out, then as many back in
+constexpr float kSwirlDegrees = 120.0f;   // how far a neon explosion turns
+constexpr float kSwirlSeconds = 1.2f;
+constexpr int kHitParticles = 14;
+constexpr float kHitSpeed = 7.0f;
+constexpr float kHitLifetime = 0.3f;
+constexpr float kHitSize = 0.25f;
+// The sound a coin makes when the ship picks it up (the collectable's sound key).
+constexpr std::string_view kCoinSoundKey = "coinpickup";
+
 }  // namespace Corvantide::Tuning

@@ -29,6 +29,7 @@
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/player_unit.h"
+#include "games/corvantide/starfield.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_entity.h"
 
@@ -277,6 +278,10 @@ void TunnelController::NextLevel(int level) {
     NotificationServer::instance().postNotification("PlaySoundKeyNotification",
                                                     engine::Value("nextlevel"));
     if (Backdrop* b = nextBackdrop.get()) b->Lay(set.background);
+    // The stars surge with the jump to the new tube.
+    if (Starfield* stars = engine::findObjectOfType<Starfield>())
+        stars->LevelTransition(starfieldZoom.amplitude, starfieldZoom.motion,
+                               levelTransitionDuration);
     reportLevelStart(level);
     const engine::AnimationCurve linear =
         AnimationHelper::instance() != nullptr
