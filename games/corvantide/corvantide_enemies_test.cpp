@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/ascii.h"
 #include "engine/core/console.h"
 #include "engine/core/random.h"
@@ -535,6 +536,13 @@ TEST_F(EnemiesFixture, AnEnemyActiveInThePoolOrDestroyedInPlayIsReported) {
     EXPECT_TRUE(
         console.contains(engine::LogType::Error, "Enemy was destroyed. Hierarchy: /Enemies/Plain"));
     EXPECT_FALSE(manager->isLive(f));
+
+    // The application quitting in the middle of a round destroys its enemies as it should.
+    engine::ConsoleCapture quitting;
+    Enemy* g = spawnAt(plain, 0.0f, 20.0f);
+    engine::Application::quit();
+    engine::destroyImmediate(g->gameObject());
+    EXPECT_FALSE(quitting.contains(engine::LogType::Error, "Enemy was destroyed"));
 }
 
 TEST_F(EnemiesFixture, RoundEndNotificationsEndEveryEnemyWithoutCredit) {

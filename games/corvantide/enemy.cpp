@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/application.h"
 #include "engine/core/ascii.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics3d/collider.h"
@@ -221,7 +223,12 @@ std::string Enemy::hierarchyPath() const {
 
 void Enemy::onDestroy() {
     if (EnemyManager* manager = EnemyManager::find()) manager->RemoveEnemy(this);
-    if (CorvantideControl::inGameplay)
+    // Enemies are only ever pooled while the game runs; the scene going away (the
+    // application quitting or the game scene unloading) destroys them as it should.
+    const engine::Scene* scene = gameObject()->scene();
+    const bool sceneGoing =
+        engine::Application::quitRequested() || scene == nullptr || !scene->isLoaded();
+    if (CorvantideControl::inGameplay && !sceneGoing)
         ZDebug::LogError("Enemy was destroyed. Hierarchy: " + hierarchyPath(), this);
 }
 
