@@ -43,7 +43,7 @@ constexpr float kBackdropDistance = 300.0f;
 constexpr float kBackdropSize = 2400.0f;
 
 // The round.
-constexpr int kMinPointsForContinue = 500;
+constexpr int kMinPointsForContinue = 60;  // a round of a few dozen kills is worth continuing
 constexpr int kMinCoinsForDoubleCoins = 10;
 constexpr float kInitialEnemyHPPerLevel = 20.0f;
 constexpr float kAdditionalEnemyHPPerLevel = 10.0f;
