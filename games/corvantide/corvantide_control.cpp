@@ -160,10 +160,16 @@ void CorvantideControl::playtimeShouldBegin() {
     bus.addObserver(owner, "challengeCompleted", [this] { ChallengeCompleted(); });
     LeaderboardController::instance().bootstrap();
     MenuController::switchMainGroup(initialGamePanel);
-    // The cross-promotion interstitial at boot joins when the cross-promotion controller
-    // is in the application; until then the banner may show at once.
-    bus.postNotification("CanShowBannerAd");
-    MenuController::showUI(initialGamePanel);
+    // A cross-promotion interstitial stands in front of the menu at boot when the feed has
+    // one; otherwise the banner may show at once.
+    MoreGamesController* feed = engine::findObjectOfType<MoreGamesController>();
+    if (MoreGamesController::showInterstitialAtBoot && feed != nullptr &&
+        feed->interstitialAvailable()) {
+        MenuController::showUI("MoreGamesInterstitial");
+    } else {
+        bus.postNotification("CanShowBannerAd");
+        MenuController::showUI(initialGamePanel);
+    }
     bus.postNotification("PlaytimeDidBegin");
     if (ChallengeManager* challenges = getComponentInChildren<ChallengeManager>(true)) {
         challenges->Initialise();

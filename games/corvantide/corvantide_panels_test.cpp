@@ -316,6 +316,40 @@ TEST_F(PanelsFixture, GameOverButtonsContinueDoubleOrReturnAndASkippedVideoChang
 
 // ---- Main menu, pause, options ----
 
+// At play start a cross-promotion interstitial, when the feed has one, stands in front of
+// the menu and holds the banner back; without one the menu shows and the banner may come.
+TEST_F(PanelsFixture, PlayStartShowsTheFeedsInterstitialInFrontOfTheMenuWhenThereIsOne) {
+    engine::GameObject* panel = createObject(
+        "MoreGamesInterstitial", engine::findObjectOfType<MenuController>()->gameObject());
+    panel->addComponent<engine::RectTransform>();
+    MenuController::addPanel(panel->addComponent<PanelMover>());
+    int bannerAllowed = 0;
+    NotificationServer::instance().addObserver(createObject("Banner"), "CanShowBannerAd",
+                                               [&bannerAllowed] { ++bannerAllowed; });
+    auto* feed = createObject("MoreGames")->addComponent<MoreGamesController>();
+    feed->enabledInBuild = true;
+    feed->contentLoaded = true;
+    feed->interstitialContentLoaded = true;
+    GameEntity entry;
+    entry.adType = "interstitial";
+    feed->interstitialGameData.push_back(entry);
+
+    MenuController::hideUI("StartPanel");
+    runFrames(30);
+    control->playtimeShouldBegin();
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("MoreGamesInterstitial"));
+    EXPECT_FALSE(MenuController::panelIsShowing("StartPanel"));
+    EXPECT_EQ(bannerAllowed, 0);
+
+    MenuController::hideUI("MoreGamesInterstitial");
+    feed->interstitialContentLoaded = false;
+    control->playtimeShouldBegin();
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("StartPanel"));
+    EXPECT_EQ(bannerAllowed, 1);
+}
+
 TEST_F(PanelsFixture, MainMenuButtonsOpenTheirPanelsAndPlayStartsARound) {
     MainMenu* menu = find<MainMenu>();
     CorvantideControl::setHighScore(1234);

@@ -67,12 +67,12 @@ class PlayTest : public FrameworkFixture {
         http.setRoute("/googleplay.json", emptyFeed);
         const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
         BootScenes::registerScenes(
-            scenes(), BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes",
-                                           std::string(kScene), "-InternetCheckURL",
-                                           http.url("/"), "-moreGamesProdHost", feedHost,
-                                           "-CloudTimeNTPServer1", "127.0.0.1",
-                                           "-CloudTimeNTPPort", std::to_string(sntp.port())},
-                                          {module()}});
+            scenes(),
+            BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes",
+                                 std::string(kScene), "-InternetCheckURL", http.url("/"),
+                                 "-moreGamesProdHost", feedHost, "-CloudTimeNTPServer1",
+                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port())},
+                                {module()}});
         scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
         ASSERT_TRUE(runUntil(
             [] {
@@ -138,8 +138,7 @@ class PlayTest : public FrameworkFixture {
         for (Collectable* c : engine::findObjectsOfType<Collectable>(true))
             ASSERT_FALSE(c->isWaitingInPool() && c->gameObject()->activeSelf()) << frame;
         if (EnemyManager* manager = EnemyManager::find()) {
-            const std::set<Enemy*> unique(manager->liveEnemies.begin(),
-                                          manager->liveEnemies.end());
+            const std::set<Enemy*> unique(manager->liveEnemies.begin(), manager->liveEnemies.end());
             ASSERT_EQ(unique.size(), manager->liveEnemies.size()) << frame;
             for (Enemy* e : manager->liveEnemies) {
                 ASSERT_FALSE(e->isWaitingInPool()) << frame;
@@ -220,8 +219,8 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
             key = KeyCode::None;
             runFrames(30);  // the panel moves in
             if (GameObject* watch = button("GameOverPanel", "Button");
-                watch != nullptr && watch->transform()->parent()->gameObject()->name() ==
-                                        "ContinueOption") {
+                watch != nullptr &&
+                watch->transform()->parent()->gameObject()->name() == "ContinueOption") {
                 click(watch);
             } else if (GameObject* menu = button("GameOverPanel", "MenuButton")) {
                 ++gameOvers;
@@ -275,8 +274,8 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
 
     EXPECT_GE(rounds, 2);
     EXPECT_GE(deaths, 3);
-    EXPECT_GE(continues, 1) << "a continue was offered and bought; deaths " << deaths
-                            << ", rounds " << rounds << ", best " << CorvantideControl::highScore();
+    EXPECT_GE(continues, 1) << "a continue was offered and bought; deaths " << deaths << ", rounds "
+                            << rounds << ", best " << CorvantideControl::highScore();
     EXPECT_GE(gameOvers, 1);
     EXPECT_GE(maxLevel, 3);
     // The saved counters hold every kill the game announced.
@@ -291,8 +290,7 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
     EXPECT_EQ(GameStateController::playerIntForKey("spikes destroyed", 0), spikes);
     std::vector<std::string> errors;
     for (const FrameLogRecorder::Line& line : log->lines()) {
-        if (line.type == engine::LogType::Error)
-            errors.push_back(line.text);
+        if (line.type == engine::LogType::Error) errors.push_back(line.text);
     }
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
