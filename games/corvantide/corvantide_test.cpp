@@ -13,6 +13,7 @@
 #include "engine/core/console.h"
 #include "engine/core/time.h"
 #include "engine/platform/window.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/png.h"
 #include "engine/render/render_system.h"
@@ -373,6 +374,20 @@ TEST_F(TunnelTest, ManagerAnnouncesMorphsAndWithoutATubeAnswersNeutrally) {
 }
 
 // ---- Camera ----
+
+// With the debug lines on, a round shows the ship's ring and the tube's axis; off, nothing.
+TEST_F(CorvantideFixture, DebugLinesShowTheShipsRingAndTheTubesAxisOnlyWhenOn) {
+    control->StartGame();
+    runFrames(3);
+    EXPECT_EQ(engine::findObjectOfType<engine::DebugLines>(), nullptr);
+    engine::DebugDraw::setEnabled(true);
+    runFrames(3);
+    auto* shown = engine::findObjectOfType<engine::DebugLines>();
+    ASSERT_NE(shown, nullptr);
+    // Eight arrows of seven edges at least, and dashes along the axis.
+    EXPECT_GT(shown->shownCount(), 8u * 7u);
+    engine::DebugDraw::reset();
+}
 
 TEST_F(CorvantideFixture, CameraFitsTheHorizontalFieldOfViewToTheScreen) {
     TunnelCamera* rig = TunnelCamera::instance();

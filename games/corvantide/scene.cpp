@@ -15,6 +15,7 @@
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/debug_overlay.h"
 #include "games/corvantide/effects.h"
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/enemy_scene.h"
@@ -116,6 +117,7 @@ void buildScene(Scene& scene) {
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();
     scene.createObject("AnimationHelper")->addComponent<AnimationHelper>();
+    scene.createObject("DebugOverlay")->addComponent<DebugOverlay>();
 
     GameObject* controlObject = scene.createObject("CorvantideControl");
     auto* control = controlObject->addComponent<CorvantideControl>();
