@@ -55,6 +55,7 @@
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 // Counts the allocations of the thread that asks for it, so that a test can show that a
 // per-step member allocates nothing. Sanitizer builds keep their own allocator.
@@ -981,28 +982,8 @@ TEST_F(EffectsSceneTest, ShipSpraysWhileTheScreenIsHeldAndChangesColourOnRelease
 
 // ---- On screen (needs a display: CTest runs this under xvfb-run) ----
 
-class CorvantideWindowEffectsTest : public EffectsSceneTest {
+class CorvantideWindowEffectsTest : public ::testsupport::WindowFixture<EffectsSceneTest> {
   protected:
-    static constexpr int kWidth = 270;
-    static constexpr int kHeight = 480;
-
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        window_ = engine::Window::open("corvantide effects", kWidth, kHeight);
-        if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
-        EffectsSceneTest::SetUp();
-        engine::Screen::setSize(kWidth, kHeight);
-        system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
-    }
-    void TearDown() override {
-        system_.reset();
-        EffectsSceneTest::TearDown();
-        window_.reset();
-    }
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderSystem> system_;
 };
 
 TEST_F(CorvantideWindowEffectsTest, StarFieldAndAnExplosionShowFromTheGameCamera) {

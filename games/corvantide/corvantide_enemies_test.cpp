@@ -50,6 +50,7 @@
 #include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 namespace Corvantide {
 namespace {
@@ -1015,28 +1016,8 @@ TEST_F(EnemiesFixture, TenMinutesOfShootingKeepThePoolsAndTheCountersStraight) {
 namespace Corvantide {
 namespace {
 
-class CorvantideWindowEnemiesTest : public EnemiesFixture {
+class CorvantideWindowEnemiesTest : public ::testsupport::WindowFixture<EnemiesFixture> {
   protected:
-    static constexpr int kWidth = 270;
-    static constexpr int kHeight = 480;
-
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        window_ = engine::Window::open("corvantide enemies test", kWidth, kHeight);
-        if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
-        EnemiesFixture::SetUp();
-        engine::Screen::setSize(kWidth, kHeight);
-        system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
-    }
-    void TearDown() override {
-        system_.reset();
-        EnemiesFixture::TearDown();
-        window_.reset();
-    }
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderSystem> system_;
 };
 
 TEST_F(CorvantideWindowEnemiesTest, EnemiesSpikesAndCoinsShowInTheirColours) {

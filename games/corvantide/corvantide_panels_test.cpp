@@ -51,6 +51,7 @@
 #include "shell/moregames/more_games_controller.h"
 #include "shell/moregames/more_games_views.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 namespace Corvantide {
 namespace {
@@ -676,26 +677,11 @@ TEST_F(PanelsFixture, ALevelChangeCrossFadesFromOneLayerToAnother) {
 
 // ---- On screen ----
 
-class CorvantideWindowPanelsTest : public PanelsFixture {
+class CorvantideWindowPanelsTest : public ::testsupport::WindowFixture<PanelsFixture> {
   protected:
-    static constexpr int kWidth = 270;
-    static constexpr int kHeight = 480;
-
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        window_ = engine::Window::open("corvantide panels test", kWidth, kHeight);
-        if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
-        PanelsFixture::SetUp();
-        engine::Screen::setSize(kWidth, kHeight);
-        system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
-        runFrames(3);
-    }
-    void TearDown() override {
-        system_.reset();
-        PanelsFixture::TearDown();
-        window_.reset();
+        ::testsupport::WindowFixture<PanelsFixture>::SetUp();
+        if (!IsSkipped()) runFrames(3);
     }
     // The drawn frame, read back (RGBA rows from the bottom).
     std::vector<std::uint8_t> frame() {
@@ -720,8 +706,6 @@ class CorvantideWindowPanelsTest : public PanelsFixture {
         }
         return total > 0 ? static_cast<float>(near) / static_cast<float>(total) : 0.0f;
     }
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderSystem> system_;
 };
 
 TEST_F(CorvantideWindowPanelsTest, TheMainMenuAndTheShopAreDrawn) {

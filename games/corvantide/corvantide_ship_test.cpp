@@ -44,6 +44,7 @@
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 namespace Corvantide {
 namespace {
@@ -672,27 +673,13 @@ TEST_F(ShipFixture, AMinuteOfPlayKeepsEveryShotWithOneUser) {
 namespace Corvantide {
 namespace {
 
-class CorvantideWindowShipTest : public ShipFixture {
+class CorvantideWindowShipTest : public ::testsupport::WindowFixture<ShipFixture> {
   protected:
-    static constexpr int kWidth = 270;
-    static constexpr int kHeight = 480;
-
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        window_ = engine::Window::open("corvantide ship test", kWidth, kHeight);
-        if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
-        ShipFixture::SetUp();
-        system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
+        ::testsupport::WindowFixture<ShipFixture>::SetUp();
+        // The round starts on the fixture's full-size screen; the test shrinks it after.
+        engine::Screen::setSize(1080, 1920);
     }
-    void TearDown() override {
-        system_.reset();
-        ShipFixture::TearDown();
-        window_.reset();
-    }
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderSystem> system_;
 };
 
 TEST_F(CorvantideWindowShipTest, TheShipRidesTheRimDuringPlay) {

@@ -35,6 +35,7 @@
 #include "games/corvantide/tunnel_controller.h"
 #include "games/corvantide/tunnel_entity.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 namespace Corvantide::testsupport {
 
@@ -745,28 +746,8 @@ TEST(ControlTest, RotateVector2TurnsCounterClockwise) {
 namespace Corvantide {
 namespace {
 
-class CorvantideWindowTest : public testsupport::CorvantideFixture {
+class CorvantideWindowTest : public ::testsupport::WindowFixture<testsupport::CorvantideFixture> {
   protected:
-    static constexpr int kWidth = 270;
-    static constexpr int kHeight = 480;
-
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        window_ = engine::Window::open("corvantide test", kWidth, kHeight);
-        if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
-        CorvantideFixture::SetUp();
-        engine::Screen::setSize(kWidth, kHeight);
-        system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
-    }
-    void TearDown() override {
-        system_.reset();
-        CorvantideFixture::TearDown();
-        window_.reset();
-    }
-    std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<engine::RenderSystem> system_;
 };
 
 TEST_F(CorvantideWindowTest, FirstTubeShowsItsLaneColoursFromTheGameCamera) {

@@ -25,9 +25,8 @@ void DebugOverlay::lateUpdate() {
         engine::DebugDraw::setColor(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
         if (Tunnel* tube = tunnels->currTunnel.get()) {
             const engine::Transform* t = tube->transform();
-            DebugDrawExtensions::DrawDashedLine(t->position(),
-                                                t->position() + t->forward() * tube->length, 2.0f,
-                                                1.0f);
+            DebugDrawExtensions::DrawDashedLine(
+                t->position(), t->position() + t->forward() * tube->length, 2.0f, 1.0f);
         }
     }
 }
