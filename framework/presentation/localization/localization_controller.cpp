@@ -110,9 +110,25 @@ std::string LocalizationController::standardReplacements(std::string source) {
 }
 
 std::string LocalizationController::replacements(std::string_view source, bool japanese) {
-    // The first bytes of "<br>" and, in Japanese, of "。", "！", "：" and "-".
-    const char* starts = japanese ? "<\xE3\xEF-" : "<";
-    std::size_t at = source.find_first_of(starts);
+    // The next place that may start a replacement: the first byte of "<br>" and, in
+    // Japanese, of "。", "！", "：" and "-". One pass over the text (find_first_of with a set
+    // of marks would search the set once per character).
+    const auto nextMark = [japanese](std::string_view text, std::size_t from) {
+        if (!japanese) return text.find('<', from);
+        const auto byte = [&text](std::size_t i) {
+            return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+        };
+        for (std::size_t i = from; i < text.size(); ++i) {
+            const unsigned c = byte(i);
+            if (c == '<' || c == '-') return i;
+            // "。" is E3 80 82; "！" and "：" are EF BC 81 and EF BC 9A.
+            if (c == 0xE3 && byte(i + 1) == 0x80 && byte(i + 2) == 0x82) return i;
+            if (c == 0xEF && byte(i + 1) == 0xBC && (byte(i + 2) == 0x81 || byte(i + 2) == 0x9A))
+                return i;
+        }
+        return std::string_view::npos;
+    };
+    std::size_t at = nextMark(source, 0);
     if (at == std::string::npos) return std::string(source);
     // One pass: "<br>" becomes a line feed; in Japanese a space follows each mark (the
     // inserted spaces form no new match, so one pass equals replacing each mark in turn).
@@ -133,7 +149,7 @@ std::string LocalizationController::replacements(std::string_view source, bool j
         } else if (japanese && rest.front() == '-') {
             consumed = 1;
         } else {
-            at = source.find_first_of(starts, at + 1);
+            at = nextMark(source, at + 1);
             continue;
         }
         out.append(text.substr(copied, at - copied));
@@ -144,7 +160,7 @@ std::string LocalizationController::replacements(std::string_view source, bool j
             out.append(replacement);
         }
         copied = at + consumed;
-        at = source.find_first_of(starts, copied);
+        at = nextMark(source, copied);
     }
     out.append(text.substr(copied));
     return out;
