@@ -1,18 +1,26 @@
 #pragma once
 
 // Test support: a fixture that runs its base fixture with a real 270 x 480 OpenGL window
-// and a render system drawing into it, the screen sized to match. Without a display, or
-// when no window opens, the test is skipped (CTest runs these under xvfb-run).
+// and a render system drawing into it, the screen sized to match, and reads back what a
+// camera draws. Without a display, or when no window opens, the test is skipped (CTest
+// runs these under xvfb-run).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "engine/math/color.h"
+#include "engine/math/vector3.h"
 #include "engine/platform/window.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
+#include "engine/render/texture.h"
 
 namespace testsupport {
 
@@ -37,6 +45,30 @@ class WindowFixture : public Base {
         system_.reset();
         Base::TearDown();
         window_.reset();
+    }
+
+    // What the camera draws over the next frames, at the window's size: RGBA rows from
+    // the bottom (empty when the picture cannot be read, with a failure).
+    std::vector<std::uint8_t> cameraPicture(engine::Camera& camera, int frames) {
+        auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight);
+        camera.setTargetTexture(target);
+        this->runFrames(frames);
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(target->readPixels(rgba));
+        return rgba;
+    }
+    // The pixel at a screen point of such a picture, the point clamped to it.
+    static engine::Color32 pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
+        x = std::clamp(x, 0, kWidth - 1);
+        y = std::clamp(y, 0, kHeight - 1);
+        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+        return engine::Color32(rgba[i], rgba[i + 1], rgba[i + 2], 255);
+    }
+    // The pixel where the camera shows a world point.
+    static engine::Color32 pixelAt(const std::vector<std::uint8_t>& rgba,
+                                   const engine::Camera& camera, const engine::Vector3& world) {
+        const engine::Vector3 s = camera.worldToScreenPoint(world);
+        return pixelAt(rgba, static_cast<int>(s.x), static_cast<int>(s.y));
     }
 
     std::unique_ptr<engine::Window> window_;

@@ -982,35 +982,28 @@ TEST_F(EffectsSceneTest, ShipSpraysWhileTheScreenIsHeldAndChangesColourOnRelease
 
 // ---- On screen (needs a display: CTest runs this under xvfb-run) ----
 
-class CorvantideWindowEffectsTest : public ::testsupport::WindowFixture<EffectsSceneTest> {
-  protected:
-};
+using CorvantideWindowEffectsTest = ::testsupport::WindowFixture<EffectsSceneTest>;
 
 TEST_F(CorvantideWindowEffectsTest, StarFieldAndAnExplosionShowFromTheGameCamera) {
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);
     TunnelCamera* rig = TunnelCamera::instance();
     ASSERT_NE(rig, nullptr);
-    auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight);
-    rig->tunnelCam->setTargetTexture(target);
-    runFrames(2);
-    std::vector<std::uint8_t> before;
-    ASSERT_TRUE(target->readPixels(before));
+    const std::vector<std::uint8_t> before = cameraPicture(*rig->tunnelCam, 2);
+    ASSERT_FALSE(before.empty());
 
     // An explosion in front of the camera, below the axis.
     GameObject* where = createObject("Where");
     const Vector3 blast(0.0f, -4.0f, 12.0f);
     where->transform()->setPosition(blast);
     control->ExplosionOnTransform(where->transform(), Effects::deathExplosionTemplates(scene()));
-    runFrames(6);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(target->readPixels(rgba));
+    const std::vector<std::uint8_t> rgba = cameraPicture(*rig->tunnelCam, 6);
+    ASSERT_FALSE(rgba.empty());
     if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
         engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
 
-    const auto at = [&](const std::vector<std::uint8_t>& image, int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-        return engine::Color32(image[i], image[i + 1], image[i + 2], 255);
+    const auto at = [](const std::vector<std::uint8_t>& image, int x, int y) {
+        return pixelAt(image, x, y);
     };
     // Stars: small bright spots in the sky, bluish white.
     int starPixels = 0;

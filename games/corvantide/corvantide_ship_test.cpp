@@ -695,11 +695,8 @@ TEST_F(CorvantideWindowShipTest, TheShipRidesTheRimDuringPlay) {
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);
     TunnelCamera* rig = TunnelCamera::instance();
-    auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight);
-    rig->tunnelCam->setTargetTexture(target);
-    runFrames(3);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(target->readPixels(rgba));
+    const std::vector<std::uint8_t> rgba = cameraPicture(*rig->tunnelCam, 3);
+    ASSERT_FALSE(rgba.empty());
     if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
         engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
 

@@ -746,9 +746,7 @@ TEST(ControlTest, RotateVector2TurnsCounterClockwise) {
 namespace Corvantide {
 namespace {
 
-class CorvantideWindowTest : public ::testsupport::WindowFixture<testsupport::CorvantideFixture> {
-  protected:
-};
+using CorvantideWindowTest = ::testsupport::WindowFixture<testsupport::CorvantideFixture>;
 
 TEST_F(CorvantideWindowTest, FirstTubeShowsItsLaneColoursFromTheGameCamera) {
     useFixedTube(8);
@@ -766,19 +764,9 @@ TEST_F(CorvantideWindowTest, FirstTubeShowsItsLaneColoursFromTheGameCamera) {
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);
     TunnelCamera* rig = TunnelCamera::instance();
-    auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight);
-    rig->tunnelCam->setTargetTexture(target);
-    runFrames(3);
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(target->readPixels(rgba));
-
-    const auto pixel = [&](const Vector3& world) {
-        const Vector3 s = rig->tunnelCam->worldToScreenPoint(world);
-        const int x = std::clamp(static_cast<int>(s.x), 0, kWidth - 1);
-        const int y = std::clamp(static_cast<int>(s.y), 0, kHeight - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-        return engine::Color32(rgba[i], rgba[i + 1], rgba[i + 2], 255);
-    };
+    const std::vector<std::uint8_t> rgba = cameraPicture(*rig->tunnelCam, 3);
+    ASSERT_FALSE(rgba.empty());
+    const auto pixel = [&](const Vector3& world) { return pixelAt(rgba, *rig->tunnelCam, world); };
     const auto near = [](engine::Color32 a, const engine::Color& b) {
         const engine::Color32 c(b);
         return std::abs(a.r - c.r) <= 6 && std::abs(a.g - c.g) <= 6 && std::abs(a.b - c.b) <= 6;
