@@ -48,14 +48,6 @@ void Collectable::onTriggerEnter(engine::Collider* other) {
 
 // ---- CollectableManager ----
 
-CollectableManager* CollectableManager::find() {
-    static engine::Ref<CollectableManager> cache;
-    if (CollectableManager* found = cache.get()) return found;
-    CollectableManager* found = engine::findObjectOfType<CollectableManager>();
-    cache = found;
-    return found;
-}
-
 void CollectableManager::computeFrequencyTotal() {
     frequencyTotal = 0.0f;
     for (const engine::Ref<engine::GameObject>& t : collectableTemplates) {

@@ -52,9 +52,6 @@ class CollectableManager : public SingletonBehaviour<CollectableManager> {
     // Sums the templates' drop weights (done when the manager is created).
     void computeFrequencyTotal();
 
-    // The manager in the loaded scenes, without an error line when there is none.
-    static CollectableManager* find();
-
   protected:
     void awake() override { computeFrequencyTotal(); }
 };

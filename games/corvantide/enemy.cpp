@@ -234,14 +234,6 @@ void Enemy::onDestroy() {
 
 // ---- EnemyManager ----
 
-EnemyManager* EnemyManager::find() {
-    static engine::Ref<EnemyManager> cache;
-    if (EnemyManager* found = cache.get()) return found;
-    EnemyManager* found = engine::findObjectOfType<EnemyManager>();
-    cache = found;
-    return found;
-}
-
 void EnemyManager::start() {
     NotificationServer& bus = NotificationServer::instance();
     bus.addObserver(gameObject(), "startGame", [this] { startGame(); });

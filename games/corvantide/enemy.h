@@ -109,9 +109,6 @@ class EnemyManager : public SingletonBehaviour<EnemyManager> {
     void RemoveEnemy(Enemy* enemy);
     bool isLive(const Enemy* enemy) const;
 
-    // The manager in the loaded scenes, without an error line when there is none.
-    static EnemyManager* find();
-
   protected:
     void start() override;
     void update() override;

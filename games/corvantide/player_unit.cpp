@@ -70,27 +70,13 @@ void playSound(const char* key) {
 
 }  // namespace
 
-namespace {
-
-// Read by every aiming enemy and by the camera each frame: the scene walk runs only when
-// the cached ship is gone.
-PlayerUnit* cachedShip() {
-    static engine::Ref<PlayerUnit> cache;
-    if (PlayerUnit* found = cache.get()) return found;
-    PlayerUnit* found = engine::findObjectOfType<PlayerUnit>();
-    cache = found;
-    return found;
-}
-
-}  // namespace
-
 float PlayerUnit::currentEdgePoint() {
-    PlayerUnit* ship = cachedShip();
+    PlayerUnit* ship = find();
     return ship != nullptr ? ship->currEdgePoint : 0.0f;
 }
 
 float PlayerUnit::destinationEdgePoint() {
-    PlayerUnit* ship = cachedShip();
+    PlayerUnit* ship = find();
     return ship != nullptr ? ship->destEdgePoint : 0.0f;
 }
 

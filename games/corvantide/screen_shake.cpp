@@ -13,16 +13,8 @@ using engine::Vector3;
 
 namespace Corvantide {
 
-ScreenShake* ScreenShake::find() {
-    static engine::Ref<ScreenShake> cache;
-    if (ScreenShake* found = cache.get()) return found;
-    ScreenShake* found = engine::findObjectOfType<ScreenShake>();
-    cache = found;
-    return found;
-}
-
 void ScreenShake::Shake(float intensity, const Vector3& source) {
-    PlayerUnit* ship = engine::findObjectOfType<PlayerUnit>();
+    PlayerUnit* ship = PlayerUnit::find();
     const Vector3 from = ship != nullptr ? ship->transform()->position() : Vector3::zero;
     Vector3 d = source - from;
     d.x /= xyHalfScaleDist;

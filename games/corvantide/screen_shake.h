@@ -23,9 +23,6 @@ class ScreenShake : public SingletonBehaviour<ScreenShake> {
 
     void Shake(float intensity, const engine::Vector3& source);
 
-    // The shake in the loaded scenes, without an error line when there is none.
-    static ScreenShake* find();
-
   protected:
     void update() override;
 };

@@ -80,15 +80,6 @@ float Backdrop::alpha() const {
 
 // ---- TunnelController ----
 
-TunnelController* TunnelController::find() {
-    // Asked for by every lane every frame: the scene walk runs only when the cached one is gone.
-    static engine::Ref<TunnelController> cache;
-    if (TunnelController* found = cache.get()) return found;
-    TunnelController* found = engine::findObjectOfType<TunnelController>();
-    cache = found;
-    return found;
-}
-
 void TunnelController::awake() {
     tunnelExists = false;
     NotificationServer& bus = NotificationServer::instance();

@@ -115,8 +115,6 @@ class TunnelController : public SingletonBehaviour<TunnelController> {
     // During a level transition the two tubes' answers blended by the jump's progress.
     static engine::Vector3 UpDirectionForEdgePoint(float edgePoint);
     static int Ring(int n, int size, int change);
-    // The manager in the loaded scenes, without an error line when there is none.
-    static TunnelController* find();
 
   protected:
     void awake() override;

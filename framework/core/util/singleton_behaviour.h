@@ -50,12 +50,18 @@ class SingletonBehaviour : public engine::Behaviour {
     // on an active object of the loaded scenes. A component found once stays cached
     // while it exists, even if its object is deactivated later.
     static T* instance() {
+        T* found = find();
+        if (found == nullptr) detail::logSingletonMissing(T::staticTypeName());
+        return found;
+    }
+    // The same component through the same cache, or nullptr without a log line: for code
+    // that asks every frame and does without the component when there is none.
+    static T* find() {
         (void)registered_;
         if (engine::Object* cached = engine::Object::resolve(cache_))
             return static_cast<T*>(cached);
         T* found = engine::findObjectOfType<T>();
         cache_ = found != nullptr ? found->handle() : engine::ObjectHandle{};
-        if (found == nullptr) detail::logSingletonMissing(T::staticTypeName());
         return found;
     }
 
