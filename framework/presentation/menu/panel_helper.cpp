@@ -10,23 +10,23 @@ void PanelHelper::bootstrap() {
     findPanels();
 }
 
-void PanelHelper::findProxies() {
-    for (PanelProxy* proxy : getComponentsInChildren<PanelProxy>(true)) addProxy(proxy);
+std::vector<engine::GameObject*> PanelHelper::searchRoots() const {
+    std::vector<engine::GameObject*> roots{gameObject()};
     for (const engine::Ref<engine::GameObject>& root : overlayRoots) {
-        if (engine::GameObject* object = root.get()) {
-            for (PanelProxy* proxy : object->getComponentsInChildren<PanelProxy>(true))
-                addProxy(proxy);
-        }
+        if (engine::GameObject* object = root.get()) roots.push_back(object);
+    }
+    return roots;
+}
+
+void PanelHelper::findProxies() {
+    for (engine::GameObject* root : searchRoots()) {
+        for (PanelProxy* proxy : root->getComponentsInChildren<PanelProxy>(true)) addProxy(proxy);
     }
 }
 
 void PanelHelper::findPanels() {
-    for (PanelMover* panel : getComponentsInChildren<PanelMover>(true)) addPanel(panel);
-    for (const engine::Ref<engine::GameObject>& root : overlayRoots) {
-        if (engine::GameObject* object = root.get()) {
-            for (PanelMover* panel : object->getComponentsInChildren<PanelMover>(true))
-                addPanel(panel);
-        }
+    for (engine::GameObject* root : searchRoots()) {
+        for (PanelMover* panel : root->getComponentsInChildren<PanelMover>(true)) addPanel(panel);
     }
 }
 

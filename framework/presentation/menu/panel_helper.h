@@ -55,6 +55,10 @@ class PanelHelper : public engine::Component {
     void parkAll();
     void showAll();
     void sortPanels() {}
+
+  private:
+    // This object, then the overlay roots that still exist.
+    std::vector<engine::GameObject*> searchRoots() const;
 };
 
 template <class T>
