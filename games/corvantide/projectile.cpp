@@ -30,9 +30,8 @@ void Projectile::update() {
     if (!CorvantideControl::inUnpausedGameplay()) return;
     TunnelController* tunnels = TunnelController::find();
     if (tunnels != nullptr && tunnels->tunnelExists && movement) movement->Move();
-    // The move may have given the shot back at a tube end.
-    if (!gameObject()->activeInHierarchy() || isWaitingInPool()) return;
-    if (lifespan < CorvantideControl::elapsedGameTime - spawnTime) returnSelfToPool();
+    // The move may have given the shot back at a tube end; then this returns nothing.
+    if (lifespan < CorvantideControl::elapsedGameTime - spawnTime) returnIfActive();
 }
 
 }  // namespace Corvantide
