@@ -70,33 +70,42 @@ class AppWindowTest : public ::testing::Test {
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
 
+    // The application in a window for that many frames, its last frame written to the
+    // screenshot, its files in the test's folder; the internet check, network time and the
+    // cross-promotion feed answer locally, so nothing leaves the machine. Then the extras.
+    int runInWindow(int frames, const std::string& shot, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {ARCADE_EXE,
+                                         "--window",
+                                         "--unpaced",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--width",
+                                         std::to_string(kWidth),
+                                         "--height",
+                                         std::to_string(kHeight),
+                                         "--screenshot",
+                                         shot,
+                                         "--data-dir",
+                                         (folder_ / "data").string(),
+                                         "-InternetCheckURL",
+                                         "file:///etc/hostname",
+                                         "-CloudTimeNTPServer1",
+                                         "127.0.0.1",
+                                         "-CloudTimeNTPPort",
+                                         "9",
+                                         "-moreGamesProdHost",
+                                         "file:///nonexistent"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
     std::filesystem::path folder_;
 };
 
 TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     const std::string shot = (folder_ / "shot.png").string();
     // The boot waits for the internet check and network time: local answers keep it short.
-    const int code = run({ARCADE_EXE,
-                          "--window",
-                          "--unpaced",
-                          "--frames",
-                          "150",
-                          "--width",
-                          std::to_string(kWidth),
-                          "--height",
-                          std::to_string(kHeight),
-                          "--screenshot",
-                          shot,
-                          "--data-dir",
-                          (folder_ / "data").string(),
-                          "-InternetCheckURL",
-                          "file:///etc/hostname",
-                          "-CloudTimeNTPServer1",
-                          "127.0.0.1",
-                          "-CloudTimeNTPPort",
-                          "9",
-                          "-moreGamesProdHost",
-                          "file:///nonexistent"});
+    const int code = runInWindow(150, shot);
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
     // Written through a temporary file that is gone afterwards.
@@ -168,31 +177,9 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
 
 TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
     const std::string shot = (folder_ / "collection.png").string();
-    const int code = run({ARCADE_EXE,
-                          "--window",
-                          "--unpaced",
-                          "--frames",
-                          "200",
-                          "--width",
-                          std::to_string(kWidth),
-                          "--height",
-                          std::to_string(kHeight),
-                          "--screenshot",
-                          shot,
-                          "--data-dir",
-                          (folder_ / "data").string(),
-                          "-InternetCheckURL",
-                          "file:///etc/hostname",
-                          "-CloudTimeNTPServer1",
-                          "127.0.0.1",
-                          "-CloudTimeNTPPort",
-                          "9",
-                          "-singleGameMode",
-                          "yes",
-                          "-singleGameModeScenes",
-                          "scenebootdemo",
-                          "-demoStartPanel",
-                          "CollectionPanel"});
+    const int code = runInWindow(200, shot,
+                                 {"-singleGameMode", "yes", "-singleGameModeScenes",
+                                  "scenebootdemo", "-demoStartPanel", "CollectionPanel"});
     ASSERT_EQ(code, 0);
     Picture p;
     ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
@@ -215,32 +202,9 @@ TEST_F(AppWindowTest, TheDemoGameShowsItsCollectionWithTheBuiltInItemSelected) {
 
 TEST_F(AppWindowTest, TheStarterGameOpensOnItsMainMenu) {
     const std::string shot = (folder_ / "template.png").string();
-    const int code = run({ARCADE_EXE,
-                          "--window",
-                          "--unpaced",
-                          "--frames",
-                          "150",
-                          "--width",
-                          std::to_string(kWidth),
-                          "--height",
-                          std::to_string(kHeight),
-                          "--screenshot",
-                          shot,
-                          "--data-dir",
-                          (folder_ / "data").string(),
-                          "-InternetCheckURL",
-                          "file:///etc/hostname",
-                          "-CloudTimeNTPServer1",
-                          "127.0.0.1",
-                          "-CloudTimeNTPPort",
-                          "9",
-                          "-moreGamesProdHost",
-                          "file:///nonexistent",
-                          "--mute",
-                          "-singleGameMode",
-                          "yes",
-                          "-singleGameModeScenes",
-                          std::string(Template::kScene)});
+    const int code = runInWindow(150, shot,
+                                 {"--mute", "-singleGameMode", "yes", "-singleGameModeScenes",
+                                  std::string(Template::kScene)});
     ASSERT_EQ(code, 0);
     Picture p;
     ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
