@@ -102,3 +102,20 @@ function(arcade_add_tests)
     endforeach()
   endforeach()
 endfunction()
+
+# A CTest entry NAME that runs the test executable TARGET (only the cases matching FILTER,
+# when given) under xvfb-run, for the tests that skip without a display. Under the
+# sanitizers leak checking is off: Mesa's software driver and libdbus keep small blocks to
+# the end of the process.
+function(arcade_xvfb_test name target)
+  cmake_parse_arguments(XVFB "" "FILTER" "" ${ARGN})
+  set(filter)
+  if(XVFB_FILTER)
+    set(filter --gtest_filter=${XVFB_FILTER})
+  endif()
+  add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${target}> ${filter}
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  if(ARCADE_SANITIZE)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+  endif()
+endfunction()
