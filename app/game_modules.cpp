@@ -2,13 +2,12 @@
 
 #include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
     return {
-        SceneBootDemo::module(),
-        Corvantide::module(),
-        Template::module(),
+        SceneBootDemo::module(), Corvantide::module(), Tamsprig::module(),
     };
 }
