@@ -1,5 +1,6 @@
 #include "app/game_modules.h"
 
+#include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/tamsprig/tamsprig.h"
@@ -9,5 +10,6 @@ GameModules gameModules() {
     // One line per game, in picker order.
     return {
         SceneBootDemo::module(), Corvantide::module(), Tamsprig::module(),
+        Bollerin::module(),      Template::module(),
     };
 }
