@@ -196,9 +196,10 @@ TEST_F(BollerinTest, MovesAreTheLevelsAllowanceWithTheGlobalChangeAndAtLeastOne)
     configure("alterAllLevelShotCounts\t3");
     configure("alterAllLevelShotCounts\t-2");
     EXPECT_EQ(driver->globalShotsChange, -2);
-    EXPECT_EQ(log->count("[LevelController] Altering all level shot counts by -2"), 1);
     configure("alterAllLevelShotCounts\t1.5");
     EXPECT_EQ(driver->globalShotsChange, -2);
+    // The line names the argument as it came.
+    EXPECT_EQ(log->count("[LevelController] Altering all level shot counts by 1.5"), 1);
     // Spending a move that is not there is refused.
     driver->MovesLeft = 0;
     EXPECT_FALSE(driver->UpdateMovesLeft(1));
