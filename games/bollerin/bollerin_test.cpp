@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics2d/collider2d.h"
+#include "engine/render/png.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -39,6 +41,7 @@
 #include "games/bollerin/puck.h"
 #include "shell/challenges/challenge_manager.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 namespace Bollerin {
 namespace {
@@ -46,6 +49,10 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
+
+// The colours of the puck's ring and of the board's background.
+const engine::Color32 kPuckRing(0xE0, 0x70, 0x3A, 255);
+const engine::Color32 kBoard(0x2A, 0x1F, 0x33, 255);
 
 class BollerinTest : public FrameworkFixture {
   protected:
@@ -269,7 +276,9 @@ TEST_F(BollerinTest, APullShootsTheOtherWayByItsLengthOnTheScreensScale) {
     EXPECT_FALSE(puck->isMoving);
     EXPECT_EQ(driver->MovesLeft, moves);
     EXPECT_FALSE(input->BallPath->TheLine->enabled());
-    // 100 pixels down scale to 50: an impulse of 100 x 0.02 x 0.5 = 1 upwards.
+    // 100 pixels down scale to 50: an impulse of 100 x 0.02 x 0.5 = 1 upwards, with the
+    // drag-to-impulse factor at its default.
+    input->PuckForceMultipler = 0.02f;
     sling({300.0f, 300.0f}, {300.0f, 200.0f}, 0.5f);
     EXPECT_TRUE(puck->isMoving);
     EXPECT_EQ(driver->MovesLeft, moves - 1);
@@ -462,6 +471,36 @@ TEST_F(BollerinTest, TheGateOpensOnTheLastStarAndAHoleOrFinishActsOnThePuckOnly)
     EXPECT_EQ(driver->LevelsCompleted, 0);
     finish->onTriggerEnter2D(puckCollider());
     EXPECT_EQ(driver->LevelsCompleted, 1);
+}
+
+// ---- drawn in a window ----
+
+class BollerinWindowTest : public ::testsupport::WindowFixture<BollerinTest> {
+  protected:
+    static bool near(engine::Color32 a, engine::Color32 b) {
+        return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
+    }
+};
+
+TEST_F(BollerinWindowTest, ALevelInPlayShowsTheBoardThePuckAndTheStars) {
+    passTutorial();
+    begin();
+    playLevel("Level Two Stars");
+    engine::Camera* camera = input->GameCamera.get();
+    ASSERT_NE(camera, nullptr);
+    const std::vector<std::uint8_t> picture = cameraPicture(*camera, 3);
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    if (const char* keep = std::getenv("PUCK_KEEP_SHOT"))
+        engine::Png::writeAtomically(std::string(keep) + "_bollerin.png", kWidth, kHeight, picture);
+    const Vector3 at = puck->transform()->position();
+    // The puck's coloured ring, the stars, a wall and the background around them.
+    EXPECT_TRUE(near(pixelAt(picture, *camera, at + Vector3(0.26f, 0.0f, 0.0f)), kPuckRing));
+    for (PickupObject* star : pickups(PickupType::Star))
+        EXPECT_TRUE(near(pixelAt(picture, *camera, star->transform()->position()),
+                         engine::Color32(0xF1, 0xC4, 0x0F, 255)));
+    EXPECT_TRUE(near(pixelAt(picture, *camera, Vector3(-5.4f, 0.0f, 0.0f)),
+                     engine::Color32(engine::Color(0.55f, 0.78f, 0.92f, 1.0f))));
+    EXPECT_TRUE(near(pixelAt(picture, *camera, Vector3(2.0f, -4.0f, 0.0f)), kBoard));
 }
 
 }  // namespace

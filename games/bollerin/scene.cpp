@@ -421,6 +421,8 @@ void buildScene(Scene& scene) {
     input->GameCamera = camera;
     input->Puck = puck;
     input->BallPath = arrow;
+    // A pull across half the screen sends the puck across the board (tuning value).
+    input->PuckForceMultipler = 0.06f;
     GameObject* hints = box(view, "FTUEHints", {900.0f, 300.0f}, {0.0f, 300.0f});
     localised(hints, "bollerin_ftue_hint", 60);
     auto* ftue =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics2d/collider2d.h"
+#include "engine/render/png.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -38,6 +40,7 @@
 #include "games/tamsprig/puck.h"
 #include "games/tamsprig/tamsprig_control.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 namespace Tamsprig {
 namespace {
@@ -45,6 +48,10 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
+
+// The colours of the puck's ring and of the board's background.
+const engine::Color32 kPuckRing(0x3A, 0xA0, 0xE0, 255);
+const engine::Color32 kBoard(0x1B, 0x2A, 0x3C, 255);
 
 class TamsprigTest : public FrameworkFixture {
   protected:
@@ -431,6 +438,36 @@ TEST_F(TamsprigTest, TheGateOpensOnTheLastStarAndAHoleOrFinishActsOnThePuckOnly)
     EXPECT_EQ(driver->LevelsCompleted, 0);
     finish->onTriggerEnter2D(puckCollider());
     EXPECT_EQ(driver->LevelsCompleted, 1);
+}
+
+// ---- drawn in a window ----
+
+class TamsprigWindowTest : public ::testsupport::WindowFixture<TamsprigTest> {
+  protected:
+    static bool near(engine::Color32 a, engine::Color32 b) {
+        return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
+    }
+};
+
+TEST_F(TamsprigWindowTest, ALevelInPlayShowsTheBoardThePuckAndTheStars) {
+    passTutorial();
+    begin();
+    playLevel("Level Two Stars");
+    engine::Camera* camera = input->GameCamera.get();
+    ASSERT_NE(camera, nullptr);
+    const std::vector<std::uint8_t> picture = cameraPicture(*camera, 3);
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    if (const char* keep = std::getenv("PUCK_KEEP_SHOT"))
+        engine::Png::writeAtomically(std::string(keep) + "_tamsprig.png", kWidth, kHeight, picture);
+    const Vector3 at = puck->transform()->position();
+    // The puck's coloured ring, the stars, a wall and the background around them.
+    EXPECT_TRUE(near(pixelAt(picture, *camera, at + Vector3(0.26f, 0.0f, 0.0f)), kPuckRing));
+    for (PickupObject* star : pickups(PickupType::Star))
+        EXPECT_TRUE(near(pixelAt(picture, *camera, star->transform()->position()),
+                         engine::Color32(0xF1, 0xC4, 0x0F, 255)));
+    EXPECT_TRUE(near(pixelAt(picture, *camera, Vector3(-5.4f, 0.0f, 0.0f)),
+                     engine::Color32(engine::Color(0.55f, 0.78f, 0.92f, 1.0f))));
+    EXPECT_TRUE(near(pixelAt(picture, *camera, Vector3(2.0f, -4.0f, 0.0f)), kBoard));
 }
 
 }  // namespace
