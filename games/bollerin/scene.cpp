@@ -33,11 +33,15 @@
 #include "games/bollerin/bollerin.h"
 #include "games/bollerin/bollerin_control.h"
 #include "games/bollerin/bollerin_panels.h"
+#include "games/bollerin/displays.h"
 #include "games/bollerin/drag_input.h"
 #include "games/bollerin/level_controller.h"
 #include "games/bollerin/playtime_overseer.h"
 #include "games/bollerin/puck.h"
 #include "shell/challenges/challenge_manager.h"
+#include "shell/collection/collection_controller.h"
+#include "shell/moregames/more_games_views.h"
+#include "shell/scenes/progress_panels.h"
 #include "shell/scenes/scene_building.h"
 
 using engine::Color;
@@ -59,6 +63,7 @@ constexpr float kHalfHeight = 10.0f;
 constexpr float kWallThickness = 0.5f;
 constexpr Color kBackground{0.10f, 0.16f, 0.24f, 1.0f};
 constexpr Color kMenuBackground{0.12f, 0.20f, 0.30f, 1.0f};
+constexpr Color kBanner{0.20f, 0.36f, 0.52f, 1.0f};
 constexpr Color kWallColour{0.55f, 0.78f, 0.92f, 1.0f};
 constexpr Color kPaddleColour{0.98f, 0.55f, 0.25f, 1.0f};
 constexpr Color kGateColour{0.70f, 0.70f, 0.78f, 0.85f};
@@ -311,7 +316,18 @@ GameObject* titledPanel(GameObject* ui, const char* name, const char* titleKey,
     return panel;
 }
 
-// The game view: a see-through panel over the board that takes the drags.
+engine::Text* caption(GameObject* parent, std::string name, const char* key, int size,
+                      Vector2 boxSize, Vector2 position) {
+    return localised(box(parent, std::move(name), boxSize, position), key, size);
+}
+
+engine::Text* number(GameObject* parent, std::string name, int size, Vector2 boxSize,
+                     Vector2 position) {
+    return label(box(parent, std::move(name), boxSize, position), "Text", "0", size);
+}
+
+// The game view: a see-through panel over the board that takes the drags, with the
+// counters along its top.
 GameObject* buildGameView(GameObject* ui, DragInput*& input) {
     GameObject* panel = child(ui, "GameView");
     auto* rect = panel->addComponent<engine::RectTransform>();
@@ -327,7 +343,152 @@ GameObject* buildGameView(GameObject* ui, DragInput*& input) {
     options->addComponent<engine::VectorImage>()->setImageName("icon_pause");
     options->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(view), "OptionsButtonWasPressed");
+
+    // Levels (or bounces in a bounce challenge), moves and stars along the top left.
+    GameObject* counters =
+        box(panel, "Counters", {700.0f, 300.0f}, {380.0f, -180.0f}, {0.0f, 1.0f});
+    auto* toggle = counters->addComponent<LevelsBouncesIndicatorToggle>();
+    toggle->levelIndicator = caption(counters, "LevelsCaption", "bollerin_levels", 44,
+                                     {300.0f, 70.0f}, {-200.0f, 110.0f});
+    auto* levels = box(counters, "Levels", {200.0f, 70.0f}, {50.0f, 110.0f})
+                       ->addComponent<LevelsCompletedDisplay>();
+    levels->LevelsCompletedText = label(levels->gameObject(), "Text", "0", 52);
+    toggle->levelsCompletedDisplay = levels->LevelsCompletedText;
+    toggle->bouncesIndicator = caption(counters, "BouncesCaption", "bollerin_bounces", 44,
+                                       {300.0f, 70.0f}, {-200.0f, 110.0f});
+    auto* bounces = box(counters, "Bounces", {200.0f, 70.0f}, {50.0f, 110.0f})
+                        ->addComponent<BouncesRemainingDisplay>();
+    bounces->BouncesRemainingText = label(bounces->gameObject(), "Text", "0", 52);
+    toggle->bouncesRemainingDisplay = bounces;
+    caption(counters, "MovesCaption", "bollerin_moves", 44, {300.0f, 70.0f}, {-200.0f, 30.0f});
+    auto* moves =
+        box(counters, "Moves", {200.0f, 70.0f}, {50.0f, 30.0f})->addComponent<MovesLeftDisplay>();
+    moves->MovesLeftText = label(moves->gameObject(), "Text", "0", 52);
+    auto* stars = box(counters, "Stars", {300.0f, 70.0f}, {-100.0f, -50.0f})
+                      ->addComponent<StarsRequiredDisplay>();
+    box(stars->gameObject(), "Icon", {60.0f, 60.0f}, {-100.0f, 0.0f})
+        ->addComponent<engine::VectorImage>()
+        ->setImageName("icon_star");
+    stars->StarsRequiredText =
+        label(box(stars->gameObject(), "Count", {160.0f, 70.0f}, {20.0f, 0.0f}), "Text", "0", 52);
+    // The coins, top right beside the options button.
+    GameObject* coinsBox = box(panel, "Coins", {260.0f, 80.0f}, {-330.0f, -100.0f}, {1.0f, 1.0f});
+    box(coinsBox, "Icon", {60.0f, 60.0f}, {-90.0f, 0.0f})
+        ->addComponent<engine::VectorImage>()
+        ->setImageName("icon_coin");
+    auto* coins = coinsBox->addComponent<CoinCount>();
+    coins->CoinCountText =
+        label(box(coinsBox, "Count", {160.0f, 80.0f}, {40.0f, 0.0f}), "Text", "0", 52);
+    // The challenge clocks, below the counters.
+    auto* countdown = box(panel, "Countdown", {400.0f, 90.0f}, {0.0f, -330.0f}, {0.5f, 1.0f})
+                          ->addComponent<CountdownDisplay>();
+    countdown->countdownText = label(countdown->gameObject(), "Text", "", 64);
+    countdown->countdownText->setEnabled(false);
+    auto* timeLimit = box(panel, "TimeLimit", {400.0f, 90.0f}, {0.0f, -420.0f}, {0.5f, 1.0f})
+                          ->addComponent<TimeLimitDisplay>();
+    timeLimit->timeLimitText = label(timeLimit->gameObject(), "Text", "", 64);
+    timeLimit->timeLimitText->setEnabled(false);
+    auto* levelName = box(panel, "LevelName", {600.0f, 80.0f}, {0.0f, 120.0f}, {0.5f, 0.0f})
+                          ->addComponent<LevelNameDisplay>();
+    levelName->LevelNameText = label(levelName->gameObject(), "Text", "", 44);
     return panel;
+}
+
+GameObject* banner(GameObject* parent, std::string name, const char* key, const char* action,
+                   engine::Component* target, const char* operation) {
+    GameObject* object = box(parent, std::move(name), {900.0f, 220.0f}, {0.0f, -80.0f});
+    object->addComponent<engine::Image>()->setColor(kBanner);
+    caption(object, "Caption", key, 44, {560.0f, 200.0f}, {-150.0f, 0.0f});
+    GameObject* press = button(object, "Button", action, {280.0f, 0.0f}, target, operation);
+    press->getComponent<engine::RectTransform>()->setSizeDelta({280.0f, 120.0f});
+    return object;
+}
+
+void buildMainMenu(GameObject* ui) {
+    GameObject* panel = titledPanel(ui, "MainMenu", "bollerin_title", kMenuBackground);
+    auto* menu = panel->addComponent<MainMenuUI>();
+    box(panel, "Puck", {260.0f, 260.0f}, {0.0f, 520.0f})
+        ->addComponent<engine::VectorImage>()
+        ->gameObject()
+        ->addComponent<DisplayPuck>();
+    button(panel, "PlayButton", "button_play", {0.0f, 260.0f}, menu, "PlayButtonWasPressed");
+    menu->challengesButton = button(panel, "ChallengesButton", "bollerin_challenges", {0.0f, 90.0f},
+                                    menu, "ChallengesButtonWasPressed");
+    button(panel, "CollectionButton", "bollerin_collection", {0.0f, -80.0f}, menu,
+           "CollectionButtonWasPressed");
+    GameObject* more = button(panel, "MoreGamesButton", "bollerin_more_games", {0.0f, -250.0f},
+                              menu, "MoreGamesButtonWasPressed");
+    menu->moreGamesButton = more->getComponent<engine::Button>();
+    GameObject* badge = box(more, "UpdateBadge", {70.0f, 70.0f}, {330.0f, 50.0f});
+    badge->addComponent<engine::VectorImage>()->setImageName("icon_star");
+    menu->moreGamesUpdateBadge = badge;
+    button(panel, "OptionsButton", "options_title", {0.0f, -420.0f}, menu,
+           "OptionsButtonWasPressed");
+    button(panel, "CreditsButton", "bollerin_credits", {0.0f, -590.0f}, menu,
+           "CreditsButtonWasPressed");
+    GameObject* share = button(panel, "ShareButton", "bollerin_share", {-190.0f, -760.0f}, menu,
+                               "ShareButtonWasPressed");
+    share->getComponent<engine::RectTransform>()->setSizeDelta({330.0f, 130.0f});
+    GameObject* board = button(panel, "LeaderboardButton", "bollerin_leaderboard",
+                               {190.0f, -760.0f}, menu, "LeaderboardButtonWasPressed");
+    board->getComponent<engine::RectTransform>()->setSizeDelta({330.0f, 130.0f});
+    // The space kept for the banner advertisement, along the bottom.
+    GameObject* spacer = box(panel, "BannerSpace", {1080.0f, 200.0f}, {0.0f, 0.0f}, {0.5f, 0.0f});
+    spacer->getComponent<engine::RectTransform>()->setPivot({0.5f, 0.0f});
+    menu->bannerAdLayoutElement = spacer->getComponent<engine::RectTransform>();
+}
+
+void buildGameFailed(GameObject* ui) {
+    GameObject* panel = titledPanel(ui, "GameFailed", "bollerin_game_failed", kMenuBackground);
+    auto* failed = panel->addComponent<GameFailedUI>();
+    caption(panel, "ResultCaption", "bollerin_levels", 48, {600.0f, 80.0f}, {0.0f, 620.0f});
+    failed->yourScoreText = number(panel, "Result", 110, {600.0f, 150.0f}, {0.0f, 520.0f});
+    caption(panel, "BestCaption", "bollerin_best", 44, {600.0f, 70.0f}, {0.0f, 390.0f});
+    failed->highestScoreText = number(panel, "Best", 64, {600.0f, 100.0f}, {0.0f, 320.0f});
+    failed->continueBanner = banner(panel, "ContinueBanner", "bollerin_banner_continue",
+                                    "bollerin_watch", failed, "ContinueButtonWasPressed");
+    failed->coinDoublerBanner = banner(panel, "CoinDoublerBanner", "banner_coin_doubler",
+                                       "bollerin_watch", failed, "DoubleCoinsButtonWasPressed");
+    failed->signupForMailingListBanner =
+        banner(panel, "MailingListBanner", "bollerin_banner_mailing_list", "bollerin_sign_up",
+               failed, "mailingListWasPressed");
+    GameObject* moreGames = box(panel, "MoreGamesBanner", {900.0f, 220.0f}, {0.0f, -80.0f});
+    moreGames->addComponent<engine::Image>()->setColor(kBanner);
+    auto* moreView = moreGames->addComponent<MoreGamesAdBanner>();
+    moreView->contentRect = moreGames->getComponent<engine::RectTransform>();
+    moreView->label = label(moreGames, "Text", "", 44);
+    moreGames->addComponent<engine::Button>()->onClick().addListener(
+        engine::Ref<engine::Component>(moreView), "GoToLink");
+    failed->moreGamesBanner = moreGames;
+    failed->rateButton = button(panel, "RateButton", "bollerin_rate", {0.0f, -360.0f}, failed,
+                                "RateUsButtonWasPressed");
+    failed->shareButton = button(panel, "ShareButton", "bollerin_share", {0.0f, -360.0f}, failed,
+                                 "ShareButtonWasPressed");
+    button(panel, "LeaderboardButton", "bollerin_leaderboard", {0.0f, -530.0f}, failed,
+           "LeaderboardButtonWasPressed");
+    button(panel, "PlayButton", "bollerin_button_menu", {0.0f, -700.0f}, failed,
+           "PlayButtonWasPressed");
+}
+
+void buildSmallPanels(GameObject* ui) {
+    GameObject* credits = titledPanel(ui, "CreditsPanel", "bollerin_credits", kMenuBackground);
+    auto* creditsUI = credits->addComponent<CreditsUI>();
+    creditsUI->creditsContent =
+        caption(credits, "Content", "bollerin_credits_text", 48, {900.0f, 600.0f}, {0.0f, 100.0f});
+    button(credits, "CloseButton", "button_close", {0.0f, -700.0f}, creditsUI,
+           "CloseButtonWasPressed");
+
+    GameObject* signup =
+        titledPanel(ui, "MailingListSignupPanel", "bollerin_banner_mailing_list", kMenuBackground);
+    signup->getComponent<PanelMover>()->panelIsModal = true;
+    auto* signupUI = signup->addComponent<MailingListSignupUI>();
+    button(signup, "OKButton", "bollerin_sign_up", {0.0f, -200.0f}, signupUI, "OKButtonWasPressed");
+    button(signup, "CancelButton", "button_back", {0.0f, -400.0f}, signupUI,
+           "CancelButtonWasPressed");
+
+    GameObject* dev = titledPanel(ui, "DevOptions", "bollerin_developer", kMenuBackground);
+    auto* devUI = dev->addComponent<DevOptionsUI>();
+    button(dev, "CloseButton", "button_close", {0.0f, -700.0f}, devUI, "CloseButtonWasPressed");
 }
 
 }  // namespace
@@ -412,10 +573,7 @@ void buildScene(Scene& scene) {
     scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
     ui->addComponent<SubMenuController>();
 
-    GameObject* menuPanel = titledPanel(ui, "MainMenu", "bollerin_title", kMenuBackground);
-    auto* menu = menuPanel->addComponent<MainMenuUI>();
-    button(menuPanel, "PlayButton", "button_play", {0.0f, 0.0f}, menu, "PlayButtonWasPressed");
-
+    buildMainMenu(ui);
     DragInput* input = nullptr;
     GameObject* view = buildGameView(ui, input);
     input->GameCamera = camera;
@@ -428,16 +586,20 @@ void buildScene(Scene& scene) {
     auto* ftue =
         scene.createObject("FirstTimeUserExperience")->addComponent<FirstTimeUserExperience>();
     ftue->FTUEContainer = hints;
-
-    GameObject* failedPanel =
-        titledPanel(ui, "GameFailed", "bollerin_game_failed", kMenuBackground);
-    auto* failed = failedPanel->addComponent<GameFailedUI>();
-    button(failedPanel, "PlayButton", "bollerin_button_menu", {0.0f, -300.0f}, failed,
-           "PlayButtonWasPressed");
+    buildGameFailed(ui);
+    buildSmallPanels(ui);
+    ProgressPanels::buildCollectionPanels(ui);
+    ProgressPanels::buildChallengePanels(ui);
 
     GameObject* progress = scene.createObject("Progress");
     auto* storage = progress->addComponent<GameSpecificStorage>();
-    storage->collectibleIcons = {"bollerin_puck"};
+    storage->collectibleIcons = {"bollerin_puck", "bollerin_puck_violet", "bollerin_puck_blue"};
+    storage->pregameShareMessageKeys = {"bollerin_share_pregame"};
+    storage->postgameShareMessageKeys = {"bollerin_share_postgame"};
+    storage->googlePlayLeaderboardID = "bollerin_levels_completed";
+    progress->addComponent<CollectionController>();
+    GameObject* collectionBoot = scene.createObject("CollectionBooter");
+    collectionBoot->addComponent<CollectionControllerBooter>();
 
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();
@@ -446,7 +608,7 @@ void buildScene(Scene& scene) {
     control->addComponent<BollerinControl>()->initialGamePanel = "MainMenu";
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
-    booter->bootChain = {analytics, levelsObject, ui};
+    booter->bootChain = {analytics, levelsObject, ui, collectionBoot};
     booter->gameSpecificConfig = std::string(kScene);
     booter->gameStartObject = control;
 }

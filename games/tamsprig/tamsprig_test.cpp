@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,25 @@
 #include "framework/core/loot/loot_drop_table.h"
 #include "framework/core/loot/loot_drop_table_controller.h"
 #include "framework/core/network/cloud_time.h"
+#include "framework/core/network/internet_reachability.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/pool/object_factory.h"
 #include "games/tamsprig/board_elements.h"
+#include "games/tamsprig/displays.h"
 #include "games/tamsprig/drag_input.h"
 #include "games/tamsprig/level_controller.h"
 #include "games/tamsprig/playtime_overseer.h"
 #include "games/tamsprig/puck.h"
 #include "games/tamsprig/tamsprig_control.h"
+#include "games/tamsprig/tamsprig_panels.h"
+#include "shell/challenges/challenge_manager.h"
+#include "shell/moregames/more_games_controller.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/window_fixture.h"
 
@@ -438,6 +446,292 @@ TEST_F(TamsprigTest, TheGateOpensOnTheLastStarAndAHoleOrFinishActsOnThePuckOnly)
     EXPECT_EQ(driver->LevelsCompleted, 0);
     finish->onTriggerEnter2D(puckCollider());
     EXPECT_EQ(driver->LevelsCompleted, 1);
+}
+
+// ---- menus, the game-failed panel, challenges and displays ----
+
+class TamsprigPanelsTest : public TamsprigTest {
+  protected:
+    void SetUp() override {
+        TamsprigTest::SetUp();
+        InternetReachability::internetIsAvailable = true;
+        passTutorial();
+        configure("levelConfig\tLevel Hole\t1\t0");
+        configure("levelConfig\tLevel Walls\t1\t0");
+        begin();
+        runFrames(30);
+        menu = engine::findObjectOfType<MainMenuUI>(true);
+        failed = engine::findObjectOfType<GameFailedUI>(true);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(failed, nullptr);
+    }
+    void TearDown() override {
+        InternetReachability::internetIsAvailable = false;
+        TamsprigTest::TearDown();
+    }
+    // The round's last shot stops with no move left: the panel follows 0.5 s later.
+    void runOutOfMoves() {
+        driver->MovesLeft = 0;
+        puck->ForceStopPuck(true);
+        runFrames(60);
+    }
+    // A challenge started as the shell's description panel starts it.
+    void startChallenge(std::vector<std::pair<std::string, std::string>> conditions,
+                        std::vector<std::string> levelNames) {
+        auto challenge =
+            std::make_shared<Challenge>("challenge " + std::to_string(++started),
+                                        std::move(conditions), std::move(levelNames), "key");
+        ChallengeManager::instance()->setActiveChallenge(challenge);
+        NotificationServer& bus = NotificationServer::instance();
+        bus.postNotification("StartChallenge");
+        bus.postNotification("ForceInstantBoardReset", engine::Value(true));
+        bus.postNotification("StartChallengeRound");
+        active = challenge;
+        runFrames(60);
+    }
+    MainMenuUI* menu = nullptr;
+    GameFailedUI* failed = nullptr;
+    std::shared_ptr<Challenge> active;
+    int started = 0;
+};
+
+TEST_F(TamsprigPanelsTest, TheMenuLeavesOnceAndShareAndLeaderboardsReactUntilThen) {
+    menu->ShareButtonWasPressed();
+    menu->LeaderboardButtonWasPressed();
+    EXPECT_EQ(log->count("[MainMenuUI] Share button was pressed."), 1);
+    EXPECT_EQ(log->count("[MainMenuUI] Leaderboard button was pressed."), 1);
+    menu->PlayButtonWasPressed();
+    const int level = driver->CurrentLevelIndex;
+    ASSERT_GE(level, 0);
+    menu->PlayButtonWasPressed();
+    menu->OptionsButtonWasPressed();
+    menu->ChallengesButtonWasPressed();
+    menu->ShareButtonWasPressed();
+    menu->LeaderboardButtonWasPressed();
+    EXPECT_EQ(driver->CurrentLevelIndex, level);
+    EXPECT_FALSE(MenuController::panelIsShowing("OptionsMenu"));
+    EXPECT_FALSE(MenuController::panelIsShowing("ChallengesPanel"));
+    EXPECT_EQ(log->count("[MainMenuUI] Share button was pressed."), 1);
+    EXPECT_EQ(log->count("[MainMenuUI] Leaderboard button was pressed."), 1);
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("GameView"));
+}
+
+TEST_F(TamsprigPanelsTest, APlayThatStartsNoLevelLeavesTheMenuUsable) {
+    LootDropTableController::instance().clearLootTable(LevelController::kWeightTable);
+    menu->PlayButtonWasPressed();
+    EXPECT_FALSE(driver->currentLevel);
+    EXPECT_FALSE(menu->buttonWasPressed);
+    EXPECT_EQ(log->count("[MainMenuUI] Play started no level"), 1);
+    menu->CreditsButtonWasPressed();
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("CreditsPanel"));
+}
+
+TEST_F(TamsprigPanelsTest, TheBannerIsChosenByContinueCoinsFeedAndSwitch) {
+    auto* feed = createObject("MoreGames")->addComponent<MoreGamesController>();
+    struct Case {
+        bool continueLeft;
+        int coins;
+        int threshold;
+        bool feedHasGames;
+        bool bannerSwitchedOff;
+        const char* banner;  // "continue", "doubler", "mailing", "either"
+    } cases[] = {
+        {true, 5, 3, true, false, "continue"},   // the continue first, whatever else holds
+        {false, 3, 3, true, false, "doubler"},   // coins at the threshold
+        {false, 2, 3, false, false, "mailing"},  // one below, an empty feed
+        {false, 2, 3, true, false, "either"},    // half the choices go to the feed's banner
+        {false, 2, 3, true, true, "mailing"},    // unless its switch is off
+    };
+    for (const Case& c : cases) {
+        driver->ContinueAvailable = c.continueLeft;
+        driver->CoinDoublerAvailable = true;
+        storage()->ResetCoinCountThisPlaythrough();
+        storage()->UpdateCoinCountThisPlaythrough(c.coins);
+        EnvironmentController::addEnvironmentValueForKey(std::to_string(c.threshold),
+                                                         "coinDoublerThreshold");
+        EnvironmentController::addEnvironmentValueForKey(c.bannerSwitchedOff ? "true" : "false",
+                                                         "DisableMoreGamesBanner");
+        EnvironmentController::clearCache();
+        feed->enabledInBuild = true;
+        feed->contentLoaded = true;
+        feed->gameData.assign(c.feedHasGames ? 1 : 0, GameEntity{});
+        std::set<GameObject*> chosen;
+        for (int i = 0; i < 40; ++i) chosen.insert(failed->getBannerToShow());
+        const std::string want = c.banner;
+        if (want == "either") {
+            EXPECT_EQ(chosen, (std::set<GameObject*>{failed->moreGamesBanner.get(),
+                                                     failed->signupForMailingListBanner.get()}));
+        } else {
+            GameObject* expected = want == "continue"  ? failed->continueBanner.get()
+                                   : want == "doubler" ? failed->coinDoublerBanner.get()
+                                                       : failed->signupForMailingListBanner.get();
+            EXPECT_EQ(chosen, std::set<GameObject*>{expected}) << want << " " << c.coins;
+        }
+    }
+}
+
+TEST_F(TamsprigPanelsTest, AContinueCountsTheLevelOnceAndTheDoublerPaysOnce) {
+    menu->PlayButtonWasPressed();
+    runFrames(60);
+    storage()->UpdateCoinCountThisPlaythrough(4);
+    const int wallet = storage()->CoinCount();
+    runOutOfMoves();
+    ASSERT_TRUE(MenuController::panelIsShowing("GameFailed"));
+    int completions = 0;
+    NotificationServer::instance().addObserver(observer, "UpdateStarUnlock",
+                                               [&] { ++completions; });
+    failed->DoubleCoinsAdWasCompleted(1);
+    EXPECT_EQ(storage()->CoinCount(), wallet + 4);
+    EXPECT_FALSE(driver->CoinDoublerAvailable);
+    EXPECT_FALSE(failed->coinDoublerBanner->activeSelf());
+    failed->ContinueAdWasCompleted(1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(driver->LevelsCompleted, 1);
+    EXPECT_FALSE(driver->ContinueAvailable);
+    runFrames(90);
+    EXPECT_FALSE(MenuController::panelIsShowing("GameFailed"));
+    EXPECT_GE(driver->CurrentLevelIndex, 0);
+    EXPECT_GT(driver->MovesLeft, 0);
+    // The board reset of the next round offers both again.
+    driver->ResetBoard(nullptr, false, true);
+    EXPECT_TRUE(driver->ContinueAvailable);
+    EXPECT_TRUE(driver->CoinDoublerAvailable);
+}
+
+TEST_F(TamsprigPanelsTest, PlayOnTheFailedPanelResetsTheBoardOnceThenShowsTheMenu) {
+    menu->PlayButtonWasPressed();
+    runFrames(60);
+    driver->LevelFinished();
+    runFrames(70);
+    runOutOfMoves();
+    ASSERT_TRUE(MenuController::panelIsShowing("GameFailed"));
+    int resets = 0;
+    NotificationServer::instance().addObserver(
+        createObject("Resets"), "LevelWasCompleted",
+        [&](const engine::Value& v) { resets += v.as<int>() == 0; });
+    failed->PlayButtonWasPressed();
+    failed->PlayButtonWasPressed();
+    EXPECT_EQ(resets, 1);
+    EXPECT_FALSE(MenuController::panelIsShowing("MainMenu"));
+    runFrames(40);
+    EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    EXPECT_NEAR(driver->Playfield->transform()->position().y, 0.0f, 1e-5f);
+}
+
+TEST_F(TamsprigPanelsTest, AQuitDuringTheScrollOrBeforeTheFailPanelStartsNothingOverTheMenu) {
+    menu->PlayButtonWasPressed();
+    runFrames(60);
+    driver->LevelFinished();
+    runFrames(20);
+    NotificationServer::instance().postNotification("SendGameQuitAnalytics");
+    NotificationServer::instance().postNotification("GameWasQuit");
+    OptionsPanel::quitHandler();
+    runFrames(120);
+    EXPECT_FALSE(driver->currentLevel);
+    EXPECT_EQ(driver->CurrentLevelIndex, -1);
+    EXPECT_FALSE(driver->transitioningBetweenLevels);
+    EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    // Quitting in the half second before the fail panel: the panel does not come.
+    menu->PlayButtonWasPressed();
+    runFrames(60);
+    driver->MovesLeft = 0;
+    puck->ForceStopPuck(true);
+    NotificationServer::instance().postNotification("GameWasQuit");
+    OptionsPanel::quitHandler();
+    runFrames(60);
+    EXPECT_FALSE(MenuController::panelIsShowing("GameFailed"));
+}
+
+TEST_F(TamsprigPanelsTest, ChallengesAreWonAndLostByTheirRules) {
+    // All the stars of the level in one shot: the third star wins.
+    startChallenge({{"collect in one shot", "stars"}}, {"Level Moving Spike"});
+    ASSERT_TRUE(driver->ChallengeMode);
+    ASSERT_EQ(driver->CurrentLevelIndex, levels->templateIndex("Level Moving Spike"));
+    flick({250.0f, 100.0f}, {250.0f, 400.0f}, 0.25f);
+    for (PickupObject* p : pickups(PickupType::Star)) p->onTriggerEnter2D(puckCollider());
+    EXPECT_TRUE(active->completed());
+    EXPECT_FALSE(driver->ChallengeMode);
+    runFrames(40);
+    EXPECT_TRUE(MenuController::panelIsShowing("ChallengesPanel"));
+
+    // Two of three stars and the puck stops: lost.
+    startChallenge({{"collect in one shot", "stars"}}, {"Level Moving Spike"});
+    flick({250.0f, 100.0f}, {250.0f, 400.0f}, 0.25f);
+    std::vector<PickupObject*> stars = pickups(PickupType::Star);
+    stars[0]->onTriggerEnter2D(puckCollider());
+    stars[1]->onTriggerEnter2D(puckCollider());
+    puck->ForceStopPuck(true);
+    EXPECT_FALSE(active->completed());
+    EXPECT_FALSE(driver->ChallengeMode);
+
+    // A budget of five shots over levels of three: the moves follow the budget.
+    startChallenge({{"total shots", "5"}}, {"Level Walls", "Level Hole"});
+    flick({250.0f, 100.0f}, {250.0f, 400.0f}, 0.25f);
+    EXPECT_EQ(driver->totalShotsRemaining, 4);
+    EXPECT_EQ(driver->MovesLeft, 4);
+    GameObject* movesLabel = engine::findObjectOfType<MovesLeftDisplay>(true)->gameObject();
+    EXPECT_EQ(movesLabel->getComponent<MovesLeftDisplay>()->MovesLeftText->text(), "4");
+    // Two named levels: the first scrolls on to the second, the second wins.
+    driver->LevelFinished();
+    runFrames(70);
+    EXPECT_EQ(driver->CurrentLevelIndex, levels->templateIndex("Level Hole"));
+    EXPECT_FALSE(active->completed());
+    driver->LevelFinished();
+    EXPECT_TRUE(active->completed());
+    EXPECT_FALSE(driver->ChallengeMode);
+    const std::string key =
+        EnvironmentController::gamePrefix() + "_" + active->name + " challenge complete";
+    EXPECT_TRUE(GameStateController::playerBoolForKey(key, false));
+
+    // Quitting inside a challenge goes back to the challenges, outside it to the menu.
+    runFrames(60);
+    startChallenge({}, {"Level Walls"});
+    NotificationServer::instance().postNotification("GameWasQuit");
+    OptionsPanel::quitHandler();
+    EXPECT_FALSE(driver->ChallengeMode);
+    runFrames(40);
+    EXPECT_TRUE(MenuController::panelIsShowing("ChallengesPanel"));
+}
+
+TEST_F(TamsprigPanelsTest, TheDisplaysFollowTheRound) {
+    menu->PlayButtonWasPressed();
+    runFrames(60);
+    auto* stars = engine::findObjectOfType<StarsRequiredDisplay>(true);
+    auto* toggle = engine::findObjectOfType<LevelsBouncesIndicatorToggle>(true);
+    auto* countdown = engine::findObjectOfType<CountdownDisplay>(true);
+    auto* time = engine::findObjectOfType<TimeLimitDisplay>(true);
+    // Stars hide at 0 and come back with a count.
+    NotificationServer::instance().postNotification("StarsRequiredChanged", engine::Value(0));
+    EXPECT_FALSE(stars->gameObject()->activeSelf());
+    NotificationServer::instance().postNotification("StarsRequiredChanged", engine::Value(2));
+    EXPECT_TRUE(stars->gameObject()->activeSelf());
+    EXPECT_EQ(stars->StarsRequiredText->text(), "2");
+    // The bounce budget replaces the levels count; a budget of 0 does not.
+    EXPECT_TRUE(toggle->levelsCompletedDisplay->gameObject()->activeSelf());
+    startChallenge({{"maximum bounces", "6"}, {"time limit", "90"}, {"auto fire time", "2.5"}},
+                   {"Level Walls"});
+    EXPECT_TRUE(toggle->bouncesRemainingDisplay->gameObject()->activeSelf());
+    EXPECT_FALSE(toggle->levelsCompletedDisplay->gameObject()->activeSelf());
+    EXPECT_EQ(toggle->bouncesRemainingDisplay->BouncesRemainingText->text(), "6");
+    // The countdown runs down to 0.00 and stays; the time limit shows minutes and seconds.
+    countdown->panelWillMoveIn();
+    time->panelWillMoveIn();
+    puck->failAtTime = engine::Time::time() + 90.5f;
+    runFrames(1);
+    EXPECT_EQ(time->timeLimitText->text(), "01:30");
+    countdown->BeginCountingDown();
+    runFrames(180);
+    EXPECT_EQ(countdown->countdownText->text(), "0.00");
+    // A limit run out during a scroll shows 00:00, not a negative time.
+    driver->transitioningBetweenLevels = true;
+    puck->failAtTime = engine::Time::time() - 1.5f;
+    runFrames(1);
+    EXPECT_EQ(time->timeLimitText->text(), "00:00");
+    driver->transitioningBetweenLevels = false;
+    NotificationServer::instance().postNotification("StopChallenge");
+    EXPECT_TRUE(toggle->levelsCompletedDisplay->gameObject()->activeSelf());
 }
 
 // ---- drawn in a window ----
