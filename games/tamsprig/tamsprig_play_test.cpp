@@ -1,8 +1,9 @@
 // The flick puck game played end to end: the application's scenes boot straight into the
 // game (single-game mode) and a seeded player flicks the puck through the input queue
 // that the window fills, for ten minutes of game time at the fixture's fixed step: the
-// first-time level, levels drawn by weight, lost shots, rounds that run out of shots and
-// the way back to the menu.
+// first-time level, levels drawn by weight, lost shots, rounds that run out of shots, a
+// continue and a coin doubler bought with rewarded videos, challenges won and lost, a
+// quit during a level's scroll and the way back to the menu.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,7 @@
 #include "games/tamsprig/playtime_overseer.h"
 #include "games/tamsprig/puck.h"
 #include "games/tamsprig/tamsprig.h"
+#include "shell/challenges/challenge_manager.h"
 #include "shell/scenes/boot_scenes.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/http_test_server.h"
@@ -54,6 +57,10 @@ class PlayTest : public FrameworkFixture {
         FrameworkFixture::SetUp();
         engine::Screen::setSize(540, 960);
         engine::AnalyticsService::install(std::make_shared<engine::FakeAnalyticsService>());
+        // The advertising service has a video ready at once and plays it to its end.
+        ads = std::make_shared<engine::FakeAdService>();
+        ads->setReady(true);
+        engine::AdService::install(ads);
         log = std::make_unique<FrameLogRecorder>();
         http.setRoute("/", testsupport::HttpTestServer::Response{});
         testsupport::HttpTestServer::Response emptyFeed;
@@ -81,19 +88,47 @@ class PlayTest : public FrameworkFixture {
         runFrames(30);
         GameObject* recorder = scenes().activeScene()->createObject("PlayRecorder");
         NotificationServer& bus = NotificationServer::instance();
+        // A board reset (levels completed back to 0) starts the round's coin count again.
         bus.addObserver(recorder, "LevelWasCompleted", [this](const engine::Value& v) {
             if (v.as<int>() > 0) ++levels;
+            if (v.as<int>() == 0) roundCoins = 0;
         });
         bus.addObserver(recorder, "StarWasCollected", [this] { ++stars; });
-        bus.addObserver(recorder, "CoinWasCollected", [this] { ++coins; });
+        bus.addObserver(recorder, "CoinWasCollected", [this] {
+            ++coins;
+            ++roundCoins;
+        });
+        bus.addObserver(recorder, "challengeCompleted", [this](const engine::Value& v) {
+            if (const auto* c = v.tryGet<std::shared_ptr<Challenge>>()) won.insert((*c)->name);
+        });
     }
     void TearDown() override {
         log.reset();
+        engine::AdService::install(nullptr);
         engine::AnalyticsService::install(nullptr);
         engine::Screen::reset();
         FrameworkFixture::TearDown();
     }
 
+    // An active object of that name anywhere (the shared close button).
+    static GameObject* anywhere(const char* name) {
+        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
+            GameObject* o = rect->gameObject();
+            if (o->name() == name && o->activeInHierarchy()) return o;
+        }
+        return nullptr;
+    }
+    // The button of a banner of the game-failed panel, when that banner is up.
+    GameObject* bannerButton(const char* bannerName) {
+        GameObject* b = button("GameFailed", "Button");
+        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
+            GameObject* o = rect->gameObject();
+            if (o->name() == "Button" && o->activeInHierarchy() &&
+                o->transform()->parent()->gameObject()->name() == bannerName)
+                return b != nullptr ? o : nullptr;
+        }
+        return nullptr;
+    }
     // The button of that name on a showing panel.
     GameObject* button(const char* panel, const char* name) {
         if (!MenuController::panelIsShowing(panel)) return nullptr;
@@ -150,12 +185,15 @@ class PlayTest : public FrameworkFixture {
         return n;
     }
 
+    std::shared_ptr<engine::FakeAdService> ads;
     std::unique_ptr<FrameLogRecorder> log;
     testsupport::HttpTestServer http;
     testsupport::SntpTestServer sntp;
     int levels = 0;
     int stars = 0;
     int coins = 0;
+    int roundCoins = 0;
+    std::set<std::string> won;
 };
 
 TEST_F(PlayTest, TenMinutesOfSeededFlicksThroughTheInputPath) {
@@ -165,6 +203,13 @@ TEST_F(PlayTest, TenMinutesOfSeededFlicksThroughTheInputPath) {
     const int frames = 60 * 600;
     int rounds = 0;
     int failedRounds = 0;
+    int menuVisits = 0;
+    int challengesPlayed = 0;
+    int challengeRounds = 0;
+    int continues = 0;
+    int doublers = 0;
+    int doubled = 0;
+    int quitsDuringScroll = 0;
     int shots = 0;
     int restored = 0;
     GameObject* lastLevel = nullptr;
@@ -172,15 +217,60 @@ TEST_F(PlayTest, TenMinutesOfSeededFlicksThroughTheInputPath) {
     std::size_t mostIssued = 0;
     for (int frame = 0; frame < frames;) {
         if (GameObject* play = button("MainMenu", "PlayButton")) {
+            runFrames(20);
+            frame += 20;
+            // Every third visit of the menu goes to the challenges, the first one the
+            // easiest; the others play a round.
+            GameObject* challenges = button("MainMenu", "ChallengesButton");
+            if (challenges != nullptr && ++menuVisits % 3 == 0) {
+                click(challenges);
+                runFrames(30);
+                std::vector<GameObject*> list;
+                for (auto* rect : engine::findObjectsOfType<engine::RectTransform>())
+                    if (rect->gameObject()->name().rfind("ChallengeButton", 0) == 0 &&
+                        rect->gameObject()->activeInHierarchy())
+                        list.push_back(rect->gameObject());
+                ASSERT_FALSE(list.empty());
+                click(list[challengesPlayed++ == 0 ? 0 : player() % list.size()]);
+                runFrames(30);
+                GameObject* start = button("ChallengeDescriptionPanel", "Start");
+                ASSERT_NE(start, nullptr);
+                click(start);
+                frame += 64;
+                ++challengeRounds;
+                continue;
+            }
             ++rounds;
-            click(play);
+            roundCoins = 0;
+            click(button("MainMenu", "PlayButton"));
             frame += 2;
+            continue;
+        }
+        if (MenuController::panelIsShowing("ChallengesPanel") &&
+            !MenuController::panelIsShowing("ChallengeDescriptionPanel")) {
+            runFrames(30);
+            if (GameObject* close = anywhere("CloseButton")) click(close);
+            runFrames(30);
+            frame += 62;
             continue;
         }
         if (MenuController::panelIsShowing("GameFailed")) {
             runFrames(30);
             frame += 30;
-            if (GameObject* menu = button("GameFailed", "PlayButton")) {
+            if (GameObject* more = bannerButton("ContinueBanner")) {
+                ++continues;
+                click(more);
+                runFrames(30);
+                frame += 32;
+            } else if (GameObject* doubler = bannerButton("CoinDoublerBanner")) {
+                const int paid = roundCoins;
+                click(doubler);
+                ASSERT_TRUE(
+                    runUntil([] { return !PlaytimeOverseer::find()->CoinDoublerAvailable; }, 300));
+                doubled += paid;
+                ++doublers;
+                frame += 32;
+            } else if (GameObject* menu = button("GameFailed", "PlayButton")) {
                 ++failedRounds;
                 click(menu);
                 frame += 2;
@@ -197,6 +287,23 @@ TEST_F(PlayTest, TenMinutesOfSeededFlicksThroughTheInputPath) {
         lastLevel = driver->currentLevel.get();
         lastStars = inLevel;
 
+        // Now and then the player quits from the in-game options while a level scrolls on.
+        if (driver->transitioningBetweenLevels && !driver->ChallengeMode && player() % 4 == 0 &&
+            quitsDuringScroll < 3) {
+            Input::queueEvent(InputEvent::keyDown(engine::KeyCode::Escape));
+            runFrames(1);
+            Input::queueEvent(InputEvent::keyUp(engine::KeyCode::Escape));
+            runFrames(20);
+            GameObject* quit = button("OptionsMenu", "QuitGame");
+            ASSERT_NE(quit, nullptr);
+            click(quit);
+            runFrames(90);
+            EXPECT_FALSE(driver->currentLevel);
+            EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
+            ++quitsDuringScroll;
+            frame += 113;
+            continue;
+        }
         if (input != nullptr && input->allowedDrag && !driver->Puck->isMoving &&
             driver->MovesLeft > 0 && player() % 20 == 0) {
             // A flick toward the target, a little off, faster for a farther target.
@@ -242,7 +349,18 @@ TEST_F(PlayTest, TenMinutesOfSeededFlicksThroughTheInputPath) {
     EXPECT_EQ(engine::Preferences::getInt(prefix + "_TotalLevels", -1), levels);
     EXPECT_EQ(engine::Preferences::getInt(prefix + "_TotalStarCount", -1), stars - restored)
         << "stars " << stars << ", restored " << restored;
-    EXPECT_EQ(engine::Preferences::getInt(prefix + "_CoinCount", -1), coins);
+    EXPECT_EQ(engine::Preferences::getInt(prefix + "_CoinCount", -1), coins + doubled);
+    EXPECT_GE(continues, 1);
+    EXPECT_GE(doublers, 1);
+    EXPECT_GE(quitsDuringScroll, 1);
+    EXPECT_GE(challengeRounds, 2);
+    EXPECT_GE(won.size(), 1u);
+    EXPECT_LT(won.size(), static_cast<std::size_t>(challengeRounds)) << "a challenge was lost";
+    // The saved completions are those of the challenges won.
+    ChallengeManager* manager = ChallengeManager::instance();
+    ASSERT_NE(manager, nullptr);
+    for (const auto& challenge : manager->challenges)
+        EXPECT_EQ(challenge->completed(), won.count(challenge->name) == 1) << challenge->name;
     // The pool's list of issued objects holds the props of the level on screen, not of
     // every level played.
     EXPECT_LE(mostIssued, 24u);

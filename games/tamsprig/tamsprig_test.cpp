@@ -47,6 +47,7 @@
 #include "games/tamsprig/tamsprig_panels.h"
 #include "shell/challenges/challenge_manager.h"
 #include "shell/moregames/more_games_controller.h"
+#include "shell/scenes/scene_building.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/window_fixture.h"
 
@@ -762,6 +763,36 @@ TEST_F(TamsprigWindowTest, ALevelInPlayShowsTheBoardThePuckAndTheStars) {
     EXPECT_TRUE(near(pixelAt(picture, *camera, Vector3(-5.4f, 0.0f, 0.0f)),
                      engine::Color32(engine::Color(0.55f, 0.78f, 0.92f, 1.0f))));
     EXPECT_TRUE(near(pixelAt(picture, *camera, Vector3(2.0f, -4.0f, 0.0f)), kBoard));
+}
+
+class TamsprigWindowMenuTest : public ::testsupport::WindowFixture<TamsprigPanelsTest> {
+  protected:
+    // The share of sampled pixels of the drawn frame near the colour.
+    float share(const engine::Color& colour) {
+        runFrames(2);
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(system_->readFramePixels(rgba, w, h));
+        if (const char* keep = std::getenv("PUCK_KEEP_SHOT"))
+            engine::Png::writeAtomically(std::string(keep) + "_tamsprig_menu.png", w, h, rgba);
+        const engine::Color32 c(colour);
+        int near = 0, total = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 7) {
+            ++total;
+            near += std::abs(rgba[i] - c.r) <= 8 && std::abs(rgba[i + 1] - c.g) <= 8 &&
+                            std::abs(rgba[i + 2] - c.b) <= 8
+                        ? 1
+                        : 0;
+        }
+        return total > 0 ? static_cast<float>(near) / static_cast<float>(total) : 0.0f;
+    }
+};
+
+TEST_F(TamsprigWindowMenuTest, TheMainMenuIsDrawnWithItsButtons) {
+    ASSERT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    // The panel's body and the orange buttons fill the screen.
+    EXPECT_GT(share(engine::Color(0.12f, 0.20f, 0.30f, 1.0f)), 0.3f);
+    EXPECT_GT(share(SceneBuilding::kButtonColor), 0.08f);
 }
 
 }  // namespace

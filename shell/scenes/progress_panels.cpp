@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "shell/challenges/challenge_panels.h"
 #include "shell/collection/collection_panels.h"
 #include "shell/scenes/scene_building.h"
@@ -40,6 +41,7 @@ engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Ve
 // The collection panel with its button template (tuning values for the layout).
 void buildCollectionPanels(engine::GameObject* ui) {
     engine::GameObject* panelObject = SceneBuilding::panel(ui, "CollectionPanel", "Collection");
+    panelObject->addComponent<UIPanelButtonSettings>()->showClose = true;
     auto* panel = panelObject->addComponent<CollectionPanel>();
     engine::GameObject* count = box(panelObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f});
     panel->numberText = label(count, "Text", "", 56);
@@ -107,6 +109,7 @@ void buildCollectionPanels(engine::GameObject* ui) {
 // The challenge list and description panels.
 void buildChallengePanels(engine::GameObject* ui) {
     engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
+    listObject->addComponent<UIPanelButtonSettings>()->showClose = true;
     auto* list = listObject->addComponent<ChallengeUI>();
     list->progressCountText =
         label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
