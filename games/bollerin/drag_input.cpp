@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/render/material.h"
 #include "engine/render/screen.h"
 #include "framework/core/events/notification_server.h"
 #include "games/bollerin/playtime_overseer.h"
@@ -44,8 +45,10 @@ void BallPathNode::UpdateDisplay(const Vector3& endPosition) {
         head->setEulerAngles(Vector3(0.0f, 0.0f, a));
     }
     if (engine::LineRenderer* line = TheLine.get()) {
-        // The line is drawn in its plain colour: the texture that repeats with the line's
-        // length needs a main-texture scale on the material, which the renderer lacks.
+        // The line's texture repeats with its length, one picture per width.
+        if (engine::Material* material = line->material();
+            material != nullptr && line->widthMultiplier > 0.0f)
+            material->setMainTextureScale(engine::Vector2(d / line->widthMultiplier, 1.0f));
         line->setPositions({origin, origin + n * d * 0.98f});
     }
 }

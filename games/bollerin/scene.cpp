@@ -1,5 +1,7 @@
 #include "engine/core/scene.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/render/vector_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -105,6 +109,24 @@ GameObject* borderSetTemplate(const char* name, const char* backgroundImage) {
     wall(set, "BottomWall", {0.0f, -kHalfHeight}, {2.0f * kHalfWidth + w, w});
     wall(set, "TopWall", {0.0f, kHalfHeight}, {2.0f * kHalfWidth + w, w});
     return set;
+}
+
+// The aim line's picture: a dash and a gap, repeated along the line.
+std::shared_ptr<engine::Material> dashMaterial() {
+    constexpr int kWidth = 8;
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t alpha = x < 5 ? 255 : 0;
+            rgba.insert(rgba.end(), {255, 255, 255, alpha});
+        }
+    }
+    auto texture = std::make_shared<engine::Texture2D>();
+    texture->setPixels(kWidth, 2, std::move(rgba));
+    texture->setWrapMode(engine::TextureWrapMode::Repeat);
+    auto material = engine::Material::create("Unlit/Transparent");
+    material->setMainTexture(texture);
+    return material;
 }
 
 // ---- props (pooled; every one is named by the markers of the level templates) ----
@@ -531,8 +553,10 @@ void buildScene(Scene& scene) {
     // The aim arrow rides on the puck.
     GameObject* arrowObject = GameObject::create("AimArrow", puckObject->transform());
     auto* line = arrowObject->addComponent<engine::LineRenderer>();
-    line->startWidth = 0.25f;
-    line->endWidth = 0.25f;
+    line->widthMultiplier = 0.25f;
+    line->startWidth = 1.0f;
+    line->endWidth = 1.0f;
+    line->setSharedMaterial(dashMaterial());
     line->startColor = Color(1.0f, 1.0f, 1.0f, 0.3f);
     line->endColor = Color(1.0f, 1.0f, 1.0f, 0.9f);
     line->setSortingOrder(6);

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/game_services.h"
+#include "engine/ui/image.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
@@ -19,7 +20,9 @@
 #include "framework/core/util/list_extensions.h"
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/panels/close_button.h"
+#include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
@@ -272,6 +275,14 @@ void GameViewUI::OptionsButtonWasPressed() {
 }
 
 void GameViewUI::update() {
+    // The see-through view stands over the shell's canvas: while one of the shell's panels
+    // is up over it (the in-game options, the wait or the error panel) it lets the presses
+    // through to that panel.
+    if (auto* area = getComponent<engine::Image>()) {
+        area->setRaycastTarget(!MenuController::panelIsShowing(OptionsPanel::kPanelName) &&
+                               !MenuController::panelIsShowing(PleaseWaitPanel::kPanelName) &&
+                               !MenuController::panelIsShowing(UtilityErrorPanel::kPanelName));
+    }
     // The keyboard's way to the in-game options while a level is on screen.
     if (!engine::Input::getKeyDown(engine::KeyCode::Escape) &&
         !engine::Input::getKeyDown(static_cast<engine::KeyCode>('p')))
