@@ -136,11 +136,12 @@ void Asteroid::fixedUpdate() {
     if (body == nullptr || field == nullptr) return;
     const Vector2 p = body->position();
     const float r = radius;
-    const Vector3 low = field->transform()->transformPoint(Vector3(-0.5f, -0.5f, 0.0f));
-    const Vector3 high = field->transform()->transformPoint(Vector3(0.5f, 0.5f, 0.0f));
-    const Vector2 lower(low.x - r, low.y - r);
-    const Vector2 upper(high.x + r, high.y + r);
-    const Vector2 e = field->halfSize() + Vector2(r, r);
+    // The field stands unturned: its corners are its position plus or minus half its size.
+    const Vector3 centre = field->transform()->position();
+    const Vector2 half = field->halfSize();
+    const Vector2 lower(centre.x - half.x - r, centre.y - half.y - r);
+    const Vector2 upper(centre.x + half.x + r, centre.y + half.y + r);
+    const Vector2 e = half + Vector2(r, r);
     Vector2 wrapped = p;
     if (p.x > upper.x) wrapped.x = p.x - 2.0f * e.x;
     if (wrapped.x < lower.x) wrapped.x += 2.0f * e.x;

@@ -53,10 +53,11 @@ void Collectable::update() {
     const Playfield* field = Playfield::find();
     const Vector3 p = transform()->position();
     if (field != nullptr) {
-        const Vector3 low = field->transform()->transformPoint(Vector3(-0.5f, -0.5f, 0.0f));
-        const Vector3 high = field->transform()->transformPoint(Vector3(0.5f, 0.5f, 0.0f));
-        if (p.x < low.x - radius || p.x > high.x + radius || p.y < low.y - radius ||
-            p.y > high.y + radius) {
+        // The field stands unturned: its corners are its position plus or minus half its size.
+        const Vector3 centre = field->transform()->position();
+        const Vector2 half = field->halfSize();
+        if (std::fabs(p.x - centre.x) > half.x + radius ||
+            std::fabs(p.y - centre.y) > half.y + radius) {
             returnSelfToPool();
             return;
         }

@@ -298,8 +298,11 @@ void PlayfieldResizer::Reposition() {
         rig->SetSize((scale.y + p * (canvasHeight - ah)) * 0.5f);
         Vector3 at = rig->transform()->localPosition();
         at.x = 0.0f;
-        at.y = p * ((static_cast<float>(screenBounds.top) - 0.5f * content->offsetMax().y) -
-                    (static_cast<float>(screenBounds.bottom) + 0.5f * content->offsetMin().y));
+        // The free area's centre lies half the difference of the margins (and of the
+        // content's offsets) from the canvas centre.
+        at.y = 0.5f * p *
+               ((static_cast<float>(screenBounds.top) - content->offsetMax().y) -
+                (static_cast<float>(screenBounds.bottom) + content->offsetMin().y));
         rig->transform()->setLocalPosition(at);
     }
     if (Ship* ship = Ship::find()) {

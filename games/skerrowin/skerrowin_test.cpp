@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/png.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -44,9 +46,11 @@
 #include "games/skerrowin/shield.h"
 #include "games/skerrowin/ship.h"
 #include "games/skerrowin/skerrowin_control.h"
+#include "games/skerrowin/tuning.h"
 #include "shell/challenges/challenge_manager.h"
 #include "shell/scenes/scene_building.h"
 #include "testing/framework/framework_fixture.h"
+#include "testing/window_fixture.h"
 
 // Shared set-up of the wrap-around shooter's tests: the game scene built into the test
 // scene beside what the boot scene gives it (the saved state, the pool, the menu, the
@@ -489,6 +493,16 @@ TEST_F(FieldTest, TheFitKeepsTheAreaAndSizesTheCamera) {
                 0.01f);
     EXPECT_NEAR(shield->shieldObject->transform()->position().y, ship->transform()->position().y,
                 1e-4f);
+    // Margins: the field fills the free area, whose centre is half the margins' difference
+    // above the canvas centre, so the field's top and bottom edges meet the margins.
+    resizer->screenBounds = {0, 0, 300, 100};
+    resizer->Reposition();
+    const float h = field->transform()->localScale().y;
+    const float p = field->transform()->localScale().x / 1080.0f;
+    const float camY = CamController::instance()->transform()->localPosition().y;
+    const float size = CamController::instance()->sizeCams[0]->orthographicSize();
+    EXPECT_NEAR(camY + size - h * 0.5f, 300.0f * p, 0.01f);
+    EXPECT_NEAR(-h * 0.5f - (camY - size), 100.0f * p, 0.01f);
 }
 
 // ---- Rocks ----
@@ -872,6 +886,60 @@ TEST_F(PartsTest, ACoinLeavesWhenItsDiscIsOffTheFieldAndAtTheRoundEnd) {
     for (Collectable* k : engine::findObjectsOfType<Collectable>(true))
         EXPECT_FALSE(k->gameObject()->activeSelf());
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace Skerrowin
+
+// ---- The field drawn in a window ----
+
+namespace Skerrowin {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+using SkerrowinWindowTest = ::testsupport::WindowFixture<testsupport::SkerrowinFixture>;
+
+TEST_F(SkerrowinWindowTest, ARoundInPlayShowsTheRocksInTheLevelColourTheShipAndTheField) {
+    startRound();
+    shield->DeactivateShield();
+    shield->minChargeToUse = 2.0f;  // the shield stays down over the ship
+    runFrames(5);                   // the field is fitted to the window
+    Asteroid* a = rock("RockLarge", {-2.0f, 3.0f});
+    Asteroid* b = rock("RockGiant", {2.0f, -1.0f});
+    for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
+        c->gameObject()->setActive(false);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const std::vector<std::uint8_t> rgba = cameraPicture(*camera, 3);
+    ASSERT_FALSE(rgba.empty());
+    const auto near = [](engine::Color32 p, const engine::Color& expected, int tolerance) {
+        const engine::Color32 c(expected);
+        return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+               std::abs(p.b - c.b) <= tolerance;
+    };
+    // The rim of each rock's picture is white under the level tint.
+    const engine::Color level = SkerrowinControl::currColor();
+    for (const Asteroid* r : {a, b}) {
+        const Vector3 centre = r->transform()->position();
+        for (float side : {-1.0f, 1.0f}) {
+            const Vector3 rim = centre + Vector3(side * r->radius * 0.73f, 0.0f, 0.0f);
+            const engine::Color32 p = pixelAt(rgba, *camera, rim);
+            EXPECT_TRUE(near(p, level, 12))
+                << r->name() << " " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        }
+    }
+    // The ship's picture, and the dark sky beyond the field's corner.
+    const engine::Color32 hull =
+        pixelAt(rgba, *camera, ship->transform()->position() + Vector3(0.0f, 0.1f, 0.0f));
+    EXPECT_GT(hull.b, 200) << int(hull.r) << "," << int(hull.g) << "," << int(hull.b);
+    const Vector2 half = field->halfSize();
+    const engine::Color32 sky = pixelAt(rgba, *camera, Vector3(half.x + 0.3f, half.y + 0.3f, 0.0f));
+    EXPECT_TRUE(near(sky, Tuning::kBackground, 6))
+        << int(sky.r) << "," << int(sky.g) << "," << int(sky.b);
+    if (const char* keep = std::getenv("SKERROWIN_KEEP_SHOT"))
+        engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
 }
 
 }  // namespace
