@@ -18,6 +18,11 @@ std::vector<Renderer*>& renderers() {
     return list;
 }
 
+std::vector<Renderer*>& visibleList() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+
 const std::shared_ptr<Material> kNoMaterial;
 
 // The world box around a local box under a placement matrix.
@@ -43,6 +48,7 @@ Renderer::Renderer(const Renderer& other)
 
 Renderer::~Renderer() {
     if (listIndex_ != kNotListed) onDisable();
+    setVisible(false);
 }
 
 const std::shared_ptr<Material>& Renderer::sharedMaterial() const {
@@ -83,6 +89,25 @@ const std::vector<Renderer*>& Renderer::enabledRenderers() {
     return renderers();
 }
 
+const std::vector<Renderer*>& Renderer::visibleRenderers() {
+    return visibleList();
+}
+
+void Renderer::setVisible(bool visible) {
+    if (visible == isVisible()) return;
+    auto& list = visibleList();
+    if (visible) {
+        visibleIndex_ = list.size();
+        list.push_back(this);
+        return;
+    }
+    Renderer* last = list.back();
+    list[visibleIndex_] = last;
+    last->visibleIndex_ = visibleIndex_;
+    list.pop_back();
+    visibleIndex_ = kNotVisible;
+}
+
 void Renderer::onEnable() {
     if (listIndex_ != kNotListed) return;
     listIndex_ = renderers().size();
@@ -118,7 +143,8 @@ Bounds LineRenderer::bounds() const {
         lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     }
-    const float pad = std::max(std::fabs(startWidth), std::fabs(endWidth)) * 0.5f;
+    const float pad =
+        std::max(std::fabs(startWidth), std::fabs(endWidth)) * std::fabs(widthMultiplier) * 0.5f;
     Vector3 center = (lo + hi) * 0.5f;
     Vector3 extents = (hi - lo) * 0.5f + Vector3(pad, pad, pad);
     if (useWorldSpace) return Bounds{center, extents};
@@ -151,7 +177,7 @@ void LineRenderer::buildGeometry(const Camera& camera, std::vector<DynamicVertex
         const Vector3 view = camera.orthographic() ? forward : p - eye;
         const Vector3 side = normalised(Vector3::cross(normalised(tangent), normalised(view)));
         const float t = total > 0.0f ? along / total : 0.0f;
-        const float half = 0.5f * (startWidth + (endWidth - startWidth) * t);
+        const float half = 0.5f * widthMultiplier * (startWidth + (endWidth - startWidth) * t);
         const Color color = Color::lerp(startColor, endColor, t);
         vertices.push_back(DynamicVertex{p - side * half, Vector2(t, 0.0f), color});
         vertices.push_back(DynamicVertex{p + side * half, Vector2(t, 1.0f), color});
