@@ -3,13 +3,14 @@
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
     return {
-        SceneBootDemo::module(), Corvantide::module(), Tamsprig::module(),
-        Bollerin::module(),      Template::module(),
+        SceneBootDemo::module(), Corvantide::module(), Skerrowin::module(),
+        Tamsprig::module(),      Bollerin::module(),   Template::module(),
     };
 }
