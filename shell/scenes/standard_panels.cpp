@@ -27,6 +27,7 @@
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/safearea/screen_safe_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "shell/scenes/scene_building.h"
 
 using engine::GameObject;
@@ -137,6 +138,8 @@ void buildOptionsPanel(GameObject* ui) {
         ->setColor(SceneBuilding::kButtonColor);
     localizedLabel(close, "Label", "button_close", 64)->setColor(SceneBuilding::kButtonLabelColor);
     pressable(close, panel, "closeWasPressed");
+    // The bot flips the switches and, now and then, closes the panel.
+    options->addComponent<AutotestRandomPick>();
 }
 
 void buildWaitPanel(GameObject* ui) {
@@ -145,6 +148,7 @@ void buildWaitPanel(GameObject* ui) {
     wait->addComponent<engine::Image>()->setColor(kWaitShade);
     wait->addComponent<PanelMover>()->panelIsModal = true;
     localizedLabel(wait, "Text", "please_wait", 72);
+    wait->addComponent<AutotestJustWait>();
 }
 
 void buildErrorPanel(GameObject* ui) {
@@ -164,6 +168,8 @@ void buildErrorPanel(GameObject* ui) {
     // The whole panel takes the tap away.
     auto* button = error->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(panel), "panelDidTap");
+    // The bot taps the message away.
+    error->addComponent<AutotestTapSelf>();
 }
 
 // The shared close and options buttons, in the corners of the safe root.
