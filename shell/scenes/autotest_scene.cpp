@@ -25,6 +25,7 @@
 using engine::GameObject;
 using engine::Vector2;
 using SceneBuilding::child;
+using SceneBuilding::place;
 
 namespace {
 
@@ -38,15 +39,6 @@ constexpr engine::Color kFail{0.85f, 0.15f, 0.15f, 1.0f};
 constexpr engine::Color kStarting{0.2f, 0.45f, 0.9f, 1.0f};
 constexpr engine::Color kSuccess{0.2f, 0.75f, 0.3f, 1.0f};
 constexpr engine::Color kText{0.95f, 0.95f, 0.95f, 1.0f};
-
-engine::RectTransform* place(GameObject* object, Vector2 anchor, Vector2 position, Vector2 size) {
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(anchor);
-    rect->setAnchorMax(anchor);
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return rect;
-}
 
 // A plain picture that lets presses through.
 GameObject* mark(GameObject* parent, std::string name, Vector2 anchor, Vector2 position,

@@ -34,6 +34,7 @@ using engine::GameObject;
 using engine::Ref;
 using engine::Vector2;
 using SceneBuilding::child;
+using SceneBuilding::place;
 using SceneBuilding::rootCanvas;
 
 namespace {
@@ -49,16 +50,6 @@ engine::RectTransform* stretch(GameObject* object) {
     rect->setAnchorMin(Vector2(0.0f, 0.0f));
     rect->setAnchorMax(Vector2(1.0f, 1.0f));
     rect->setSizeDelta(Vector2(0.0f, 0.0f));
-    return rect;
-}
-
-// A rectangle of `size` whose centre stands at `position` from the anchor point `anchor`.
-engine::RectTransform* place(GameObject* object, Vector2 anchor, Vector2 position, Vector2 size) {
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(anchor);
-    rect->setAnchorMax(anchor);
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
     return rect;
 }
 
