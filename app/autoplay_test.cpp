@@ -141,7 +141,8 @@ TEST_F(AutotestRunTest, AScriptThatFailsExitsOneWithoutWaiting) {
 TEST_F(AutotestRunTest, AutoplayAndAScriptCannotBeAskedTogether) {
     std::string err;
     EXPECT_EQ(run({"--autoplay", "1", "--autotest-script", "soak"}, err), 2);
-    EXPECT_NE(err.find("--autotest-script excludes --autoplay"), std::string::npos) << err;
+    EXPECT_NE(err.find("excludes"), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: arcade"), std::string::npos) << err;
 }
 
 }  // namespace

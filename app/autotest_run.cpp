@@ -1,6 +1,7 @@
 #include "app/autotest_run.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "engine/core/application.h"
@@ -57,6 +58,9 @@ void AutotestRun::start() {
         finished_ = true;
         engine::Application::quit();
     };
+    runner->host = bot->host;
+    runner->appNumber = std::to_string(bot->appNumber);
+    runner->gameName = bot->gameName;
     engine::Console::info("[Autotest] Running test script " + script_);
     runner->runTest(script_);
 }

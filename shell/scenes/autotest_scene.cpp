@@ -32,12 +32,6 @@ namespace {
 // Above the menus, the shared buttons and the utility panels (20), below the loading
 // screen (100).
 constexpr int kCanvasOrder = 30;
-constexpr engine::Color kShade{0.0f, 0.0f, 0.0f, 0.85f};
-constexpr engine::Color kFingerUp{1.0f, 1.0f, 1.0f, 0.55f};
-constexpr engine::Color kFingerDown{1.0f, 0.85f, 0.2f, 0.85f};
-constexpr engine::Color kFail{0.85f, 0.15f, 0.15f, 1.0f};
-constexpr engine::Color kStarting{0.2f, 0.45f, 0.9f, 1.0f};
-constexpr engine::Color kSuccess{0.2f, 0.75f, 0.3f, 1.0f};
 constexpr engine::Color kText{0.95f, 0.95f, 0.95f, 1.0f};
 
 // A plain picture that lets presses through.
@@ -57,9 +51,9 @@ void buildFinger(GameObject* canvas, AutotestController* bot) {
     place(mover, Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f));
     bot->fingerMover = mover;
     bot->fingerUp = mark(mover, "FingerUp", Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f),
-                         Vector2(110.0f, 110.0f), kFingerUp);
+                         Vector2(110.0f, 110.0f), AutotestScene::kFingerUp);
     bot->fingerDown = mark(mover, "FingerDown", Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f),
-                           Vector2(80.0f, 80.0f), kFingerDown);
+                           Vector2(80.0f, 80.0f), AutotestScene::kFingerDown);
     bot->fingerDown->setActive(false);
     mover->setActive(false);
 }
@@ -70,7 +64,7 @@ void buildStatusPanel(GameObject* canvas) {
     rect->setAnchorMin(Vector2(0.0f, 0.0f));
     rect->setAnchorMax(Vector2(1.0f, 1.0f));
     rect->setSizeDelta(Vector2(0.0f, 0.0f));
-    panel->addComponent<engine::Image>()->setColor(kShade);
+    panel->addComponent<engine::Image>()->setColor(AutotestScene::kShade);
     // Stacked over whatever shows, so that closing it shows that panel again.
     panel->addComponent<PanelMover>()->panelIsModal = true;
     auto* status = panel->addComponent<TestbotStatus>();
@@ -78,11 +72,11 @@ void buildStatusPanel(GameObject* canvas) {
     panel->addComponent<AutotestJustWait>();
 
     status->startingStuff = mark(panel, "Starting", Vector2(0.5f, 1.0f), Vector2(0.0f, -160.0f),
-                                 Vector2(900.0f, 40.0f), kStarting);
+                                 Vector2(900.0f, 40.0f), AutotestScene::kStarting);
     status->successStuff = mark(panel, "Success", Vector2(0.5f, 1.0f), Vector2(0.0f, -160.0f),
-                                Vector2(900.0f, 40.0f), kSuccess);
+                                Vector2(900.0f, 40.0f), AutotestScene::kSuccess);
     status->failStuff = mark(panel, "Fail", Vector2(0.5f, 1.0f), Vector2(0.0f, -160.0f),
-                             Vector2(900.0f, 40.0f), kFail);
+                             Vector2(900.0f, 40.0f), AutotestScene::kFail);
 
     GameObject* content = child(panel, "Content");
     place(content, Vector2(0.5f, 0.5f), Vector2(0.0f, 150.0f), Vector2(960.0f, 1100.0f));

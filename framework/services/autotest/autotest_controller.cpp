@@ -531,6 +531,10 @@ double AutotestController::secondsSincePanelChange() const {
     return autotest_clock::now() - panelChangedAt_;
 }
 
+void AutotestController::start() {
+    activateFinger(false);
+}
+
 void AutotestController::update() {
     notePanelChange();
     if (!didBoot) return;

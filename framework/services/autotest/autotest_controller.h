@@ -134,6 +134,8 @@ class AutotestController : public SingletonBehaviour<AutotestController> {
     AutotestScriptController* scriptController() const;
 
   protected:
+    // Hides the finger before the first frame.
+    void start() override;
     void update() override;
 
   private:

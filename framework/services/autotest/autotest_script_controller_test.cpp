@@ -215,6 +215,16 @@ TEST_F(AutotestScriptTest, CommandsOfTheStoreTheTimeScaleTheLogAndTheMenu) {
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);  // a finished test sets it back
 }
 
+// A script that stops game time (as a pause button does) still runs: the runner's pauses
+// and the press are on the unscaled clock.
+TEST_F(AutotestScriptTest, AStoppedGameClockDoesNotHoldTheRunner) {
+    useScripts("::first\nx\n::frozen\nsetTimeScale\t0\ntry\ta\t[go]\t1\n");
+    runner->runTest("frozen");
+    runSeconds(4.0);
+    EXPECT_EQ(clicks["Go"], 1);
+    EXPECT_EQ(results, Strings{"passed"});
+}
+
 TEST_F(AutotestScriptTest, ShowTestStartPausesOneSecondLongerThanItsPanel) {
     useScripts("::first\nx\n::start\nshowTestStart\tWarming up\t3\n");
     runner->runTest("start");
