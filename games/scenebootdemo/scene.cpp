@@ -22,6 +22,7 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/scenebootdemo/demo_progress.h"
 #include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
@@ -73,6 +74,9 @@ void buildScene(Scene& scene) {
 
     ProgressPanels::buildCollectionPanels(ui);
     ProgressPanels::buildChallengePanels(ui);
+    // The autotest bot presses the panel's buttons at random (the progress panels carry
+    // their own tasks).
+    panel->addComponent<AutotestRandomPick>();
 
     GameObject* progress = scene.createObject("Progress");
     auto* storage = progress->addComponent<GameSpecificStorage>();

@@ -33,6 +33,7 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/tamsprig/board_elements.h"
 #include "games/tamsprig/displays.h"
 #include "games/tamsprig/drag_input.h"
@@ -360,6 +361,8 @@ GameObject* buildGameView(GameObject* ui, DragInput*& input) {
     panel->addComponent<PanelMover>();
     input = panel->addComponent<DragInput>();
     auto* view = panel->addComponent<GameViewUI>();
+    // In a level the bot may open the in-game options, which pause.
+    panel->addComponent<AutotestRandomPick>();
     GameObject* options =
         box(panel, "OptionsButton", {140.0f, 140.0f}, {-100.0f, -100.0f}, {1.0f, 1.0f});
     options->addComponent<engine::VectorImage>()->setImageName("icon_pause");
@@ -429,6 +432,8 @@ GameObject* banner(GameObject* parent, std::string name, const char* key, const 
 void buildMainMenu(GameObject* ui) {
     GameObject* panel = titledPanel(ui, "MainMenu", "tamsprig_title", kMenuBackground);
     auto* menu = panel->addComponent<MainMenuUI>();
+    // The autotest bot plays the menu but never follows the store link out of the game.
+    panel->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton"};
     box(panel, "Puck", {260.0f, 260.0f}, {0.0f, 520.0f})
         ->addComponent<engine::VectorImage>()
         ->gameObject()
@@ -463,6 +468,7 @@ void buildMainMenu(GameObject* ui) {
 void buildGameFailed(GameObject* ui) {
     GameObject* panel = titledPanel(ui, "GameFailed", "tamsprig_game_failed", kMenuBackground);
     auto* failed = panel->addComponent<GameFailedUI>();
+    panel->addComponent<AutotestRandomPick>()->exclusionList = {"RateButton", "MoreGamesBanner"};
     caption(panel, "ResultCaption", "tamsprig_levels", 48, {600.0f, 80.0f}, {0.0f, 620.0f});
     failed->yourScoreText = number(panel, "Result", 110, {600.0f, 150.0f}, {0.0f, 520.0f});
     caption(panel, "BestCaption", "tamsprig_best", 44, {600.0f, 70.0f}, {0.0f, 390.0f});
@@ -495,6 +501,7 @@ void buildGameFailed(GameObject* ui) {
 void buildSmallPanels(GameObject* ui) {
     GameObject* credits = titledPanel(ui, "CreditsPanel", "tamsprig_credits", kMenuBackground);
     auto* creditsUI = credits->addComponent<CreditsUI>();
+    credits->addComponent<AutotestRandomPick>();
     creditsUI->creditsContent =
         caption(credits, "Content", "tamsprig_credits_text", 48, {900.0f, 600.0f}, {0.0f, 100.0f});
     button(credits, "CloseButton", "button_close", {0.0f, -700.0f}, creditsUI,
@@ -504,12 +511,14 @@ void buildSmallPanels(GameObject* ui) {
         titledPanel(ui, "MailingListSignupPanel", "tamsprig_banner_mailing_list", kMenuBackground);
     signup->getComponent<PanelMover>()->panelIsModal = true;
     auto* signupUI = signup->addComponent<MailingListSignupUI>();
+    signup->addComponent<AutotestRandomPick>()->exclusionList = {"OKButton"};
     button(signup, "OKButton", "tamsprig_sign_up", {0.0f, -200.0f}, signupUI, "OKButtonWasPressed");
     button(signup, "CancelButton", "button_back", {0.0f, -400.0f}, signupUI,
            "CancelButtonWasPressed");
 
     GameObject* dev = titledPanel(ui, "DevOptions", "tamsprig_developer", kMenuBackground);
     auto* devUI = dev->addComponent<DevOptionsUI>();
+    dev->addComponent<AutotestRandomPick>();
     button(dev, "CloseButton", "button_close", {0.0f, -700.0f}, devUI, "CloseButtonWasPressed");
 }
 

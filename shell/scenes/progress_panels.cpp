@@ -14,6 +14,7 @@
 #include "engine/ui/vector_image.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "shell/challenges/challenge_panels.h"
 #include "shell/collection/collection_panels.h"
 #include "shell/scenes/scene_building.h"
@@ -42,6 +43,7 @@ engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Ve
 void buildCollectionPanels(engine::GameObject* ui) {
     engine::GameObject* panelObject = SceneBuilding::panel(ui, "CollectionPanel", "Collection");
     panelObject->addComponent<UIPanelButtonSettings>()->showClose = true;
+    panelObject->addComponent<AutotestRandomPick>();
     auto* panel = panelObject->addComponent<CollectionPanel>();
     engine::GameObject* count = box(panelObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f});
     panel->numberText = label(count, "Text", "", 56);
@@ -103,6 +105,7 @@ void buildCollectionPanels(engine::GameObject* ui) {
         SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
     describe->getComponent<PanelMover>()->panelIsModal = true;
     auto* description = describe->addComponent<CollectibleDescriptionPanel>();
+    describe->addComponent<AutotestJustClose>();
     description->description = label(describe, "Description", "", 56);
 }
 
@@ -110,6 +113,7 @@ void buildCollectionPanels(engine::GameObject* ui) {
 void buildChallengePanels(engine::GameObject* ui) {
     engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
     listObject->addComponent<UIPanelButtonSettings>()->showClose = true;
+    listObject->addComponent<AutotestRandomPick>();
     auto* list = listObject->addComponent<ChallengeUI>();
     list->progressCountText =
         label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
@@ -131,6 +135,7 @@ void buildChallengePanels(engine::GameObject* ui) {
     engine::GameObject* describe =
         SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
     auto* description = describe->addComponent<ChallengeDescriptionUI>();
+    describe->addComponent<AutotestRandomPick>();
     description->description = label(describe, "Description", "", 56);
     engine::GameObject* start = box(describe, "Start", {400.0f, 120.0f}, {0.0f, -600.0f});
     start->addComponent<engine::VectorImage>()->setImageName("button");
