@@ -1,5 +1,6 @@
 #include "engine/core/scene.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -128,6 +129,31 @@ std::shared_ptr<engine::Material> dashMaterial() {
     auto material = engine::Material::create("Unlit/Transparent");
     material->setMainTexture(texture);
     return material;
+}
+
+// The picture a share carries: the game's puck on the board's colour.
+void registerSharePicture(const char* name) {
+    constexpr int kSize = 64;
+    constexpr std::uint8_t ring[3] = {0x3A, 0xA0, 0xE0};
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) - 31.5f;
+            const float dy = static_cast<float>(y) - 31.5f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r < 10.0f || (r >= 22.0f && r < 30.0f)) {
+                rgba.insert(rgba.end(), {245, 245, 245, 255});
+            } else if (r < 22.0f) {
+                rgba.insert(rgba.end(), {ring[0], ring[1], ring[2], 255});
+            } else {
+                rgba.insert(rgba.end(), {0x1B, 0x2A, 0x3C, 255});
+            }
+        }
+    }
+    auto picture = std::make_shared<engine::Texture2D>();
+    picture->setPixels(kSize, kSize, std::move(rgba));
+    engine::Sprites::add(name, picture);
 }
 
 // ---- props (pooled; every one is named by the markers of the level templates) ----
@@ -625,6 +651,8 @@ void buildScene(Scene& scene) {
 
     GameObject* progress = scene.createObject("Progress");
     auto* storage = progress->addComponent<GameSpecificStorage>();
+    registerSharePicture("tamsprig_share");
+    storage->shareImage = "tamsprig_share";
     storage->collectibleIcons = {"tamsprig_puck", "tamsprig_puck_gold", "tamsprig_puck_mint"};
     storage->pregameShareMessageKeys = {"tamsprig_share_pregame"};
     storage->postgameShareMessageKeys = {"tamsprig_share_postgame"};
