@@ -3,6 +3,7 @@
 #include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/template/template.h"
+#include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
@@ -10,5 +11,6 @@ GameModules gameModules() {
         SceneBootDemo::module(),
         Corvantide::module(),
         Template::module(),
+        Vexlet::module(),
     };
 }
