@@ -126,6 +126,11 @@ void PlaytimeOverseer::bootstrap() {
     OptionsPanel::quitHandler = [self] {
         if (PlaytimeOverseer* driver = self.get()) driver->quitFromOptions();
     };
+    // The start-up menu's close handler leads to the game picker; in the game the options
+    // close back into the game view or to the menu.
+    OptionsPanel::closeHandler = [](bool inGame) {
+        MenuController::showUI(inGame ? "GameView" : "MainMenu");
+    };
     hasBooted = true;
 }
 

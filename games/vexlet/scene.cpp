@@ -60,6 +60,7 @@ namespace Vexlet {
 
 namespace {
 
+using SceneBuilding::box;
 using SceneBuilding::child;
 
 // The look (tuning values): the menus' backdrop, the buttons, the offer banners, the
@@ -74,17 +75,6 @@ constexpr Vector2 kButtonSize{700.0f, 140.0f};
 constexpr float kCameraSize = 7.0f;
 constexpr float kTrackWidth = 0.30f;
 constexpr float kWindowWidth = 0.38f;
-
-GameObject* box(GameObject* parent, std::string name, Vector2 size, Vector2 position,
-                Vector2 anchor = {0.5f, 0.5f}) {
-    GameObject* object = child(parent, std::move(name));
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(anchor);
-    rect->setAnchorMax(anchor);
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
 
 // A text of the current language, filled from the localisation key.
 engine::Text* text(GameObject* parent, std::string name, std::string key, int size) {

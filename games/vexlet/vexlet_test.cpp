@@ -326,9 +326,12 @@ TEST_F(VexletGameTest, SpaceTapsAndEscapeOpensTheOptionsInTheirInGameForm) {
     runFrames(30);
     EXPECT_TRUE(MenuController::panelIsShowing(OptionsPanel::kPanelName));
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
-    // Space does nothing while the options are up.
+    // Space does nothing while the options are up; their close leads back into the game.
     key(engine::KeyCode::Space);
     EXPECT_FALSE(puzzle()->started);
+    ASSERT_NO_FATAL_FAILURE(press(OptionsPanel::kPanelName, "CloseOptions"));
+    EXPECT_TRUE(MenuController::panelIsShowing("GameView"));
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 TEST_F(VexletGameTest, AChallengeOfTwoPuzzlesIsWonByCompletingBoth) {
