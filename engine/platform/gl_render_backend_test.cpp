@@ -18,6 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/png.h"
+#include "engine/render/primitive_mesh.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -173,6 +174,132 @@ TEST_F(GlRenderTest, AMaterialSamplingItsOwnTargetDrawsWhiteWithOneWarning) {
     runFrames(2);
     EXPECT_TRUE(near(pixel(32, 32), Color32(255, 255, 0, 255)));
     EXPECT_EQ(capture.count("samples the render texture being drawn into"), 1u);
+}
+
+// "_TintColor" multiplies every unlit shader's colour; changing it on a shared material
+// recolours everything drawn with it at once.
+TEST_F(GlRenderTest, TheTintColourMultipliesTheUnlitShaders) {
+    auto tint = Material::create("Unlit/Color");
+    tint->setColor(Color(1, 1, 0, 1));
+    tint->setColor("_TintColor", Color(0, 1, 1, 1));
+    rect("LeftTinted", -1, -1, 0, 1, 0, tint);
+    auto texture = std::make_shared<Texture2D>(1, 1);  // white
+    auto textured = Material::create("Unlit/Texture");
+    textured->setMainTexture(texture);
+    textured->setColor("_TintColor", Color(1, 0, 1, 1));
+    rect("RightTopTextured", 0, 0, 1, 1, 0, textured);
+    rect("RightBottomUntinted", 0, -1, 1, 0, 0, Material::create("Unlit/Color"));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(16, 32), Color32(0, 255, 0, 255)));      // yellow × cyan
+    EXPECT_TRUE(near(pixel(48, 48), Color32(255, 0, 255, 255)));    // white texel × magenta
+    EXPECT_TRUE(near(pixel(48, 16), Color32(255, 255, 255, 255)));  // unset: white
+
+    tint->setColor("_TintColor", Color(0.5f, 0.5f, 0.5f, 1));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(16, 32), Color32(128, 128, 0, 255)));
+}
+
+// A line from x = -1 to 1 (the target's 64 pixels) with a four-texel texture, two white
+// texels then two black: stretched once without a scale; with the scale (4, 1) a
+// repeating texture shows it four times (16 pixels each), a clamping one once and then
+// its last texel.
+TEST_F(GlRenderTest, ALineRepeatsItsMaterialsTextureByTheTextureScale) {
+    auto texture = std::make_shared<Texture2D>();
+    ASSERT_TRUE(texture->setPixels(
+        4, 1, {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
+    auto material = Material::create("Unlit/Texture");
+    material->setMainTexture(texture);
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{-1, 0, 0}, {1, 0, 0}});
+    line->startWidth = line->endWidth = 0.25f;
+    line->widthMultiplier = 2.0f;  // half a unit wide: pixels 24 to 40 up
+    line->setSharedMaterial(material);
+    auto white = [&](int x) { return pixel(x, 32).r > 220; };
+    auto black = [&](int x) { return pixel(x, 32).r < 35; };
+
+    runFrames(1);
+    EXPECT_TRUE(white(16));
+    EXPECT_TRUE(black(48));
+    EXPECT_TRUE(near(pixel(16, 44), Color32(0, 0, 255, 255)));  // above the line's width
+
+    material->setMainTextureScale(Vector2(4, 1));
+    runFrames(1);
+    EXPECT_TRUE(white(4));
+    EXPECT_TRUE(black(12));
+    EXPECT_TRUE(black(20));  // clamped: the last texel from the first repeat on
+    EXPECT_TRUE(black(52));
+
+    texture->setWrapMode(TextureWrapMode::Repeat);
+    runFrames(1);
+    for (int period = 0; period < 4; ++period) {
+        EXPECT_TRUE(white(16 * period + 4)) << period;
+        EXPECT_TRUE(black(16 * period + 12)) << period;
+    }
+}
+
+// A box turned 45 degrees about y, a cylinder and a sphere, lit by a light shining along
+// +x with a dim ambient colour: the sides facing the light are bright, the sides away
+// from it darken to the ambient colour. The picture is 192 x 96, 32 pixels a unit.
+TEST_F(GlRenderTest, LitShapesAreBrightTowardsTheLightAndDarkAwayFromIt) {
+    auto picture = std::make_shared<RenderTexture>(192, 96);
+    camera_->setTargetTexture(picture);
+    camera_->setOrthographicSize(1.5f);  // x from -3 to 3, y from -1.5 to 1.5
+    auto lit = Material::create("Lit/Diffuse");
+    lit->setVector("_LightDirection", Vector4(1, 0, 0, 0));
+    lit->setColor("_AmbientColor", Color(0.1f, 0.1f, 0.1f, 1));
+    auto shape = [&](const char* name, std::shared_ptr<Mesh> mesh, float x,
+                     std::shared_ptr<Material> material) {
+        auto* r = createObject(name)->addComponent<MeshRenderer>();
+        r->setMesh(std::move(mesh));
+        r->setSharedMaterial(std::move(material));
+        r->transform()->setPosition(Vector3(x, 0, 0));
+        return r;
+    };
+    shape("Box", PrimitiveMesh::box(), -2, lit)->transform()->setEulerAngles(Vector3(0, 45, 0));
+    auto red = std::make_shared<Material>(*lit);
+    red->setColor("_ColourFill", Color::red);
+    shape("Cylinder", PrimitiveMesh::cylinder(), 0, red)
+        ->transform()
+        ->setLocalScale(Vector3(1, 0.5f, 1));
+    shape("Sphere", PrimitiveMesh::sphere(), 2, lit);
+    // A quad with no normals takes the full light: its colour (and the ambient's).
+    auto green = Material::create("Lit/Diffuse");
+    green->setColor(Color::green);
+    rect("NoNormals", -0.5f, 1.2f, 0.5f, 1.4f, 0, green);
+    runFrames(1);
+
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(picture->readPixels(rgba));
+    auto at = [&](float x, float y) {
+        const int px = static_cast<int>((x + 3.0f) * 32.0f);
+        const int py = static_cast<int>((y + 1.5f) * 32.0f);
+        const std::size_t i = (static_cast<std::size_t>(py) * 192 + px) * 4;
+        return Color32(rgba[i], rgba[i + 1], rgba[i + 2], 255);
+    };
+    // The box: the face turned towards -x takes cos 45 of the light, the other only the
+    // ambient colour.
+    EXPECT_NEAR(at(-2.35f, 0).r, (0.1 + 0.707) * 255, 8);
+    EXPECT_NEAR(at(-1.65f, 0).r, 0.1 * 255, 4);
+    // The red cylinder: bright red on the left, the ambient red on the right.
+    EXPECT_NEAR(at(-0.35f, 0).r, (0.1 + 0.7) * 255, 12);
+    EXPECT_LT(at(-0.35f, 0).g, 3);
+    EXPECT_NEAR(at(0.35f, 0).r, 0.1 * 255, 4);
+    // The sphere darkens from its left edge to its middle, and stays dark beyond.
+    const int left = at(1.6f, 0).r, middleLeft = at(1.8f, 0).r, middle = at(2.0f, 0).r;
+    EXPECT_NEAR(left, (0.1 + 0.8) * 255, 14);
+    EXPECT_NEAR(middleLeft, (0.1 + 0.4) * 255, 14);
+    EXPECT_GT(left, middleLeft);
+    EXPECT_GT(middleLeft, middle + 40);
+    EXPECT_NEAR(at(2.3f, 0).r, 0.1 * 255, 4);
+    EXPECT_NEAR(at(2.0f, 0.3f).r, at(2.0f, -0.3f).r, 3);  // the light has no up or down
+    EXPECT_TRUE(near(at(0, 1.3f), Color32(0, 255, 0, 255)));
+    EXPECT_TRUE(near(at(-2, 1.3f), Color32(0, 0, 255, 255)));  // the background
+
+    // The light is the material's: a light along -x turns the sphere's bright side over.
+    lit->setVector("_LightDirection", Vector4(-1, 0, 0, 0));
+    runFrames(1);
+    ASSERT_TRUE(picture->readPixels(rgba));
+    EXPECT_GT(at(2.4f, 0).r, at(1.6f, 0).r + 150);
 }
 
 TEST_F(GlRenderTest, TransparentBlendsOverOpaqueAndDepthKeepsTheNearest) {

@@ -11,12 +11,13 @@
 namespace engine {
 
 namespace {
-const std::array<Shader, 4>& builtInShaders() {
-    static const std::array<Shader, 4> shaders{
+const std::array<Shader, 5>& builtInShaders() {
+    static const std::array<Shader, 5> shaders{
         Shader("Unlit/Color", 0, false, false, false),
         Shader("Unlit/VertexColor", 1, true, false, false),
         Shader("Unlit/Texture", 2, true, true, false),
         Shader("Unlit/Transparent", 3, true, true, true),
+        Shader("Lit/Diffuse", 4, false, true, false, true),
     };
     return shaders;
 }
@@ -47,6 +48,9 @@ int Shader::propertyToID(std::string_view name) {
     return id;
 }
 
+const Vector3 Material::kDefaultLightDirection = Vector3(1, -2, 1).normalized();
+const Color Material::kDefaultAmbientColor = Color(0.2f, 0.2f, 0.2f, 1.0f);
+
 Material::Material(const Shader* shader)
     : shader_(shader != nullptr ? shader : &builtInShaders()[0]), id_(nextMaterialId()) {}
 
@@ -68,13 +72,17 @@ void Material::setShader(const Shader* shader) {
 }
 
 Material::Property* Material::slot(int id, Kind kind) {
+    // A texture's value is its scale, (1, 1) until set.
+    const Vector4 initial = kind == Kind::Texture ? Vector4(1, 1, 0, 0) : Vector4();
     for (Property& p : properties_) {
         if (p.id == id) {
-            p.kind = kind;
+            if (p.kind != kind) {
+                p = Property{id, kind, initial, nullptr, nullptr};
+            }
             return &p;
         }
     }
-    properties_.push_back(Property{id, kind, Vector4(), nullptr, nullptr});
+    properties_.push_back(Property{id, kind, initial, nullptr, nullptr});
     return &properties_.back();
 }
 
@@ -98,8 +106,10 @@ void Material::setColor(int id, const Color& value) {
 
 Color Material::getColor(int id) const {
     const Property* p = find(id, Kind::Color);
-    if (p == nullptr) return id == kColor ? Color::white : Color::clear;
-    return Color(p->value);
+    if (p != nullptr) return Color(p->value);
+    if (id == kColor || id == kTintColor || id == kColourFill || id == kLightColor)
+        return Color::white;
+    return id == kAmbientColor ? kDefaultAmbientColor : Color::clear;
 }
 
 void Material::setFloat(int id, float value) {
@@ -117,7 +127,8 @@ void Material::setVector(int id, const Vector4& value) {
 
 Vector4 Material::getVector(int id) const {
     const Property* p = find(id, Kind::Vector);
-    return p == nullptr ? Vector4() : p->value;
+    if (p != nullptr) return p->value;
+    return id == kLightDirection ? Vector4(kDefaultLightDirection) : Vector4();
 }
 
 void Material::setTexture(int id, std::shared_ptr<Texture2D> value) {
@@ -135,6 +146,17 @@ void Material::setRenderTexture(int id, std::shared_ptr<RenderTexture> value) {
 const std::shared_ptr<RenderTexture>& Material::getRenderTexture(int id) const {
     const Property* p = find(id, Kind::Texture);
     return p == nullptr ? kNoRenderTexture : p->renderTexture;
+}
+
+void Material::setTextureScale(int id, const Vector2& scale) {
+    Property* p = slot(id, Kind::Texture);
+    p->value.x = scale.x;
+    p->value.y = scale.y;
+}
+
+Vector2 Material::getTextureScale(int id) const {
+    const Property* p = find(id, Kind::Texture);
+    return p == nullptr ? Vector2(1, 1) : Vector2(p->value.x, p->value.y);
 }
 
 const std::shared_ptr<Texture2D>& Material::getTexture(int id) const {

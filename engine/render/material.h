@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 
 namespace engine {
@@ -21,12 +23,19 @@ inline constexpr int Geometry = 2000;
 inline constexpr int Transparent = 3000;
 }  // namespace RenderQueue
 
-// One of the built-in shaders. Every shader multiplies the "_Color" property in; the
-// others add vertex colours, the "_MainTex" texture and alpha blending:
+// One of the built-in shaders. Every unlit shader multiplies the "_Color" and
+// "_TintColor" properties in (both white when unset); the others add vertex colours, the
+// "_MainTex" texture (scaled by its texture scale) and alpha blending:
 //   "Unlit/Color"        colour only
 //   "Unlit/VertexColor"  vertex colours
 //   "Unlit/Texture"      texture × vertex colours
 //   "Unlit/Transparent"  texture × vertex colours, blended, no depth write, queue 3000
+// and one lit shader, opaque (queue 2000), for meshes with normals:
+//   "Lit/Diffuse"        "_Color" × "_ColourFill" × "_MainTex" (when set), times the
+//                        light: "_AmbientColor" + "_LightColor" × max(0, n · l), where l
+//                        points against "_LightDirection" (the way the one directional
+//                        light shines, in world space). Vertices without a normal take
+//                        the full light.
 class Shader {
   public:
     // nullptr (with a warning) for an unknown name.
@@ -40,16 +49,20 @@ class Shader {
     bool usesTexture() const { return texture_; }
     bool blends() const { return blend_; }
     bool writesDepth() const { return !blend_; }
+    // Lit by the material's directional light and ambient colour (needs mesh normals).
+    bool lit() const { return lit_; }
     int renderQueue() const { return blend_ ? RenderQueue::Transparent : RenderQueue::Geometry; }
     // Position in the built-in list (the backend's program index).
     int index() const { return index_; }
 
-    Shader(std::string name, int index, bool vertexColor, bool texture, bool blend)
+    Shader(std::string name, int index, bool vertexColor, bool texture, bool blend,
+           bool lit = false)
         : name_(std::move(name)),
           index_(index),
           vertexColor_(vertexColor),
           texture_(texture),
-          blend_(blend) {}
+          blend_(blend),
+          lit_(lit) {}
 
   private:
     std::string name_;
@@ -57,6 +70,7 @@ class Shader {
     bool vertexColor_;
     bool texture_;
     bool blend_;
+    bool lit_;
 };
 
 // A shader and its property values. Renderers hold materials by shared pointer: one
@@ -65,6 +79,16 @@ class Material {
   public:
     static inline const int kColor = Shader::propertyToID("_Color");
     static inline const int kMainTex = Shader::propertyToID("_MainTex");
+    static inline const int kTintColor = Shader::propertyToID("_TintColor");
+    // The lit shader's properties.
+    static inline const int kColourFill = Shader::propertyToID("_ColourFill");
+    static inline const int kLightDirection = Shader::propertyToID("_LightDirection");
+    static inline const int kLightColor = Shader::propertyToID("_LightColor");
+    static inline const int kAmbientColor = Shader::propertyToID("_AmbientColor");
+    // What the lit shader uses where they are not set (the direction is (1, -2, 1)
+    // normalised: from above, left and the default camera's side).
+    static const Vector3 kDefaultLightDirection;
+    static const Color kDefaultAmbientColor;
 
     // A null shader becomes "Unlit/Color".
     explicit Material(const Shader* shader);
@@ -78,8 +102,10 @@ class Material {
     int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : shader_->renderQueue(); }
     void setRenderQueue(int queue) { renderQueue_ = queue < 0 ? -1 : queue; }
 
-    // Properties by name or id. Getters answer the neutral value (white for "_Color",
-    // clear colour, 0, null) when the property was never set.
+    // Properties by name or id. Getters answer the neutral value when the property was
+    // never set: white for "_Color", "_TintColor", "_ColourFill" and "_LightColor", the
+    // defaults above for "_AmbientColor" and "_LightDirection", else a clear colour, 0, a
+    // zero vector, null.
     void setColor(std::string_view name, const Color& value) {
         setColor(Shader::propertyToID(name), value);
     }
@@ -117,6 +143,18 @@ class Material {
         return getRenderTexture(Shader::propertyToID(name));
     }
     const std::shared_ptr<RenderTexture>& getRenderTexture(int id) const;
+    // How often a texture property's picture repeats across the texture coordinates
+    // ((1, 1) unless set): coordinates are multiplied by it before sampling, so (3, 1)
+    // shows the picture three times along u on a texture that repeats (Texture2D's wrap
+    // mode). Applies where the material's own texture is sampled.
+    void setTextureScale(std::string_view name, const Vector2& scale) {
+        setTextureScale(Shader::propertyToID(name), scale);
+    }
+    void setTextureScale(int id, const Vector2& scale);
+    Vector2 getTextureScale(std::string_view name) const {
+        return getTextureScale(Shader::propertyToID(name));
+    }
+    Vector2 getTextureScale(int id) const;
     bool hasProperty(int id) const;
 
     Color color() const { return getColor(kColor); }
@@ -128,6 +166,8 @@ class Material {
     const std::shared_ptr<RenderTexture>& mainRenderTexture() const {
         return getRenderTexture(kMainTex);
     }
+    Vector2 mainTextureScale() const { return getTextureScale(kMainTex); }
+    void setMainTextureScale(const Vector2& scale) { setTextureScale(kMainTex, scale); }
 
     // Distinct for every material made in the run: the sort key of batches.
     std::uint64_t id() const { return id_; }
@@ -140,6 +180,7 @@ class Material {
     struct Property {
         int id;
         Kind kind;
+        // The value; for a texture, its scale in x and y.
         Vector4 value;
         std::shared_ptr<Texture2D> texture;
         std::shared_ptr<RenderTexture> renderTexture;

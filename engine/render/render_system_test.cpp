@@ -125,7 +125,7 @@ class RecordingBackend final : public RenderBackend {
     void clear(bool clearColor, const Color& color, bool) override {
         draws.push_back(Draw{clearColor ? "clear" : "depth", color});
     }
-    void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
+    void drawMesh(const Mesh& mesh, int subMesh, const Material& material, const Matrix4x4&,
                   const Matrix4x4&) override {
         draws.push_back(
             Draw{"mesh", material.color(), material.id(), nullptr, mesh.triangles(subMesh).size()});
@@ -415,6 +415,71 @@ TEST(MaterialTest, PropertiesByNameOrIdAndCopies) {
     EXPECT_EQ(Shader::find("Standard"), nullptr);
     EXPECT_EQ(log.count(LogType::Warning), 1u);
     EXPECT_EQ(Material(nullptr).shader()->name(), "Unlit/Color");
+}
+
+TEST(MaterialTest, TintIsWhiteAndTextureScaleOneUntilSet) {
+    auto m = Material::create("Unlit/Transparent");
+    EXPECT_EQ(m->getColor("_TintColor"), Color::white);
+    EXPECT_EQ(m->getColor("_SomeOtherColour"), Color::clear);
+    EXPECT_EQ(m->mainTextureScale(), Vector2(1, 1));
+    m->setMainTextureScale(Vector2(3.5f, 1));
+    // Setting the picture afterwards keeps the scale, and a copy has both.
+    m->setMainTexture(std::make_shared<Texture2D>(2, 2));
+    EXPECT_EQ(m->mainTextureScale(), Vector2(3.5f, 1));
+    EXPECT_EQ(Material(*m).getTextureScale("_MainTex"), Vector2(3.5f, 1));
+    // A property that was a colour becomes a texture with the neutral scale.
+    m->setColor("_Detail", Color::red);
+    m->setTexture("_Detail", nullptr);
+    EXPECT_EQ(m->getTextureScale("_Detail"), Vector2(1, 1));
+    EXPECT_EQ(Texture2D(1, 1).wrapMode(), TextureWrapMode::Clamp);
+}
+
+TEST(MaterialTest, TheLitShaderAndItsPropertiesUnsetReadWhatItDrawsWith) {
+    const Shader* lit = Shader::find("Lit/Diffuse");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->lit());
+    EXPECT_FALSE(lit->blends());
+    EXPECT_FALSE(Shader::find("Unlit/Texture")->lit());
+    auto m = Material::create("Lit/Diffuse");
+    EXPECT_EQ(m->renderQueue(), RenderQueue::Geometry);
+    EXPECT_EQ(m->getColor("_ColourFill"), Color::white);
+    EXPECT_EQ(m->getColor("_LightColor"), Color::white);
+    EXPECT_EQ(m->getColor("_AmbientColor"), Material::kDefaultAmbientColor);
+    EXPECT_EQ(m->getVector("_LightDirection").xyz(), Material::kDefaultLightDirection);
+    EXPECT_NEAR(Material::kDefaultLightDirection.magnitude(), 1.0f, 1e-6f);
+    EXPECT_LT(Material::kDefaultLightDirection.y, 0.0f);  // from above
+    m->setColor("_ColourFill", Color(0.5f, 0, 0, 1));
+    m->setVector("_LightDirection", Vector4(1, 0, 0, 0));
+    EXPECT_EQ(m->getColor(Material::kColourFill), Color(0.5f, 0, 0, 1));
+    EXPECT_EQ(m->getVector(Material::kLightDirection), Vector4(1, 0, 0, 0));
+}
+
+// Texture coordinates run along the strip by length (u) and across it (v); the width
+// multiplier scales both widths and the bounds.
+TEST_F(RenderSystemTest, ALinesTextureCoordinatesFollowItsLength) {
+    Camera* main = camera("Main", 0, Color::black);
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}});
+    line->startWidth = line->endWidth = 0.1f;
+    line->widthMultiplier = 2.0f;
+    std::vector<DynamicVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const Image2D* texture = nullptr;
+    line->buildGeometry(*main, vertices, indices, texture);
+    ASSERT_EQ(vertices.size(), 6u);
+    EXPECT_EQ(indices.size(), 12u);
+    EXPECT_EQ(texture, nullptr);  // the material's own texture
+    const float u[3] = {0.0f, 1.0f / 3.0f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        const DynamicVertex& a = vertices[static_cast<std::size_t>(2 * i)];
+        const DynamicVertex& b = vertices[static_cast<std::size_t>(2 * i + 1)];
+        EXPECT_NEAR(a.uv.x, u[i], 1e-5f);
+        EXPECT_NEAR(b.uv.x, u[i], 1e-5f);
+        EXPECT_EQ(a.uv.y, 0.0f);
+        EXPECT_EQ(b.uv.y, 1.0f);
+        EXPECT_NEAR((a.position - b.position).magnitude(), 0.2f, 1e-5f);
+    }
+    EXPECT_NEAR(line->bounds().extents.y, 0.1f, 1e-5f);
 }
 
 TEST_F(RenderSystemTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
