@@ -8,6 +8,7 @@
 
 GameModules gameModules() {
     // One line per game, in picker order.
+    // clang-format off
     return {
         SceneBootDemo::module(),
         Corvantide::module(),
@@ -15,4 +16,5 @@ GameModules gameModules() {
         Template::module(),
         Vexlet::module(),
     };
+    // clang-format on
 }
