@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,9 @@ int main(int argc, char** argv) {
 
     // Ctrl-C and SIGTERM take the quit path, so the state and preferences are saved.
     engine::Application::installQuitSignalHandlers();
+    // A write past a file-size limit fails and is reported like a full disk, keeping the old
+    // file, instead of ending the process with SIGXFSZ and losing the run's changes.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     int exitCode = 0;
     {

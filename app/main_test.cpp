@@ -315,6 +315,34 @@ TEST_F(AppTest, ALinkGivenOnTheCommandLineRedeemsItsSupportCode) {
     EXPECT_EQ(store->stringForKey("cdredm", ""), "1," + code);
 }
 
+// Under a file-size limit the quit path's write of a preference file larger than the limit
+// fails: the process reports it and ends with status 1, and the old file stays whole.
+TEST_F(AppTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
+    const fs::path data = root / "data";
+    std::vector<std::string> args = {"--headless", "--unpaced",  "--mute",     "--frames",
+                                     "120",        "--data-dir", data.string()};
+    for (std::string& flag : localServices()) args.push_back(flag);
+    std::string out, err;
+    ASSERT_EQ(exitCode(runApp(args, out, err)), 0) << err;
+    // A returning player whose preferences have grown past the limit.
+    std::string prefs = readFile(data / "preferences.json");
+    const std::size_t entries = prefs.find("\"entries\": {");
+    ASSERT_NE(entries, std::string::npos) << prefs;
+    prefs.insert(entries + 12, "\"bulk\": {\"string\": \"" + std::string(300000, 'x') + "\"},");
+    std::ofstream(data / "preferences.json", std::ios::binary | std::ios::trunc) << prefs;
+
+    args.insert(args.begin(), {"--fsize=200000", ARCADE_EXE});
+    Process app(root, "/usr/bin/prlimit", args);
+    ASSERT_TRUE(app.started());
+    const int status = app.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(exitCode(status), 1) << app.err();
+    EXPECT_NE(app.err().find("preferences"), std::string::npos) << app.err();
+    EXPECT_TRUE(readFile(data / "preferences.json") == prefs) << "the old file was not kept";
+    for (const auto& entry : fs::directory_iterator(data))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 // A key changed just before SIGTERM, far inside the autosave's interval, is in the next
 // load: the quit path saved it.
 TEST_F(AppTest, AKeyChangedJustBeforeSigtermIsInTheNextLoad) {
