@@ -37,6 +37,7 @@
 #include "framework/presentation/spline/bezier_spline.h"
 #include "framework/presentation/spline/bezier_spline_mesh.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/shared/game_sound_library.h"
 #include "games/vexlet/keyboard_controls.h"
 #include "games/vexlet/playtime_overseer.h"
@@ -160,6 +161,8 @@ void buildMainMenu(GameObject* ui) {
     auto* developer = object->addComponent<PanelLink>();
     developer->panelName = "Options";
     button(object, "DeveloperButton", "vexlet_developer", {0.0f, -720.0f}, developer, "open");
+    // The autotest bot plays the menu but never follows the store link out of the game.
+    object->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton"};
 }
 
 struct GameViewParts {
@@ -190,6 +193,8 @@ GameViewParts buildGameView(GameObject* ui) {
     limit->timeLimitText->gameObject()->setActive(false);
     text(box(object, "Hint", {1000.0f, 120.0f}, {0.0f, 160.0f}, {0.5f, 0.0f}), "Text",
          "vexlet_hint", 44);
+    // In a round the bot may press pause, which opens the in-game options.
+    object->addComponent<AutotestRandomPick>();
     return {view};
 }
 
@@ -223,6 +228,8 @@ void buildGameOver(GameObject* ui) {
     button(object, "LeaderboardButton", "vexlet_leaderboard", {0.0f, -600.0f}, over,
            "LeaderboardButtonWasPressed");
     button(object, "PlayButton", "vexlet_menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
+    // Rating and the cross-promotion banner lead out of the game.
+    object->addComponent<AutotestRandomPick>()->exclusionList = {"RateButton", "MoreGamesBanner"};
 }
 
 // The tutorial's hint over the track; touches pass through it.
@@ -235,6 +242,7 @@ void buildTutorial(GameObject* ui) {
 void buildDeveloperPanels(GameObject* ui) {
     GameObject* options = panel(ui, "Options", "vexlet_game_options");
     options->addComponent<UIPanelButtonSettings>()->showClose = true;
+    options->addComponent<AutotestJustClose>();
     auto* developer = options->addComponent<PanelLink>();
     developer->panelName = "DevOptionsPanel";
     button(options, "DeveloperButton", "vexlet_developer", {0.0f, 0.0f}, developer, "open");
@@ -245,9 +253,12 @@ void buildDeveloperPanels(GameObject* ui) {
            "PickPuzzleWasPressed");
     button(dev, "CloseButton", "button_close", {0.0f, -700.0f}, devOptions,
            "CloseButtonWasPressed");
+    dev->addComponent<AutotestRandomPick>();
 
     GameObject* picker = panel(ui, "PickPuzzle", "vexlet_pick_puzzle");
     auto* pick = picker->addComponent<PickPuzzleUI>();
+    picker->addComponent<UIPanelButtonSettings>()->showClose = true;
+    picker->addComponent<AutotestJustClose>();
     GameObject* list = box(picker, "Puzzles", {800.0f, 1200.0f}, {0.0f, -50.0f});
     pick->buttonParent = list;
     // Each copy's caption is the puzzle's own name.
@@ -262,6 +273,7 @@ void buildDeveloperPanels(GameObject* ui) {
 
     GameObject* credits = panel(ui, "CreditsPanel", "vexlet_credits");
     credits->addComponent<UIPanelButtonSettings>()->showClose = true;
+    credits->addComponent<AutotestJustClose>();
     text(box(credits, "Names", {900.0f, 300.0f}, {0.0f, 0.0f}), "Text", "vexlet_credits_text", 52);
 }
 
@@ -274,6 +286,8 @@ void buildMailingList(GameObject* ui) {
     button(object, "OKButton", "vexlet_sign_up", {0.0f, -200.0f}, signup, "OKButtonWasPressed");
     button(object, "CancelButton", "button_close", {0.0f, -380.0f}, signup,
            "CancelButtonWasPressed");
+    // Signing up opens the browser, out of the game.
+    object->addComponent<AutotestRandomPick>()->exclusionList = {"OKButton"};
 }
 
 void buildChallengePanels(GameObject* ui) {
@@ -298,6 +312,7 @@ void buildChallengePanels(GameObject* ui) {
     buttonObject->setActive(false);
     list->buttonTemplate = entry;
     list->buttonParent = listObject->transform();
+    listObject->addComponent<AutotestRandomPick>();
 
     GameObject* describe = panel(ui, "ChallengeDescriptionPanel", "vexlet_challenge");
     auto* description = describe->addComponent<ChallengeDescriptionUI>();
@@ -306,6 +321,7 @@ void buildChallengePanels(GameObject* ui) {
     button(describe, "StartButton", "vexlet_start", {0.0f, -400.0f}, description, "StartChallenge");
     button(describe, "BackButton", "button_back", {0.0f, -580.0f}, description,
            "ReturnToChallengeMenu");
+    describe->addComponent<AutotestRandomPick>();
 }
 
 // ---- The world ----------------------------------------------------------------------------
