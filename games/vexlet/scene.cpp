@@ -6,13 +6,16 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/core/text_asset.h"
 #include "engine/core/transform.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/render/camera.h"
+#include "engine/render/png.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/render/vector_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -470,6 +473,23 @@ void buildSounds(Scene& scene) {
     sounds->addComponent<GameSoundLibrary>()->library = library;
 }
 
+// The picture the share action sends: a view of a track (assets/games/vexlet/share.png),
+// kept among the sprites under its name. A missing or bad file leaves the game without one
+// (the share controller then says so).
+std::string sharePicture() {
+    static const std::string name = "vexlet_share";
+    if (engine::Sprites::find(name)) return name;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!engine::Png::read(engine::Assets::path("games/vexlet/share.png"), width, height, rgba))
+        return {};
+    auto texture = std::make_shared<engine::Texture2D>();
+    texture->setPixels(width, height, std::move(rgba));
+    texture->apply();
+    engine::Sprites::add(name, std::move(texture));
+    return name;
+}
+
 }  // namespace
 
 void buildScene(Scene& scene) {
@@ -494,6 +514,7 @@ void buildScene(Scene& scene) {
                                  "vexlet_paddle_diamond"};
     storage->pregameShareMessageKeys = {"vexlet_share_pregame_1", "vexlet_share_pregame_2"};
     storage->postgameShareMessageKeys = {"vexlet_share_postgame_1", "vexlet_share_postgame_2"};
+    storage->shareImage = sharePicture();
     progress->addComponent<ChallengeManager>();
 
     GameObject* analytics = scene.createObject("Analytics");
