@@ -6,11 +6,19 @@
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
+#include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
+    // clang-format off
     return {
-        SceneBootDemo::module(), Corvantide::module(), Skerrowin::module(),
-        Tamsprig::module(),      Bollerin::module(),   Template::module(),
+        SceneBootDemo::module(),
+        Corvantide::module(),
+        Skerrowin::module(),
+        Tamsprig::module(),
+        Bollerin::module(),
+        Template::module(),
+        Vexlet::module(),
     };
+    // clang-format on
 }
