@@ -213,8 +213,8 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
     if (auto* meshRenderer = dynamic_cast<MeshRenderer*>(renderer)) {
         const Mesh& mesh = *meshRenderer->mesh();
         if (mesh.triangles(item.subMesh).empty()) return;
-        backend_->drawMesh(mesh, item.subMesh, *item.material,
-                           viewProjection * renderer->transform()->localToWorldMatrix());
+        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
+        backend_->drawMesh(mesh, item.subMesh, *item.material, viewProjection * model, model);
         return;
     }
     scratchVertices_.clear();

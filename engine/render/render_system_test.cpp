@@ -125,7 +125,7 @@ class RecordingBackend final : public RenderBackend {
     void clear(bool clearColor, const Color& color, bool) override {
         draws.push_back(Draw{clearColor ? "clear" : "depth", color});
     }
-    void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
+    void drawMesh(const Mesh& mesh, int subMesh, const Material& material, const Matrix4x4&,
                   const Matrix4x4&) override {
         draws.push_back(
             Draw{"mesh", material.color(), material.id(), nullptr, mesh.triangles(subMesh).size()});
@@ -432,6 +432,26 @@ TEST(MaterialTest, TintIsWhiteAndTextureScaleOneUntilSet) {
     m->setTexture("_Detail", nullptr);
     EXPECT_EQ(m->getTextureScale("_Detail"), Vector2(1, 1));
     EXPECT_EQ(Texture2D(1, 1).wrapMode(), TextureWrapMode::Clamp);
+}
+
+TEST(MaterialTest, TheLitShaderAndItsPropertiesUnsetReadWhatItDrawsWith) {
+    const Shader* lit = Shader::find("Lit/Diffuse");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->lit());
+    EXPECT_FALSE(lit->blends());
+    EXPECT_FALSE(Shader::find("Unlit/Texture")->lit());
+    auto m = Material::create("Lit/Diffuse");
+    EXPECT_EQ(m->renderQueue(), RenderQueue::Geometry);
+    EXPECT_EQ(m->getColor("_ColourFill"), Color::white);
+    EXPECT_EQ(m->getColor("_LightColor"), Color::white);
+    EXPECT_EQ(m->getColor("_AmbientColor"), Material::kDefaultAmbientColor);
+    EXPECT_EQ(m->getVector("_LightDirection").xyz(), Material::kDefaultLightDirection);
+    EXPECT_NEAR(Material::kDefaultLightDirection.magnitude(), 1.0f, 1e-6f);
+    EXPECT_LT(Material::kDefaultLightDirection.y, 0.0f);  // from above
+    m->setColor("_ColourFill", Color(0.5f, 0, 0, 1));
+    m->setVector("_LightDirection", Vector4(1, 0, 0, 0));
+    EXPECT_EQ(m->getColor(Material::kColourFill), Color(0.5f, 0, 0, 1));
+    EXPECT_EQ(m->getVector(Material::kLightDirection), Vector4(1, 0, 0, 0));
 }
 
 // Texture coordinates run along the strip by length (u) and across it (v); the width
