@@ -300,6 +300,13 @@ TEST_F(GlRenderTest, LitShapesAreBrightTowardsTheLightAndDarkAwayFromIt) {
     runFrames(1);
     ASSERT_TRUE(picture->readPixels(rgba));
     EXPECT_GT(at(2.4f, 0).r, at(1.6f, 0).r + 150);
+
+    // A zero direction has no way to shine: the default light, from the upper left.
+    lit->setVector("_LightDirection", Vector4());
+    runFrames(1);
+    ASSERT_TRUE(picture->readPixels(rgba));
+    EXPECT_GT(at(1.7f, 0).r, at(2.3f, 0).r + 60);
+    EXPECT_GT(at(2.0f, 0.3f).r, at(2.0f, -0.3f).r + 60);
 }
 
 TEST_F(GlRenderTest, TransparentBlendsOverOpaqueAndDepthKeepsTheNearest) {

@@ -21,7 +21,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
 #include "framework/core/log/zdebug.h"
-#include "games/corvantide/gameplay_touch_collector.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/movement.h"
 #include "games/corvantide/player_gun.h"
@@ -29,6 +28,7 @@
 #include "games/corvantide/projectile.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/tuning.h"
+#include "games/shared/gameplay_touch_collector.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -237,7 +237,7 @@ void buildHudContents(GameObject* ui) {
     area->setSizeDelta(Vector2(0.0f, 0.0f));
     area->setAnchoredPosition(Vector2(0.0f, 0.0f));
     collector->addComponent<engine::Image>()->setColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
-    collector->addComponent<GameplayTouchCollector>();
+    collector->addComponent<Tovin::GameplayTouchCollector>();
 
     GameObject* stick = GameObject::create("VirtualStick", panel->transform());
     auto* stickRect =
