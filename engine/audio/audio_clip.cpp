@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/core/console.h"
+#include "engine/core/file_read.h"
 #include "engine/core/text_asset.h"
 
 namespace engine {
@@ -38,11 +39,12 @@ AudioClip::Ptr AudioClip::create(std::string name, std::vector<float> samples, i
 }
 
 AudioClip::Ptr AudioClip::loadWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refuse(path, "the file cannot be read");
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return refuse(path, "the file cannot be read");
-    return loadWavFromMemory(path, bytes.data(), bytes.size());
+    // Far above any sound of the game; a folder or a pipe in a sound's place is refused.
+    constexpr std::size_t kMaxSoundFileBytes = 64u << 20;
+    const FileRead read = readRegularFile(path, kMaxSoundFileBytes);
+    if (!read.bytes)
+        return refuse(path, read.missing ? "the file cannot be read" : "the file " + read.error);
+    return loadWavFromMemory(path, read.bytes->data(), read.bytes->size());
 }
 
 AudioClip::Ptr AudioClip::loadAsset(std::string_view relativePath) {

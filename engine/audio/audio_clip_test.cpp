@@ -1,8 +1,11 @@
 #include "engine/audio/audio_clip.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,14 @@ TEST(AudioClipTest, RefusesDamagedEmptyAndUnsupportedFiles) {
         EXPECT_FALSE(engine::AudioClip::loadWavFromMemory(c.what, c.bytes.data(), c.bytes.size()));
     }
     EXPECT_FALSE(engine::AudioClip::loadWav("/nonexistent/folder/sound.wav"));
+    // A folder or a pipe in a sound's place is refused at once.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("audio_clip_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "ui_click.wav");
+    ASSERT_EQ(::mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+    EXPECT_FALSE(engine::AudioClip::loadWav((folder / "ui_click.wav").string()));
+    EXPECT_FALSE(engine::AudioClip::loadWav((folder / "pipe.wav").string()));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioClipTest, RefusesBadSampleArrays) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/console.h"
+#include "engine/core/file_read.h"
 
 namespace engine {
 
@@ -129,14 +130,15 @@ std::optional<std::string> Assets::readText(std::string_view relativePath) {
         Console::error("[Assets] Missing text asset: " + full.string());
         return std::nullopt;
     }
-    std::ifstream in(full, std::ios::binary);
-    std::ostringstream out;
-    if (in) out << in.rdbuf();
-    if (!in || in.bad()) {
-        Console::error("[Assets] Could not read text asset: " + full.string());
+    // Opened without blocking and far above any real text asset (language files included).
+    constexpr std::size_t kMaxTextAssetBytes = 16u << 20;
+    FileRead read = readRegularFile(full, kMaxTextAssetBytes);
+    if (!read.bytes) {
+        Console::error("[Assets] Could not read text asset: " + full.string() +
+                       (read.error.empty() ? "" : " (" + read.error + ")"));
         return std::nullopt;
     }
-    std::string text = std::move(out).str();
+    std::string text = std::move(*read.bytes);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     return text;
 }

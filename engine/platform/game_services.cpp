@@ -15,6 +15,7 @@
 #include "engine/core/application.h"
 #include "engine/core/atomic_file.h"
 #include "engine/core/console.h"
+#include "engine/core/file_read.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
@@ -82,11 +83,12 @@ std::string LocalGameServices::describe() const {
 void LocalGameServices::load() {
     if (loaded_) return;
     loaded_ = true;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;  // no file yet: nothing reported so far
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    // Opened without blocking (a pipe in its place is refused) and far above any real file.
+    constexpr std::size_t kMaxFileBytes = 8u << 20;
+    const FileRead read = readRegularFile(file_, kMaxFileBytes);
+    if (read.missing) return;  // no file yet: nothing reported so far
+    const nlohmann::json json =
+        read.bytes ? nlohmann::json::parse(*read.bytes, nullptr, false) : nlohmann::json();
     auto damaged = [&](std::string_view reason) {
         damaged_ = true;
         boards_.clear();
@@ -94,6 +96,7 @@ void LocalGameServices::load() {
         Console::warning("[GameServices] The game-services file " + file_.string() +
                          " is damaged (" + std::string(reason) + "); it reads as empty");
     };
+    if (!read.bytes) return damaged(read.error);
     if (json.is_discarded() || !json.is_object()) return damaged("not a JSON object");
     if (json.contains("boards")) {
         const nlohmann::json& boards = json["boards"];

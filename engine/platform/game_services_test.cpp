@@ -1,6 +1,7 @@
 #include "engine/platform/game_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/console.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "testing/engine_fixture.h"
@@ -105,6 +107,31 @@ TEST_F(LocalGameServicesTest, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWri
         EXPECT_EQ(read(file().string() + ".damaged"), damaged);
         const nlohmann::json written = nlohmann::json::parse(read(file()));
         EXPECT_EQ(written["boards"]["board"][0], 7);
+    }
+}
+
+// A pipe or a folder in the file's place is not waited on: it reads as a damaged file,
+// with one line, and the next write keeps it aside.
+TEST_F(LocalGameServicesTest, APipeOrAFolderInTheFilesPlaceReadsAsDamagedWithoutBlocking) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        std::filesystem::remove_all(file().string() + ".damaged");
+        std::filesystem::remove_all(file());
+        std::filesystem::create_directories(file().parent_path());
+        if (pipe)
+            ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+        else
+            std::filesystem::create_directories(file() / "x");
+        engine::ConsoleCapture capture;
+        engine::LocalGameServices services(file());
+        services.signIn(nullptr);
+        EXPECT_EQ(services.leaderboardLines(), std::vector<std::string>{"No scores yet"});
+        EXPECT_TRUE(capture.contains(engine::LogType::Warning, "it is not a regular file"));
+        bool ok = false;
+        services.reportScore(7, "board", [&](bool answer) { ok = answer; });
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(std::filesystem::exists(file().string() + ".damaged"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(file()));
     }
 }
 
