@@ -25,7 +25,8 @@ using testsupport::ChildProcess;
 
 // A ten-minute run takes well under this much wall time even on a loaded machine.
 constexpr std::chrono::seconds kRunPatience{900};
-constexpr const char* kAutoplayMinutes = "10";
+// Ten in the optimised build, fewer in the much slower sanitizer build (app/CMakeLists.txt).
+constexpr const char* kAutoplayMinutes = ARCADE_AUTOPLAY_MINUTES;
 
 class AutotestRunTest : public ::testing::Test {
   protected:
