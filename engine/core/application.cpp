@@ -127,7 +127,7 @@ void onQuitSignal(int) {
 }
 
 // Starts xdg-open with the URL as its only argument and reaps it in the background.
-void launchOpener(const std::string& url) {
+bool launchOpener(const std::string& url) {
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
     const int rc =
@@ -135,13 +135,14 @@ void launchOpener(const std::string& url) {
     if (rc != 0) {
         Console::error(std::string("[Application] openURL could not start xdg-open: ") +
                        std::strerror(rc));
-        return;
+        return false;
     }
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+    return true;
 }
 
 }  // namespace
@@ -205,7 +206,7 @@ void Application::setVersion(std::string version) {
     app().version = std::move(version);
 }
 
-void Application::openURL(std::string_view url) {
+bool Application::openURL(std::string_view url) {
     auto& s = app();
     const std::string text(url);
     s.openedURLs.push_back(text);
@@ -217,13 +218,13 @@ void Application::openURL(std::string_view url) {
         });
     if (unsafe) {
         Console::error("[Application] openURL refused an invalid URL: \"" + text + "\"");
-        return;
+        return false;
     }
     if (s.recordOnly) {
         Console::info("[Application] openURL recorded (local, not opened): " + text);
-        return;
+        return true;
     }
-    launchOpener(text);
+    return launchOpener(text);
 }
 
 const std::vector<std::string>& Application::openedURLs() {

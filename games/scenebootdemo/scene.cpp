@@ -21,7 +21,9 @@
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/scenebootdemo/demo_menu.h"
 #include "games/scenebootdemo/demo_progress.h"
 #include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
@@ -52,9 +54,30 @@ engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Ve
     return object;
 }
 
+// A panel opened over the first one: the shared close button takes it away.
+void closable(engine::GameObject* panel) {
+    panel->addComponent<UIPanelButtonSettings>()->showClose = true;
+}
+
+// A button of the first panel showing the localised text of `key`, its press bound by name
+// to `operation` of `target`.
+engine::GameObject* menuButton(engine::GameObject* parent, std::string name, std::string key,
+                               engine::Vector2 position, engine::Component* target,
+                               const char* operation) {
+    engine::GameObject* object = box(parent, std::move(name), {800.0f, 160.0f}, position);
+    object->addComponent<engine::Image>()->setColor(SceneBuilding::kButtonColor);
+    SceneBuilding::localizedLabel(object, "Label", std::move(key), 56)
+        ->setColor(SceneBuilding::kButtonLabelColor);
+    object->addComponent<engine::Button>()->onClick().addListener(
+        engine::Ref<engine::Component>(target), operation);
+    return object;
+}
+
 // The collection panel with its button template (tuning values for the layout).
 void buildCollectionPanels(engine::GameObject* ui) {
-    engine::GameObject* panelObject = SceneBuilding::panel(ui, "CollectionPanel", "Collection");
+    engine::GameObject* panelObject =
+        SceneBuilding::panel(ui, "CollectionPanel", "demo_collection_title");
+    closable(panelObject);
     auto* panel = panelObject->addComponent<CollectionPanel>();
     engine::GameObject* count = box(panelObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f});
     panel->numberText = label(count, "Text", "", 56);
@@ -113,15 +136,18 @@ void buildCollectionPanels(engine::GameObject* ui) {
     panel->collectibleButtonsParent = grid->getComponent<engine::RectTransform>();
 
     engine::GameObject* describe =
-        SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
+        SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "demo_how_to_unlock");
     describe->getComponent<PanelMover>()->panelIsModal = true;
+    closable(describe);
     auto* description = describe->addComponent<CollectibleDescriptionPanel>();
     description->description = label(describe, "Description", "", 56);
 }
 
 // The challenge list and description panels.
 void buildChallengePanels(engine::GameObject* ui) {
-    engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
+    engine::GameObject* listObject =
+        SceneBuilding::panel(ui, "ChallengesPanel", "demo_challenges_title");
+    closable(listObject);
     auto* list = listObject->addComponent<ChallengeUI>();
     list->progressCountText =
         label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
@@ -141,14 +167,15 @@ void buildChallengePanels(engine::GameObject* ui) {
     list->buttonTemplate = button;
 
     engine::GameObject* describe =
-        SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
+        SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "demo_challenge_title");
+    closable(describe);
     auto* description = describe->addComponent<ChallengeDescriptionUI>();
     description->description = label(describe, "Description", "", 56);
     engine::GameObject* start = box(describe, "Start", {400.0f, 120.0f}, {0.0f, -600.0f});
     start->addComponent<engine::VectorImage>()->setImageName("button");
     start->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(description), "StartChallenge");
-    label(start, "Text", "Start", 48);
+    SceneBuilding::localizedLabel(start, "Text", "button_start", 48);
 }
 
 void buildScene(Scene& scene) {
@@ -161,15 +188,17 @@ void buildScene(Scene& scene) {
     scaler->setReferenceResolution(engine::Vector2(1080.0f, 1920.0f));
     ui->addComponent<SubMenuController>();
     // A green backdrop tells the demo apart from the picker (tuning value).
-    GameObject* panel = SceneBuilding::panel(ui, "AdTestPanel", "Scene boot demo",
+    GameObject* panel = SceneBuilding::panel(ui, "AdTestPanel", "demo_title",
                                              engine::Color(0.12f, 0.30f, 0.22f, 1.0f));
+    // The shared options button in its corner opens the options over this panel.
+    panel->addComponent<UIPanelButtonSettings>()->showOptions = true;
     // A button that asks for a rewarded video and the line that tells how it ended.
     GameObject* videoButton = SceneBuilding::child(panel, "VideoButton");
     auto* rect = videoButton->addComponent<engine::RectTransform>();
     rect->setSizeDelta(engine::Vector2(800.0f, 160.0f));
     videoButton->addComponent<engine::Image>()->setColor(SceneBuilding::kButtonColor);
-    SceneBuilding::label(videoButton, "Label", "Watch a video", 56)
-        ->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
+    SceneBuilding::localizedLabel(videoButton, "Label", "demo_watch_video", 56)
+        ->setColor(SceneBuilding::kButtonLabelColor);
     GameObject* result = SceneBuilding::child(panel, "VideoResult");
     auto* resultRect = result->addComponent<engine::RectTransform>();
     resultRect->setSizeDelta(engine::Vector2(900.0f, 120.0f));
@@ -178,6 +207,12 @@ void buildScene(Scene& scene) {
     video->resultLabel = SceneBuilding::label(result, "Text", "", 48);
     videoButton->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(video), "buttonWasPressed");
+    // The collection and the challenges the scene builds, each behind a button.
+    auto* menu = panel->addComponent<DemoMenu>();
+    menuButton(panel, "CollectionButton", "demo_collection_title", {0.0f, -420.0f}, menu,
+               "collectionButtonWasPressed");
+    menuButton(panel, "ChallengesButton", "demo_challenges_title", {0.0f, -620.0f}, menu,
+               "challengesButtonWasPressed");
 
     buildCollectionPanels(ui);
     buildChallengePanels(ui);
