@@ -175,6 +175,67 @@ TEST_F(GlRenderTest, AMaterialSamplingItsOwnTargetDrawsWhiteWithOneWarning) {
     EXPECT_EQ(capture.count("samples the render texture being drawn into"), 1u);
 }
 
+// "_TintColor" multiplies every unlit shader's colour; changing it on a shared material
+// recolours everything drawn with it at once.
+TEST_F(GlRenderTest, TheTintColourMultipliesTheUnlitShaders) {
+    auto tint = Material::create("Unlit/Color");
+    tint->setColor(Color(1, 1, 0, 1));
+    tint->setColor("_TintColor", Color(0, 1, 1, 1));
+    rect("LeftTinted", -1, -1, 0, 1, 0, tint);
+    auto texture = std::make_shared<Texture2D>(1, 1);  // white
+    auto textured = Material::create("Unlit/Texture");
+    textured->setMainTexture(texture);
+    textured->setColor("_TintColor", Color(1, 0, 1, 1));
+    rect("RightTopTextured", 0, 0, 1, 1, 0, textured);
+    rect("RightBottomUntinted", 0, -1, 1, 0, 0, Material::create("Unlit/Color"));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(16, 32), Color32(0, 255, 0, 255)));      // yellow × cyan
+    EXPECT_TRUE(near(pixel(48, 48), Color32(255, 0, 255, 255)));    // white texel × magenta
+    EXPECT_TRUE(near(pixel(48, 16), Color32(255, 255, 255, 255)));  // unset: white
+
+    tint->setColor("_TintColor", Color(0.5f, 0.5f, 0.5f, 1));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(16, 32), Color32(128, 128, 0, 255)));
+}
+
+// A line from x = -1 to 1 (the target's 64 pixels) with a four-texel texture, two white
+// texels then two black: stretched once without a scale; with the scale (4, 1) a
+// repeating texture shows it four times (16 pixels each), a clamping one once and then
+// its last texel.
+TEST_F(GlRenderTest, ALineRepeatsItsMaterialsTextureByTheTextureScale) {
+    auto texture = std::make_shared<Texture2D>();
+    ASSERT_TRUE(texture->setPixels(
+        4, 1, {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
+    auto material = Material::create("Unlit/Texture");
+    material->setMainTexture(texture);
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{-1, 0, 0}, {1, 0, 0}});
+    line->startWidth = line->endWidth = 0.25f;
+    line->widthMultiplier = 2.0f;  // half a unit wide: pixels 24 to 40 up
+    line->setSharedMaterial(material);
+    auto white = [&](int x) { return pixel(x, 32).r > 220; };
+    auto black = [&](int x) { return pixel(x, 32).r < 35; };
+
+    runFrames(1);
+    EXPECT_TRUE(white(16));
+    EXPECT_TRUE(black(48));
+    EXPECT_TRUE(near(pixel(16, 44), Color32(0, 0, 255, 255)));  // above the line's width
+
+    material->setMainTextureScale(Vector2(4, 1));
+    runFrames(1);
+    EXPECT_TRUE(white(4));
+    EXPECT_TRUE(black(12));
+    EXPECT_TRUE(black(20));  // clamped: the last texel from the first repeat on
+    EXPECT_TRUE(black(52));
+
+    texture->setWrapMode(TextureWrapMode::Repeat);
+    runFrames(1);
+    for (int period = 0; period < 4; ++period) {
+        EXPECT_TRUE(white(16 * period + 4)) << period;
+        EXPECT_TRUE(black(16 * period + 12)) << period;
+    }
+}
+
 TEST_F(GlRenderTest, TransparentBlendsOverOpaqueAndDepthKeepsTheNearest) {
     auto red = Material::create("Unlit/Color");
     red->setColor(Color::red);

@@ -19,12 +19,13 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uMvp;
+uniform vec2 uUvScale;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
     gl_Position = uMvp * vec4(aPosition, 1.0);
     vColor = aColor;
-    vUv = aUv;
+    vUv = aUv * uUvScale;
 }
 )";
 
@@ -101,6 +102,7 @@ struct GlRenderBackend::State {
         GLuint id = 0;
         std::uint64_t revision = 0;
         std::uint64_t lastUsed = 0;
+        TextureWrapMode wrap = TextureWrapMode::Clamp;
     };
     struct GpuTarget {
         GLuint fbo = 0, color = 0, depth = 0;
@@ -112,6 +114,7 @@ struct GlRenderBackend::State {
     GLuint programs[4] = {};
     GLint uMvp[4] = {-1, -1, -1, -1};
     GLint uColor[4] = {-1, -1, -1, -1};
+    GLint uUvScale[4] = {-1, -1, -1, -1};
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicEbo = 0;
     GLuint white = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -123,6 +126,7 @@ struct GlRenderBackend::State {
 
     // Cached GL state, so repeated draws skip redundant calls (the colour per program).
     Color colors[4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    Vector2 uvScales[4] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
     int mode = -1;
     GLuint boundTexture = static_cast<GLuint>(-1);
     int blend = -1, depthTest = -1, depthWrite = -1;
@@ -135,7 +139,11 @@ struct GlRenderBackend::State {
                      bool depth) {
         const Shader& shader = *material.shader();
         const RenderTexture* sampledTarget = nullptr;
+        // The material's texture scale applies to its own picture, not to one the renderer
+        // names (a sprite, a particle picture, the user interface).
+        Vector2 uvScale(1, 1);
         if (texture == nullptr && shader.usesTexture()) {
+            uvScale = material.mainTextureScale();
             if (material.mainTexture()) {
                 texture = &material.mainTexture()->image();
             } else {
@@ -155,11 +163,16 @@ struct GlRenderBackend::State {
         toFloats(mvp, m);
         glUniformMatrix4fv(uMvp[mode], 1, GL_FALSE, m);
         ++stats->uniformUpdates;
-        const Color c = material.color();
+        const Color c = material.color() * material.getColor(Material::kTintColor);
         Color& color = colors[mode];
         if (c.r != color.r || c.g != color.g || c.b != color.b || c.a != color.a) {
             glUniform4f(uColor[mode], c.r, c.g, c.b, c.a);
             color = c;
+            ++stats->uniformUpdates;
+        }
+        if (sampled && (uvScale.x != uvScales[mode].x || uvScale.y != uvScales[mode].y)) {
+            glUniform2f(uUvScale[mode], uvScale.x, uvScale.y);
+            uvScales[mode] = uvScale;
             ++stats->uniformUpdates;
         }
         if (sampledTarget != nullptr) {
@@ -207,10 +220,15 @@ struct GlRenderBackend::State {
                              GL_UNSIGNED_BYTE, image->rgba.data());
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                setWrap(image->wrapMode);
+                t.wrap = image->wrapMode;
                 t.revision = image->revision == 0 ? 1 : image->revision;
                 ++stats->textureUploads;
+            } else if (t.wrap != image->wrapMode) {
+                glBindTexture(GL_TEXTURE_2D, t.id);
+                boundTexture = t.id;
+                setWrap(image->wrapMode);
+                t.wrap = image->wrapMode;
             }
             id = t.id;
         }
@@ -218,6 +236,13 @@ struct GlRenderBackend::State {
             glBindTexture(GL_TEXTURE_2D, id);
             boundTexture = id;
         }
+    }
+
+    // For the texture bound now.
+    static void setWrap(TextureWrapMode mode) {
+        const GLint wrap = mode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     }
 
     // Samples a render texture's colour. One not drawn yet is made (and shows what the GL
@@ -351,8 +376,10 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<void()> p
         }
         state->uMvp[mode] = glGetUniformLocation(program, "uMvp");
         state->uColor[mode] = glGetUniformLocation(program, "uColor");
+        state->uUvScale[mode] = glGetUniformLocation(program, "uUvScale");
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        glUniform2f(state->uUvScale[mode], 1.0f, 1.0f);
     }
     glDeleteShader(vs);
 
@@ -420,6 +447,7 @@ void GlRenderBackend::beginFrame(int width, int height) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     for (Color& c : s.colors) c = Color(-1, -1, -1, -1);
+    for (Vector2& v : s.uvScales) v = Vector2(-1, -1);
     s.mode = -1;
     s.blend = s.depthTest = s.depthWrite = -1;
     s.boundTexture = static_cast<GLuint>(-1);

@@ -68,13 +68,17 @@ void Material::setShader(const Shader* shader) {
 }
 
 Material::Property* Material::slot(int id, Kind kind) {
+    // A texture's value is its scale, (1, 1) until set.
+    const Vector4 initial = kind == Kind::Texture ? Vector4(1, 1, 0, 0) : Vector4();
     for (Property& p : properties_) {
         if (p.id == id) {
-            p.kind = kind;
+            if (p.kind != kind) {
+                p = Property{id, kind, initial, nullptr, nullptr};
+            }
             return &p;
         }
     }
-    properties_.push_back(Property{id, kind, Vector4(), nullptr, nullptr});
+    properties_.push_back(Property{id, kind, initial, nullptr, nullptr});
     return &properties_.back();
 }
 
@@ -98,7 +102,7 @@ void Material::setColor(int id, const Color& value) {
 
 Color Material::getColor(int id) const {
     const Property* p = find(id, Kind::Color);
-    if (p == nullptr) return id == kColor ? Color::white : Color::clear;
+    if (p == nullptr) return id == kColor || id == kTintColor ? Color::white : Color::clear;
     return Color(p->value);
 }
 
@@ -135,6 +139,17 @@ void Material::setRenderTexture(int id, std::shared_ptr<RenderTexture> value) {
 const std::shared_ptr<RenderTexture>& Material::getRenderTexture(int id) const {
     const Property* p = find(id, Kind::Texture);
     return p == nullptr ? kNoRenderTexture : p->renderTexture;
+}
+
+void Material::setTextureScale(int id, const Vector2& scale) {
+    Property* p = slot(id, Kind::Texture);
+    p->value.x = scale.x;
+    p->value.y = scale.y;
+}
+
+Vector2 Material::getTextureScale(int id) const {
+    const Property* p = find(id, Kind::Texture);
+    return p == nullptr ? Vector2(1, 1) : Vector2(p->value.x, p->value.y);
 }
 
 const std::shared_ptr<Texture2D>& Material::getTexture(int id) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/color.h"
+#include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
 
 namespace engine {
@@ -21,8 +22,9 @@ inline constexpr int Geometry = 2000;
 inline constexpr int Transparent = 3000;
 }  // namespace RenderQueue
 
-// One of the built-in shaders. Every shader multiplies the "_Color" property in; the
-// others add vertex colours, the "_MainTex" texture and alpha blending:
+// One of the built-in shaders. Every unlit shader multiplies the "_Color" and
+// "_TintColor" properties in (both white when unset); the others add vertex colours, the
+// "_MainTex" texture (scaled by its texture scale) and alpha blending:
 //   "Unlit/Color"        colour only
 //   "Unlit/VertexColor"  vertex colours
 //   "Unlit/Texture"      texture × vertex colours
@@ -65,6 +67,7 @@ class Material {
   public:
     static inline const int kColor = Shader::propertyToID("_Color");
     static inline const int kMainTex = Shader::propertyToID("_MainTex");
+    static inline const int kTintColor = Shader::propertyToID("_TintColor");
 
     // A null shader becomes "Unlit/Color".
     explicit Material(const Shader* shader);
@@ -78,8 +81,8 @@ class Material {
     int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : shader_->renderQueue(); }
     void setRenderQueue(int queue) { renderQueue_ = queue < 0 ? -1 : queue; }
 
-    // Properties by name or id. Getters answer the neutral value (white for "_Color",
-    // clear colour, 0, null) when the property was never set.
+    // Properties by name or id. Getters answer the neutral value (white for "_Color" and
+    // "_TintColor", clear colour, 0, null) when the property was never set.
     void setColor(std::string_view name, const Color& value) {
         setColor(Shader::propertyToID(name), value);
     }
@@ -117,6 +120,18 @@ class Material {
         return getRenderTexture(Shader::propertyToID(name));
     }
     const std::shared_ptr<RenderTexture>& getRenderTexture(int id) const;
+    // How often a texture property's picture repeats across the texture coordinates
+    // ((1, 1) unless set): coordinates are multiplied by it before sampling, so (3, 1)
+    // shows the picture three times along u on a texture that repeats (Texture2D's wrap
+    // mode). Applies where the material's own texture is sampled.
+    void setTextureScale(std::string_view name, const Vector2& scale) {
+        setTextureScale(Shader::propertyToID(name), scale);
+    }
+    void setTextureScale(int id, const Vector2& scale);
+    Vector2 getTextureScale(std::string_view name) const {
+        return getTextureScale(Shader::propertyToID(name));
+    }
+    Vector2 getTextureScale(int id) const;
     bool hasProperty(int id) const;
 
     Color color() const { return getColor(kColor); }
@@ -128,6 +143,8 @@ class Material {
     const std::shared_ptr<RenderTexture>& mainRenderTexture() const {
         return getRenderTexture(kMainTex);
     }
+    Vector2 mainTextureScale() const { return getTextureScale(kMainTex); }
+    void setMainTextureScale(const Vector2& scale) { setTextureScale(kMainTex, scale); }
 
     // Distinct for every material made in the run: the sort key of batches.
     std::uint64_t id() const { return id_; }
@@ -140,6 +157,7 @@ class Material {
     struct Property {
         int id;
         Kind kind;
+        // The value; for a texture, its scale in x and y.
         Vector4 value;
         std::shared_ptr<Texture2D> texture;
         std::shared_ptr<RenderTexture> renderTexture;

@@ -8,6 +8,10 @@
 
 namespace engine {
 
+// What sampling does outside the texture coordinates 0..1: keep the edge pixels, or
+// repeat the picture.
+enum class TextureWrapMode : std::uint8_t { Clamp, Repeat };
+
 // A CPU-side RGBA8 picture (rows bottom-up, 4 bytes a pixel). The renderer keeps one GPU
 // texture per Image2D and uploads it again whenever `revision` has changed, so the owner
 // (a glyph atlas, a decoded PNG) bumps `revision` after each edit of `rgba`.
@@ -16,6 +20,8 @@ struct Image2D {
     int height = 0;
     std::vector<std::uint8_t> rgba;
     std::uint64_t revision = 0;
+    // Read when the picture is sampled; changing it needs no new upload.
+    TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 };
 
 // One corner of a 2D triangle: position in the element's local space (canvas units,

@@ -417,6 +417,51 @@ TEST(MaterialTest, PropertiesByNameOrIdAndCopies) {
     EXPECT_EQ(Material(nullptr).shader()->name(), "Unlit/Color");
 }
 
+TEST(MaterialTest, TintIsWhiteAndTextureScaleOneUntilSet) {
+    auto m = Material::create("Unlit/Transparent");
+    EXPECT_EQ(m->getColor("_TintColor"), Color::white);
+    EXPECT_EQ(m->getColor("_SomeOtherColour"), Color::clear);
+    EXPECT_EQ(m->mainTextureScale(), Vector2(1, 1));
+    m->setMainTextureScale(Vector2(3.5f, 1));
+    // Setting the picture afterwards keeps the scale, and a copy has both.
+    m->setMainTexture(std::make_shared<Texture2D>(2, 2));
+    EXPECT_EQ(m->mainTextureScale(), Vector2(3.5f, 1));
+    EXPECT_EQ(Material(*m).getTextureScale("_MainTex"), Vector2(3.5f, 1));
+    // A property that was a colour becomes a texture with the neutral scale.
+    m->setColor("_Detail", Color::red);
+    m->setTexture("_Detail", nullptr);
+    EXPECT_EQ(m->getTextureScale("_Detail"), Vector2(1, 1));
+    EXPECT_EQ(Texture2D(1, 1).wrapMode(), TextureWrapMode::Clamp);
+}
+
+// Texture coordinates run along the strip by length (u) and across it (v); the width
+// multiplier scales both widths and the bounds.
+TEST_F(RenderSystemTest, ALinesTextureCoordinatesFollowItsLength) {
+    Camera* main = camera("Main", 0, Color::black);
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}});
+    line->startWidth = line->endWidth = 0.1f;
+    line->widthMultiplier = 2.0f;
+    std::vector<DynamicVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const Image2D* texture = nullptr;
+    line->buildGeometry(*main, vertices, indices, texture);
+    ASSERT_EQ(vertices.size(), 6u);
+    EXPECT_EQ(indices.size(), 12u);
+    EXPECT_EQ(texture, nullptr);  // the material's own texture
+    const float u[3] = {0.0f, 1.0f / 3.0f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        const DynamicVertex& a = vertices[static_cast<std::size_t>(2 * i)];
+        const DynamicVertex& b = vertices[static_cast<std::size_t>(2 * i + 1)];
+        EXPECT_NEAR(a.uv.x, u[i], 1e-5f);
+        EXPECT_NEAR(b.uv.x, u[i], 1e-5f);
+        EXPECT_EQ(a.uv.y, 0.0f);
+        EXPECT_EQ(b.uv.y, 1.0f);
+        EXPECT_NEAR((a.position - b.position).magnitude(), 0.2f, 1e-5f);
+    }
+    EXPECT_NEAR(line->bounds().extents.y, 0.1f, 1e-5f);
+}
+
 TEST_F(RenderSystemTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
     auto shared = Material::create("Unlit/Color");
     auto* a = meshAt("A", Vector3(), shared);

@@ -118,7 +118,8 @@ Bounds LineRenderer::bounds() const {
         lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     }
-    const float pad = std::max(std::fabs(startWidth), std::fabs(endWidth)) * 0.5f;
+    const float pad =
+        std::max(std::fabs(startWidth), std::fabs(endWidth)) * std::fabs(widthMultiplier) * 0.5f;
     Vector3 center = (lo + hi) * 0.5f;
     Vector3 extents = (hi - lo) * 0.5f + Vector3(pad, pad, pad);
     if (useWorldSpace) return Bounds{center, extents};
@@ -151,7 +152,7 @@ void LineRenderer::buildGeometry(const Camera& camera, std::vector<DynamicVertex
         const Vector3 view = camera.orthographic() ? forward : p - eye;
         const Vector3 side = normalised(Vector3::cross(normalised(tangent), normalised(view)));
         const float t = total > 0.0f ? along / total : 0.0f;
-        const float half = 0.5f * (startWidth + (endWidth - startWidth) * t);
+        const float half = 0.5f * widthMultiplier * (startWidth + (endWidth - startWidth) * t);
         const Color color = Color::lerp(startColor, endColor, t);
         vertices.push_back(DynamicVertex{p - side * half, Vector2(t, 0.0f), color});
         vertices.push_back(DynamicVertex{p + side * half, Vector2(t, 1.0f), color});

@@ -90,7 +90,10 @@ class MeshRenderer : public Renderer {
 };
 
 // A strip through points: width and colour blend from start to end along the line; a
-// loop joins the last point to the first. Faces the camera that draws it.
+// loop joins the last point to the first. Faces the camera that draws it. Texture
+// coordinates run from u 0 at the first point to 1 at the last (by length), v across: a
+// textured material stretches its picture along the strip once, or repeats it by its
+// texture scale on a repeating texture.
 class LineRenderer : public Renderer {
     ENGINE_COMPONENT(engine, LineRenderer)
 
@@ -104,6 +107,8 @@ class LineRenderer : public Renderer {
     bool loop = false;
     float startWidth = 0.1f;
     float endWidth = 0.1f;
+    // Both widths are multiplied by it.
+    float widthMultiplier = 1.0f;
     Color startColor = Color::white;
     Color endColor = Color::white;
 

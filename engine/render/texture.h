@@ -24,6 +24,10 @@ class Texture2D {
     bool setPixels(int width, int height, std::vector<std::uint8_t> rgba);
     // Marks the pixels as changed.
     void apply();
+    // Clamp (the default) or Repeat, for coordinates beyond 0..1 (a material's texture
+    // scale above 1 repeats the picture only on a repeating texture).
+    TextureWrapMode wrapMode() const { return image_.wrapMode; }
+    void setWrapMode(TextureWrapMode mode) { image_.wrapMode = mode; }
 
   private:
     Image2D image_;
