@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/text_asset.h"
 #include "engine/core/game_object.h"
+#include "engine/core/text_asset.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text.h"
 #include "framework/core/config/config_text.h"
