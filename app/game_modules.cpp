@@ -2,6 +2,7 @@
 
 #include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/skerrowin/skerrowin.h"
 #include "games/template/template.h"
 
 GameModules gameModules() {
@@ -9,6 +10,7 @@ GameModules gameModules() {
     return {
         SceneBootDemo::module(),
         Corvantide::module(),
+        Skerrowin::module(),
         Template::module(),
     };
 }

@@ -1,5 +1,6 @@
-// The renderer: a frame of the boot scene's panels in a window, and the CPU side of
-// submitting many small mesh renderers (culling, sorting, uniform and buffer updates).
+// The renderer: a frame of the boot scene's panels in a window, the CPU side of
+// submitting many small mesh renderers (culling, sorting, uniform and buffer updates), and
+// a field of lit 3D meshes.
 // The window benchmarks need a display (run under xvfb-run -a); they skip without one.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/primitive_mesh.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -36,6 +38,19 @@ std::unique_ptr<engine::RenderBackend> makeBackend(bool gl, std::unique_ptr<engi
     }
     engine::Window* w = window.get();
     return engine::GlRenderBackend::create([w] { w->present(); });
+}
+
+// The measured loop of the scene benchmarks: a warm frame (uploads, scratch lists), then
+// one frame an iteration, waiting for the GPU with gl; the last frame's counts reported.
+void renderFrames(benchmark::State& state, engine::RenderSystem& system, bool gl) {
+    system.render();
+    for (auto _ : state) {
+        system.render();
+        if (gl) glFinish();
+    }
+    state.counters["draw_calls"] = system.lastFrameStats().drawCalls;
+    state.counters["culled"] = system.lastFrameStats().culled;
+    state.counters["uniform_updates"] = system.lastFrameStats().uniformUpdates;
 }
 
 // 10,000 small meshes (two triangles each, 100 distinct meshes), four shared materials,
@@ -76,17 +91,53 @@ void BM_SubmitMeshRenderers(benchmark::State& state) {
             r->setMesh(meshes[static_cast<std::size_t>(i % 100)]);
             r->setSharedMaterial(materials[static_cast<std::size_t>(i % 4)]);
         }
-        system.render();  // warm: uploads, scratch lists
-        for (auto _ : state) {
-            system.render();
-            if (gl) glFinish();
-        }
-        state.counters["draw_calls"] = system.lastFrameStats().drawCalls;
-        state.counters["culled"] = system.lastFrameStats().culled;
-        state.counters["uniform_updates"] = system.lastFrameStats().uniformUpdates;
+        renderFrames(state, system, gl);
     }
 }
 BENCHMARK(BM_SubmitMeshRenderers)->Arg(0)->Arg(1)->ArgNames({"gl"})->Unit(benchmark::kMillisecond);
+
+// 200 lit meshes (boxes, cylinders and spheres, turned every which way, four lit
+// materials) seen by a perspective camera: the CPU side of a 3D game's frame (culling,
+// sorting, the normal matrices and light uniforms, the draw calls). With gl:1 it draws
+// through OpenGL and waits for the frame (under xvfb-run: Mesa's software renderer); the
+// process's CPU time then holds the rasteriser's threads too, the main thread's ("CPU"
+// column) the submission and the driver.
+void BM_LitMeshes(benchmark::State& state) {
+    const bool gl = state.range(0) != 0;
+    engine::Console::setLevel(engine::LogLevel::Error);
+    EngineHarness harness;
+    std::unique_ptr<engine::Window> window;
+    auto backend = makeBackend(gl, window, state, 800, 600);
+    if (!backend) return;
+    {
+        engine::RenderSystem system(std::move(backend));
+        engine::GameObject* cameraObject = harness.createObject("Camera");
+        cameraObject->transform()->setPosition(engine::Vector3(0, 0, -30));
+        cameraObject->addComponent<engine::Camera>();
+        const std::shared_ptr<engine::Mesh> meshes[] = {engine::PrimitiveMesh::box(),
+                                                        engine::PrimitiveMesh::cylinder(),
+                                                        engine::PrimitiveMesh::sphere()};
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (int i = 0; i < 4; ++i) {
+            auto material = engine::Material::create("Lit/Diffuse");
+            material->setColor("_ColourFill",
+                               engine::Color(0.4f + 0.2f * i, 0.8f, 1.0f - 0.2f * i, 1));
+            materials.push_back(material);
+        }
+        for (int i = 0; i < 200; ++i) {
+            engine::GameObject* o = harness.createObject("Lit");
+            const float x = static_cast<float>(i % 20) * 2.0f - 19.0f;
+            const float y = static_cast<float>(i / 20) * 2.2f - 10.0f;
+            o->transform()->setPosition(engine::Vector3(x, y, static_cast<float>(i % 5)));
+            o->transform()->setEulerAngles(engine::Vector3(i * 17.0f, i * 29.0f, 0));
+            auto* r = o->addComponent<engine::MeshRenderer>();
+            r->setMesh(meshes[i % 3]);
+            r->setSharedMaterial(materials[static_cast<std::size_t>(i % 4)]);
+        }
+        renderFrames(state, system, gl);
+    }
+}
+BENCHMARK(BM_LitMeshes)->Arg(0)->Arg(1)->ArgNames({"gl"})->Unit(benchmark::kMillisecond);
 
 // A frame of the boot scene with the game picker showing: the whole engine step, the
 // panels drawn and the window's buffers swapped.

@@ -18,6 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/png.h"
+#include "engine/render/primitive_mesh.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -234,6 +235,78 @@ TEST_F(GlRenderTest, ALineRepeatsItsMaterialsTextureByTheTextureScale) {
         EXPECT_TRUE(white(16 * period + 4)) << period;
         EXPECT_TRUE(black(16 * period + 12)) << period;
     }
+}
+
+// A box turned 45 degrees about y, a cylinder and a sphere, lit by a light shining along
+// +x with a dim ambient colour: the sides facing the light are bright, the sides away
+// from it darken to the ambient colour. The picture is 192 x 96, 32 pixels a unit.
+TEST_F(GlRenderTest, LitShapesAreBrightTowardsTheLightAndDarkAwayFromIt) {
+    auto picture = std::make_shared<RenderTexture>(192, 96);
+    camera_->setTargetTexture(picture);
+    camera_->setOrthographicSize(1.5f);  // x from -3 to 3, y from -1.5 to 1.5
+    auto lit = Material::create("Lit/Diffuse");
+    lit->setVector("_LightDirection", Vector4(1, 0, 0, 0));
+    lit->setColor("_AmbientColor", Color(0.1f, 0.1f, 0.1f, 1));
+    auto shape = [&](const char* name, std::shared_ptr<Mesh> mesh, float x,
+                     std::shared_ptr<Material> material) {
+        auto* r = createObject(name)->addComponent<MeshRenderer>();
+        r->setMesh(std::move(mesh));
+        r->setSharedMaterial(std::move(material));
+        r->transform()->setPosition(Vector3(x, 0, 0));
+        return r;
+    };
+    shape("Box", PrimitiveMesh::box(), -2, lit)->transform()->setEulerAngles(Vector3(0, 45, 0));
+    auto red = std::make_shared<Material>(*lit);
+    red->setColor("_ColourFill", Color::red);
+    shape("Cylinder", PrimitiveMesh::cylinder(), 0, red)
+        ->transform()
+        ->setLocalScale(Vector3(1, 0.5f, 1));
+    shape("Sphere", PrimitiveMesh::sphere(), 2, lit);
+    // A quad with no normals takes the full light: its colour (and the ambient's).
+    auto green = Material::create("Lit/Diffuse");
+    green->setColor(Color::green);
+    rect("NoNormals", -0.5f, 1.2f, 0.5f, 1.4f, 0, green);
+    runFrames(1);
+
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(picture->readPixels(rgba));
+    auto at = [&](float x, float y) {
+        const int px = static_cast<int>((x + 3.0f) * 32.0f);
+        const int py = static_cast<int>((y + 1.5f) * 32.0f);
+        const std::size_t i = (static_cast<std::size_t>(py) * 192 + px) * 4;
+        return Color32(rgba[i], rgba[i + 1], rgba[i + 2], 255);
+    };
+    // The box: the face turned towards -x takes cos 45 of the light, the other only the
+    // ambient colour.
+    EXPECT_NEAR(at(-2.35f, 0).r, (0.1 + 0.707) * 255, 8);
+    EXPECT_NEAR(at(-1.65f, 0).r, 0.1 * 255, 4);
+    // The red cylinder: bright red on the left, the ambient red on the right.
+    EXPECT_NEAR(at(-0.35f, 0).r, (0.1 + 0.7) * 255, 12);
+    EXPECT_LT(at(-0.35f, 0).g, 3);
+    EXPECT_NEAR(at(0.35f, 0).r, 0.1 * 255, 4);
+    // The sphere darkens from its left edge to its middle, and stays dark beyond.
+    const int left = at(1.6f, 0).r, middleLeft = at(1.8f, 0).r, middle = at(2.0f, 0).r;
+    EXPECT_NEAR(left, (0.1 + 0.8) * 255, 14);
+    EXPECT_NEAR(middleLeft, (0.1 + 0.4) * 255, 14);
+    EXPECT_GT(left, middleLeft);
+    EXPECT_GT(middleLeft, middle + 40);
+    EXPECT_NEAR(at(2.3f, 0).r, 0.1 * 255, 4);
+    EXPECT_NEAR(at(2.0f, 0.3f).r, at(2.0f, -0.3f).r, 3);  // the light has no up or down
+    EXPECT_TRUE(near(at(0, 1.3f), Color32(0, 255, 0, 255)));
+    EXPECT_TRUE(near(at(-2, 1.3f), Color32(0, 0, 255, 255)));  // the background
+
+    // The light is the material's: a light along -x turns the sphere's bright side over.
+    lit->setVector("_LightDirection", Vector4(-1, 0, 0, 0));
+    runFrames(1);
+    ASSERT_TRUE(picture->readPixels(rgba));
+    EXPECT_GT(at(2.4f, 0).r, at(1.6f, 0).r + 150);
+
+    // A zero direction has no way to shine: the default light, from the upper left.
+    lit->setVector("_LightDirection", Vector4());
+    runFrames(1);
+    ASSERT_TRUE(picture->readPixels(rgba));
+    EXPECT_GT(at(1.7f, 0).r, at(2.3f, 0).r + 60);
+    EXPECT_GT(at(2.0f, 0.3f).r, at(2.0f, -0.3f).r + 60);
 }
 
 TEST_F(GlRenderTest, TransparentBlendsOverOpaqueAndDepthKeepsTheNearest) {

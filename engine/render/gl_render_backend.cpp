@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/core/console.h"
@@ -14,27 +15,46 @@ namespace engine {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+// One program per mode (bit 1: vertex colours, bit 2: texture, bit 4: lit), the mode
+// fixed when it compiles: a software rasteriser runs both sides of a branch on a uniform,
+// so one program with a mode uniform would sample the texture for every pixel of every
+// draw. The light is worked out per vertex (one directional light and an ambient colour),
+// which is plenty for the simple shapes it lights and cheap for the software rasteriser.
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform vec2 uUvScale;
 out vec4 vColor;
 out vec2 vUv;
+#if (MODE & 4) != 0
+uniform mat3 uNormalMatrix;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vLight;
+#endif
 void main() {
     gl_Position = uMvp * vec4(aPosition, 1.0);
     vColor = aColor;
     vUv = aUv * uUvScale;
+#if (MODE & 4) != 0
+    vec3 n = uNormalMatrix * aNormal;
+    float len = length(n);
+    float diffuse = len > 0.0 ? max(dot(n / len, uToLight), 0.0) : 1.0;
+    vLight = uAmbient + uLightColor * diffuse;
+#endif
 }
 )";
 
-// One program per mode (bit 1: vertex colours, bit 2: texture), the mode fixed when it
-// compiles: a software rasteriser runs both sides of a branch on a uniform, so one program
-// with a mode uniform would sample the texture for every pixel of every draw.
 const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUv;
+#if (MODE & 4) != 0
+in vec3 vLight;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
@@ -46,12 +66,20 @@ void main() {
 #if (MODE & 2) != 0
     c *= texture(uTexture, vUv);
 #endif
+#if (MODE & 4) != 0
+    c.rgb *= vLight;
+#endif
     fragColor = c;
 }
 )";
 
+constexpr int kModes = 8;
+constexpr int kLitMode = 4;
+
 // Interleaved vertex of every buffer: the layout of DynamicVertex.
 static_assert(sizeof(DynamicVertex) == 36, "position 3, uv 2, colour 4 floats");
+// Mesh normals go in a buffer of their own, three floats each.
+static_assert(sizeof(Vector3) == 12, "three floats");
 
 GLuint compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
@@ -88,13 +116,52 @@ void toFloats(const Matrix4x4& m, float out[16]) {
     }
 }
 
+// The matrix that takes normals to world space: the inverse transpose of the placement's
+// upper 3 x 3, up to a positive factor (the shader normalises), so the cofactors with the
+// determinant's sign, column by column for GL. Right for non-uniform scales too.
+void normalMatrix(const Matrix4x4& m, float out[9]) {
+    float cof[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = m(r1, c1) * m(r2, c2) - m(r1, c2) * m(r2, c1);
+        }
+    }
+    const float det = m(0, 0) * cof[0][0] + m(0, 1) * cof[0][1] + m(0, 2) * cof[0][2];
+    const float sign = det < 0.0f ? -1.0f : 1.0f;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = cof[r][c] * sign;
+    }
+}
+
+// Exact comparisons for the uniform caches (the vector types compare with a tolerance).
+bool same(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+bool same(const Vector2& a, const Vector2& b) {
+    return a.x == b.x && a.y == b.y;
+}
+bool same(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Unit direction towards the light from the material's "_LightDirection" (the way the
+// light shines); a zero or broken direction is the default one.
+Vector3 towardsLight(const Material& material) {
+    const Vector4 d = material.getVector(Material::kLightDirection);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return Material::kDefaultLightDirection * -1.0f;
+    return Vector3(-d.x / length, -d.y / length, -d.z / length);
+}
+
 constexpr std::uint64_t kEvictAfterFrames = 300;
 
 }  // namespace
 
 struct GlRenderBackend::State {
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0, nbo = 0;
         std::uint64_t revision = 0;
         std::vector<std::pair<std::size_t, std::size_t>> parts;  // offset, count (indices)
     };
@@ -110,11 +177,23 @@ struct GlRenderBackend::State {
     };
 
     std::function<void()> present;
-    // By mode: bit 1 vertex colours, bit 2 texture.
-    GLuint programs[4] = {};
-    GLint uMvp[4] = {-1, -1, -1, -1};
-    GLint uColor[4] = {-1, -1, -1, -1};
-    GLint uUvScale[4] = {-1, -1, -1, -1};
+    // By mode: bit 1 vertex colours, bit 2 texture, bit 4 lit.
+    struct Program {
+        GLuint id = 0;
+        GLint mvp = -1, color = -1, uvScale = -1;
+        GLint normalMatrix = -1, toLight = -1, lightColor = -1, ambient = -1;
+        // What the uniforms hold now, so repeated draws skip redundant calls.
+        Color colorSet;
+        Vector2 uvScaleSet;
+        Vector3 toLightSet;
+        Color lightColorSet, ambientSet;
+        void forgetValues() {
+            colorSet = lightColorSet = ambientSet = Color(-1, -1, -1, -1);
+            uvScaleSet = Vector2(-1, -1);
+            toLightSet = Vector3(-2, -2, -2);
+        }
+    };
+    Program programs[kModes];
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicEbo = 0;
     GLuint white = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -122,11 +201,10 @@ struct GlRenderBackend::State {
     std::unordered_map<const RenderTexture*, GpuTarget> targets;
     std::uint64_t frame = 0;
     std::vector<DynamicVertex> meshScratch;
+    std::vector<Vector3> normalScratch;
     std::vector<std::uint32_t> indexScratch;
 
-    // Cached GL state, so repeated draws skip redundant calls (the colour per program).
-    Color colors[4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
-    Vector2 uvScales[4] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+    // Cached GL state, so repeated draws skip redundant calls.
     int mode = -1;
     GLuint boundTexture = static_cast<GLuint>(-1);
     int blend = -1, depthTest = -1, depthWrite = -1;
@@ -135,8 +213,9 @@ struct GlRenderBackend::State {
     GLuint currentFbo = 0;
     bool warnedFeedback = false;
 
+    // `model` places a mesh in the world (for its normals); null for world-space geometry.
     void setMaterial(const Material& material, const Image2D* texture, const Matrix4x4& mvp,
-                     bool depth) {
+                     const Matrix4x4* model, bool depth) {
         const Shader& shader = *material.shader();
         const RenderTexture* sampledTarget = nullptr;
         // The material's texture scale applies to its own picture, not to one the renderer
@@ -153,28 +232,31 @@ struct GlRenderBackend::State {
         // A textured shader with no picture would sample white: skip the sampling.
         const bool sampled =
             shader.usesTexture() && (texture != nullptr || sampledTarget != nullptr);
-        const int wantMode = (shader.usesVertexColor() ? 1 : 0) | (sampled ? 2 : 0);
+        const int wantMode =
+            (shader.usesVertexColor() ? 1 : 0) | (sampled ? 2 : 0) | (shader.lit() ? kLitMode : 0);
         if (wantMode != mode) {
-            glUseProgram(programs[wantMode]);
+            glUseProgram(programs[wantMode].id);
             mode = wantMode;
             ++stats->programChanges;
         }
+        Program& p = programs[mode];
         float m[16];
         toFloats(mvp, m);
-        glUniformMatrix4fv(uMvp[mode], 1, GL_FALSE, m);
+        glUniformMatrix4fv(p.mvp, 1, GL_FALSE, m);
         ++stats->uniformUpdates;
-        const Color c = material.color() * material.getColor(Material::kTintColor);
-        Color& color = colors[mode];
-        if (c.r != color.r || c.g != color.g || c.b != color.b || c.a != color.a) {
-            glUniform4f(uColor[mode], c.r, c.g, c.b, c.a);
-            color = c;
+        const Color c = material.color() * material.getColor(shader.lit() ? Material::kColourFill
+                                                                          : Material::kTintColor);
+        if (!same(c, p.colorSet)) {
+            glUniform4f(p.color, c.r, c.g, c.b, c.a);
+            p.colorSet = c;
             ++stats->uniformUpdates;
         }
-        if (sampled && (uvScale.x != uvScales[mode].x || uvScale.y != uvScales[mode].y)) {
-            glUniform2f(uUvScale[mode], uvScale.x, uvScale.y);
-            uvScales[mode] = uvScale;
+        if (sampled && !same(uvScale, p.uvScaleSet)) {
+            glUniform2f(p.uvScale, uvScale.x, uvScale.y);
+            p.uvScaleSet = uvScale;
             ++stats->uniformUpdates;
         }
+        if (shader.lit()) setLight(p, material, model);
         if (sampledTarget != nullptr) {
             bindTarget(*sampledTarget);
         } else if (sampled) {
@@ -202,6 +284,31 @@ struct GlRenderBackend::State {
         if (wantWrite != depthWrite) {
             glDepthMask(wantWrite ? GL_TRUE : GL_FALSE);
             depthWrite = wantWrite;
+        }
+    }
+
+    void setLight(Program& p, const Material& material, const Matrix4x4* model) {
+        float n[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        if (model != nullptr) normalMatrix(*model, n);
+        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
+        ++stats->uniformUpdates;
+        const Vector3 l = towardsLight(material);
+        if (!same(l, p.toLightSet)) {
+            glUniform3f(p.toLight, l.x, l.y, l.z);
+            p.toLightSet = l;
+            ++stats->uniformUpdates;
+        }
+        const Color light = material.getColor(Material::kLightColor);
+        if (!same(light, p.lightColorSet)) {
+            glUniform3f(p.lightColor, light.r, light.g, light.b);
+            p.lightColorSet = light;
+            ++stats->uniformUpdates;
+        }
+        const Color ambient = material.getColor(Material::kAmbientColor);
+        if (!same(ambient, p.ambientSet)) {
+            glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+            p.ambientSet = ambient;
+            ++stats->uniformUpdates;
         }
     }
 
@@ -279,7 +386,11 @@ struct GlRenderBackend::State {
             glGenVertexArrays(1, &g.vao);
             glGenBuffers(1, &g.vbo);
             glGenBuffers(1, &g.ebo);
+            glGenBuffers(1, &g.nbo);
             glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.nbo);
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
             setVertexLayout();
@@ -297,6 +408,13 @@ struct GlRenderBackend::State {
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(meshScratch.size() * sizeof(DynamicVertex)),
                      meshScratch.data(), GL_STATIC_DRAW);
+        // Normals of a mesh that has none (or not one per vertex) are zero: lit fully.
+        const bool hasNormals = mesh.normals().size() == positions.size();
+        if (!hasNormals) normalScratch.assign(positions.size(), Vector3());
+        const std::vector<Vector3>& normals = hasNormals ? mesh.normals() : normalScratch;
+        glBindBuffer(GL_ARRAY_BUFFER, g.nbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(normals.size() * sizeof(Vector3)),
+                     normals.data(), GL_STATIC_DRAW);
         indexScratch.clear();
         g.parts.clear();
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
@@ -349,39 +467,44 @@ std::string GlRenderBackend::rendererName() {
 std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<void()> present) {
     auto state = std::make_unique<State>();
     state->present = std::move(present);
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (vs == 0) return nullptr;
-    for (int mode = 0; mode < 4; ++mode) {
-        const std::string source =
-            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragmentShader;
-        GLuint fs = compile(GL_FRAGMENT_SHADER, source.c_str());
+    auto deletePrograms = [&state] {
+        for (const State::Program& p : state->programs) glDeleteProgram(p.id);
+    };
+    for (int mode = 0; mode < kModes; ++mode) {
+        const std::string header = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
+        GLuint vs = compile(GL_VERTEX_SHADER, (header + kVertexShader).c_str());
+        GLuint fs = vs == 0 ? 0 : compile(GL_FRAGMENT_SHADER, (header + kFragmentShader).c_str());
         if (fs == 0) {
             glDeleteShader(vs);
-            for (GLuint p : state->programs) glDeleteProgram(p);
+            deletePrograms();
             return nullptr;
         }
         GLuint program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
         glLinkProgram(program);
+        glDeleteShader(vs);
         glDeleteShader(fs);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        state->programs[mode] = program;
+        State::Program& p = state->programs[mode];
+        p.id = program;
         if (!ok) {
             Console::error("[GlRenderBackend] Shader program does not link");
-            glDeleteShader(vs);
-            for (GLuint p : state->programs) glDeleteProgram(p);
+            deletePrograms();
             return nullptr;
         }
-        state->uMvp[mode] = glGetUniformLocation(program, "uMvp");
-        state->uColor[mode] = glGetUniformLocation(program, "uColor");
-        state->uUvScale[mode] = glGetUniformLocation(program, "uUvScale");
+        p.mvp = glGetUniformLocation(program, "uMvp");
+        p.color = glGetUniformLocation(program, "uColor");
+        p.uvScale = glGetUniformLocation(program, "uUvScale");
+        p.normalMatrix = glGetUniformLocation(program, "uNormalMatrix");
+        p.toLight = glGetUniformLocation(program, "uToLight");
+        p.lightColor = glGetUniformLocation(program, "uLightColor");
+        p.ambient = glGetUniformLocation(program, "uAmbient");
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
-        glUniform2f(state->uUvScale[mode], 1.0f, 1.0f);
+        glUniform2f(p.uvScale, 1.0f, 1.0f);
     }
-    glDeleteShader(vs);
 
     glGenVertexArrays(1, &state->dynamicVao);
     glGenBuffers(1, &state->dynamicVbo);
@@ -413,6 +536,7 @@ GlRenderBackend::~GlRenderBackend() {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ebo);
+        glDeleteBuffers(1, &g.nbo);
     }
     for (auto& [image, t] : s.textures) glDeleteTextures(1, &t.id);
     for (auto& [texture, t] : s.targets) {
@@ -424,7 +548,7 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &s.dynamicVbo);
     glDeleteBuffers(1, &s.dynamicEbo);
     glDeleteTextures(1, &s.white);
-    for (GLuint program : s.programs) glDeleteProgram(program);
+    for (const State::Program& p : s.programs) glDeleteProgram(p.id);
 }
 
 void GlRenderBackend::beginFrame(int width, int height) {
@@ -446,8 +570,7 @@ void GlRenderBackend::beginFrame(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    for (Color& c : s.colors) c = Color(-1, -1, -1, -1);
-    for (Vector2& v : s.uvScales) v = Vector2(-1, -1);
+    for (State::Program& p : s.programs) p.forgetValues();
     s.mode = -1;
     s.blend = s.depthTest = s.depthWrite = -1;
     s.boundTexture = static_cast<GLuint>(-1);
@@ -482,13 +605,13 @@ void GlRenderBackend::clear(bool clearColor, const Color& color, bool clearDepth
 }
 
 void GlRenderBackend::drawMesh(const Mesh& mesh, int subMesh, const Material& material,
-                               const Matrix4x4& mvp) {
+                               const Matrix4x4& mvp, const Matrix4x4& model) {
     State& s = *state_;
     State::GpuMesh& g = s.upload(mesh);
     if (subMesh < 0 || static_cast<std::size_t>(subMesh) >= g.parts.size()) return;
     const auto [offset, count] = g.parts[static_cast<std::size_t>(subMesh)];
     if (count == 0) return;
-    s.setMaterial(material, nullptr, mvp, true);
+    s.setMaterial(material, nullptr, mvp, &model, true);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(offset * sizeof(std::uint32_t)));
@@ -501,7 +624,7 @@ void GlRenderBackend::drawDynamic(const DynamicVertex* vertices, std::size_t ver
                                   const Matrix4x4& mvp, bool depthTest) {
     if (vertexCount == 0 || indexCount == 0) return;
     State& s = *state_;
-    s.setMaterial(material, texture, mvp, depthTest);
+    s.setMaterial(material, texture, mvp, nullptr, depthTest);
     glBindVertexArray(s.dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.dynamicVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DynamicVertex)),
@@ -551,6 +674,7 @@ void GlRenderBackend::forget(const void* resource) {
         glDeleteVertexArrays(1, &it->second.vao);
         glDeleteBuffers(1, &it->second.vbo);
         glDeleteBuffers(1, &it->second.ebo);
+        glDeleteBuffers(1, &it->second.nbo);
         s.meshes.erase(it);
     }
     if (auto it = s.targets.find(static_cast<const RenderTexture*>(resource));

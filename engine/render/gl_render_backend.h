@@ -9,8 +9,8 @@
 namespace engine {
 
 // Draws with OpenGL 3.3 core (loaded through libepoxy) into the context that is current
-// when it is made; the window owns the context and presents the frames. All built-in
-// shaders are one program whose mode uniform picks vertex colours and texturing.
+// when it is made; the window owns the context and presents the frames. The built-in
+// shaders run as one program per mode (vertex colours, texturing, lighting).
 class GlRenderBackend final : public RenderBackend {
   public:
     // nullptr (with an error line) when the current context cannot run the shaders.
@@ -24,8 +24,8 @@ class GlRenderBackend final : public RenderBackend {
     void beginFrame(int width, int height) override;
     void setTarget(const RenderTexture* target, int x, int y, int width, int height) override;
     void clear(bool clearColor, const Color& color, bool clearDepth) override;
-    void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
-                  const Matrix4x4& mvp) override;
+    void drawMesh(const Mesh& mesh, int subMesh, const Material& material, const Matrix4x4& mvp,
+                  const Matrix4x4& model) override;
     void drawDynamic(const DynamicVertex* vertices, std::size_t vertexCount,
                      const std::uint32_t* indices, std::size_t indexCount, const Image2D* texture,
                      const Material& material, const Matrix4x4& mvp, bool depthTest) override;

@@ -11,12 +11,13 @@
 namespace engine {
 
 namespace {
-const std::array<Shader, 4>& builtInShaders() {
-    static const std::array<Shader, 4> shaders{
+const std::array<Shader, 5>& builtInShaders() {
+    static const std::array<Shader, 5> shaders{
         Shader("Unlit/Color", 0, false, false, false),
         Shader("Unlit/VertexColor", 1, true, false, false),
         Shader("Unlit/Texture", 2, true, true, false),
         Shader("Unlit/Transparent", 3, true, true, true),
+        Shader("Lit/Diffuse", 4, false, true, false, true),
     };
     return shaders;
 }
@@ -46,6 +47,9 @@ int Shader::propertyToID(std::string_view name) {
     ids.emplace(std::string(name), id);
     return id;
 }
+
+const Vector3 Material::kDefaultLightDirection = Vector3(1, -2, 1).normalized();
+const Color Material::kDefaultAmbientColor = Color(0.2f, 0.2f, 0.2f, 1.0f);
 
 Material::Material(const Shader* shader)
     : shader_(shader != nullptr ? shader : &builtInShaders()[0]), id_(nextMaterialId()) {}
@@ -102,8 +106,10 @@ void Material::setColor(int id, const Color& value) {
 
 Color Material::getColor(int id) const {
     const Property* p = find(id, Kind::Color);
-    if (p == nullptr) return id == kColor || id == kTintColor ? Color::white : Color::clear;
-    return Color(p->value);
+    if (p != nullptr) return Color(p->value);
+    if (id == kColor || id == kTintColor || id == kColourFill || id == kLightColor)
+        return Color::white;
+    return id == kAmbientColor ? kDefaultAmbientColor : Color::clear;
 }
 
 void Material::setFloat(int id, float value) {
@@ -121,7 +127,8 @@ void Material::setVector(int id, const Vector4& value) {
 
 Vector4 Material::getVector(int id) const {
     const Property* p = find(id, Kind::Vector);
-    return p == nullptr ? Vector4() : p->value;
+    if (p != nullptr) return p->value;
+    return id == kLightDirection ? Vector4(kDefaultLightDirection) : Vector4();
 }
 
 void Material::setTexture(int id, std::shared_ptr<Texture2D> value) {

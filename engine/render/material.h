@@ -8,6 +8,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 
 namespace engine {
@@ -29,6 +30,12 @@ inline constexpr int Transparent = 3000;
 //   "Unlit/VertexColor"  vertex colours
 //   "Unlit/Texture"      texture × vertex colours
 //   "Unlit/Transparent"  texture × vertex colours, blended, no depth write, queue 3000
+// and one lit shader, opaque (queue 2000), for meshes with normals:
+//   "Lit/Diffuse"        "_Color" × "_ColourFill" × "_MainTex" (when set), times the
+//                        light: "_AmbientColor" + "_LightColor" × max(0, n · l), where l
+//                        points against "_LightDirection" (the way the one directional
+//                        light shines, in world space). Vertices without a normal take
+//                        the full light.
 class Shader {
   public:
     // nullptr (with a warning) for an unknown name.
@@ -42,16 +49,20 @@ class Shader {
     bool usesTexture() const { return texture_; }
     bool blends() const { return blend_; }
     bool writesDepth() const { return !blend_; }
+    // Lit by the material's directional light and ambient colour (needs mesh normals).
+    bool lit() const { return lit_; }
     int renderQueue() const { return blend_ ? RenderQueue::Transparent : RenderQueue::Geometry; }
     // Position in the built-in list (the backend's program index).
     int index() const { return index_; }
 
-    Shader(std::string name, int index, bool vertexColor, bool texture, bool blend)
+    Shader(std::string name, int index, bool vertexColor, bool texture, bool blend,
+           bool lit = false)
         : name_(std::move(name)),
           index_(index),
           vertexColor_(vertexColor),
           texture_(texture),
-          blend_(blend) {}
+          blend_(blend),
+          lit_(lit) {}
 
   private:
     std::string name_;
@@ -59,6 +70,7 @@ class Shader {
     bool vertexColor_;
     bool texture_;
     bool blend_;
+    bool lit_;
 };
 
 // A shader and its property values. Renderers hold materials by shared pointer: one
@@ -68,6 +80,15 @@ class Material {
     static inline const int kColor = Shader::propertyToID("_Color");
     static inline const int kMainTex = Shader::propertyToID("_MainTex");
     static inline const int kTintColor = Shader::propertyToID("_TintColor");
+    // The lit shader's properties.
+    static inline const int kColourFill = Shader::propertyToID("_ColourFill");
+    static inline const int kLightDirection = Shader::propertyToID("_LightDirection");
+    static inline const int kLightColor = Shader::propertyToID("_LightColor");
+    static inline const int kAmbientColor = Shader::propertyToID("_AmbientColor");
+    // What the lit shader uses where they are not set (the direction is (1, -2, 1)
+    // normalised: from above, left and the default camera's side).
+    static const Vector3 kDefaultLightDirection;
+    static const Color kDefaultAmbientColor;
 
     // A null shader becomes "Unlit/Color".
     explicit Material(const Shader* shader);
@@ -81,8 +102,10 @@ class Material {
     int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : shader_->renderQueue(); }
     void setRenderQueue(int queue) { renderQueue_ = queue < 0 ? -1 : queue; }
 
-    // Properties by name or id. Getters answer the neutral value (white for "_Color" and
-    // "_TintColor", clear colour, 0, null) when the property was never set.
+    // Properties by name or id. Getters answer the neutral value when the property was
+    // never set: white for "_Color", "_TintColor", "_ColourFill" and "_LightColor", the
+    // defaults above for "_AmbientColor" and "_LightDirection", else a clear colour, 0, a
+    // zero vector, null.
     void setColor(std::string_view name, const Color& value) {
         setColor(Shader::propertyToID(name), value);
     }

@@ -49,9 +49,10 @@ class RenderBackend {
     // viewport is in pixels of that target.
     virtual void setTarget(const RenderTexture* target, int x, int y, int width, int height) = 0;
     virtual void clear(bool clearColor, const Color& color, bool clearDepth) = 0;
-    // Sub-mesh `subMesh` of a mesh with its material; `mvp` maps the mesh to clip space.
+    // Sub-mesh `subMesh` of a mesh with its material; `mvp` maps the mesh to clip space,
+    // `model` to the world (where a lit shader turns its normals).
     virtual void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
-                          const Matrix4x4& mvp) = 0;
+                          const Matrix4x4& mvp, const Matrix4x4& model) = 0;
     // Triangles in world space (or screen space, by `mvp`), textured by `texture` (may be
     // null) or by the material's main texture; user-interface draws ask for no depth test.
     virtual void drawDynamic(const DynamicVertex* vertices, std::size_t vertexCount,
@@ -84,7 +85,7 @@ class NullRenderBackend final : public RenderBackend {
     void beginFrame(int, int) override { stats_ = RenderStats{}; }
     void setTarget(const RenderTexture*, int, int, int, int) override {}
     void clear(bool, const Color&, bool) override {}
-    void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&) override {
+    void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&, const Matrix4x4&) override {
         ++stats_.drawCalls;
     }
     void drawDynamic(const DynamicVertex*, std::size_t, const std::uint32_t*,

@@ -19,6 +19,9 @@ namespace engine {
 namespace {
 RenderSystem* currentSystem = nullptr;
 CanvasDrawer* canvasDrawer = nullptr;
+// Counts the frames rendered in the process (by any render system): the mark of the
+// renderers a camera drew in the current one.
+std::uint64_t renderedFrame = 0;
 
 // The six planes of a view-projection matrix (inside: dot(n, p) + d >= 0).
 struct Frustum {
@@ -88,6 +91,7 @@ void RenderSystem::render() {
     const int width = Screen::width();
     const int height = Screen::height();
     backend_->beginFrame(width, height);
+    ++renderedFrame;
 
     cameras_.clear();
     Camera::allCameras(cameras_);
@@ -135,6 +139,33 @@ void RenderSystem::render() {
         }
     }
     backend_->present();
+    updateVisibility();
+}
+
+void RenderSystem::updateVisibility() {
+    visibilityChanges_.clear();
+    for (Renderer* renderer : Renderer::enabledRenderers()) {
+        if (renderer->seenInFrame_ == renderedFrame && !renderer->isVisible()) {
+            renderer->setVisible(true);
+            visibilityChanges_.push_back(VisibilityChange{Ref<Renderer>(renderer), true});
+        }
+    }
+    const auto& visible = Renderer::visibleRenderers();
+    for (std::size_t i = visible.size(); i-- > 0;) {
+        Renderer* renderer = visible[i];
+        if (renderer->seenInFrame_ != renderedFrame) {
+            renderer->setVisible(false);
+            visibilityChanges_.push_back(VisibilityChange{Ref<Renderer>(renderer), false});
+        }
+    }
+    // The receivers may destroy or deactivate renderers of later changes: each is looked
+    // up again through its reference.
+    for (const VisibilityChange& change : visibilityChanges_) {
+        if (Renderer* renderer = change.renderer.get()) {
+            renderer->gameObject()->sendMessage(change.visible ? "OnBecameVisible"
+                                                               : "OnBecameInvisible");
+        }
+    }
 }
 
 bool RenderSystem::readFramePixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
@@ -182,6 +213,7 @@ void RenderSystem::drawCamera(Camera& camera) {
             if (!meshRenderer->mesh()) continue;
             parts = meshRenderer->mesh()->subMeshCount();
         }
+        renderer->seenInFrame_ = renderedFrame;
         for (int part = 0; part < parts; ++part) {
             const Material* material = nullptr;
             if (!materials.empty()) {
@@ -213,8 +245,8 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
     if (auto* meshRenderer = dynamic_cast<MeshRenderer*>(renderer)) {
         const Mesh& mesh = *meshRenderer->mesh();
         if (mesh.triangles(item.subMesh).empty()) return;
-        backend_->drawMesh(mesh, item.subMesh, *item.material,
-                           viewProjection * renderer->transform()->localToWorldMatrix());
+        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
+        backend_->drawMesh(mesh, item.subMesh, *item.material, viewProjection * model, model);
         return;
     }
     scratchVertices_.clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/render/render_backend.h"
 
@@ -78,12 +79,20 @@ class RenderSystem {
         int subMesh;
     };
     void drawCamera(Camera& camera);
+    // Compares what the cameras drew this frame with the last and tells the objects whose
+    // renderers changed.
+    void updateVisibility();
     void drawItem(const DrawItem& item, const Camera& camera, const Matrix4x4& viewProjection);
 
     std::unique_ptr<RenderBackend> backend_;
     Engine* engine_ = nullptr;
     std::uint64_t hook_ = 0;
     std::vector<Camera*> cameras_;
+    struct VisibilityChange {
+        Ref<Renderer> renderer;
+        bool visible;
+    };
+    std::vector<VisibilityChange> visibilityChanges_;
     std::vector<DrawItem> items_;
     std::vector<DynamicVertex> scratchVertices_;
     std::vector<std::uint32_t> scratchIndices_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -125,7 +126,7 @@ class RecordingBackend final : public RenderBackend {
     void clear(bool clearColor, const Color& color, bool) override {
         draws.push_back(Draw{clearColor ? "clear" : "depth", color});
     }
-    void drawMesh(const Mesh& mesh, int subMesh, const Material& material,
+    void drawMesh(const Mesh& mesh, int subMesh, const Material& material, const Matrix4x4&,
                   const Matrix4x4&) override {
         draws.push_back(
             Draw{"mesh", material.color(), material.id(), nullptr, mesh.triangles(subMesh).size()});
@@ -434,6 +435,26 @@ TEST(MaterialTest, TintIsWhiteAndTextureScaleOneUntilSet) {
     EXPECT_EQ(Texture2D(1, 1).wrapMode(), TextureWrapMode::Clamp);
 }
 
+TEST(MaterialTest, TheLitShaderAndItsPropertiesUnsetReadWhatItDrawsWith) {
+    const Shader* lit = Shader::find("Lit/Diffuse");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->lit());
+    EXPECT_FALSE(lit->blends());
+    EXPECT_FALSE(Shader::find("Unlit/Texture")->lit());
+    auto m = Material::create("Lit/Diffuse");
+    EXPECT_EQ(m->renderQueue(), RenderQueue::Geometry);
+    EXPECT_EQ(m->getColor("_ColourFill"), Color::white);
+    EXPECT_EQ(m->getColor("_LightColor"), Color::white);
+    EXPECT_EQ(m->getColor("_AmbientColor"), Material::kDefaultAmbientColor);
+    EXPECT_EQ(m->getVector("_LightDirection").xyz(), Material::kDefaultLightDirection);
+    EXPECT_NEAR(Material::kDefaultLightDirection.magnitude(), 1.0f, 1e-6f);
+    EXPECT_LT(Material::kDefaultLightDirection.y, 0.0f);  // from above
+    m->setColor("_ColourFill", Color(0.5f, 0, 0, 1));
+    m->setVector("_LightDirection", Vector4(1, 0, 0, 0));
+    EXPECT_EQ(m->getColor(Material::kColourFill), Color(0.5f, 0, 0, 1));
+    EXPECT_EQ(m->getVector(Material::kLightDirection), Vector4(1, 0, 0, 0));
+}
+
 // Texture coordinates run along the strip by length (u) and across it (v); the width
 // multiplier scales both widths and the bounds.
 TEST_F(RenderSystemTest, ALinesTextureCoordinatesFollowItsLength) {
@@ -474,6 +495,146 @@ TEST_F(RenderSystemTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
     EXPECT_EQ(a->material(), own);  // one copy, made once
     b->sharedMaterial()->setColor(Color::green);
     EXPECT_EQ(a->material()->color(), Color::red);
+}
+
+// Counts the visibility messages its object receives; may deactivate the object when it
+// goes out of sight (as a pooled object returns itself).
+class VisibilityWatcher : public Behaviour {
+    ENGINE_COMPONENT(Test, VisibilityWatcher)
+    ENGINE_MESSAGES(Behaviour, ENGINE_MESSAGE_NAMED("OnBecameVisible", becameVisible),
+                    ENGINE_MESSAGE_NAMED("OnBecameInvisible", becameInvisible))
+
+  public:
+    int visible = 0;
+    int invisible = 0;
+    bool deactivateWhenUnseen = false;
+    // Whether the renderer already said so when the message came.
+    bool rendererAgreed = true;
+
+  private:
+    void becameVisible() {
+        ++visible;
+        rendererAgreed = rendererAgreed && getComponent<Renderer>()->isVisible();
+    }
+    void becameInvisible() {
+        ++invisible;
+        rendererAgreed = rendererAgreed && !getComponent<Renderer>()->isVisible();
+        if (deactivateWhenUnseen) gameObject()->setActive(false);
+    }
+};
+
+// Headless: the null backend walks the cameras as a window would.
+class VisibilityTest : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Screen::setSize(200, 100);
+        system_ = std::make_unique<RenderSystem>(std::make_unique<NullRenderBackend>());
+        GameObject* o = createObject("Camera");
+        o->transform()->setPosition(Vector3(0, 0, -10));
+        camera_ = o->addComponent<Camera>();
+        camera_->setOrthographic(true);
+        camera_->setOrthographicSize(5);  // x from -10 to 10, y from -5 to 5
+    }
+    void TearDown() override {
+        system_.reset();
+        EngineFixture::TearDown();
+    }
+    VisibilityWatcher* watched(const Vector3& position) {
+        GameObject* o = createObject("Watched");
+        o->transform()->setPosition(position);
+        auto* r = o->addComponent<MeshRenderer>();
+        r->setMesh(quad());
+        return o->addComponent<VisibilityWatcher>();
+    }
+    std::unique_ptr<RenderSystem> system_;
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(VisibilityTest, MessagesComeWhenTheCamerasAnswerChanges) {
+    VisibilityWatcher* w = watched(Vector3(0, 0, 0));
+    Renderer* r = w->getComponent<Renderer>();
+    VisibilityWatcher* offscreen = watched(Vector3(30, 0, 0));
+    runFrames(1);
+    EXPECT_EQ(w->visible, 1);
+    EXPECT_TRUE(r->isVisible());
+    runFrames(3);
+    EXPECT_EQ(w->visible, 1);  // once per change, not per frame
+    EXPECT_EQ(w->invisible, 0);
+    EXPECT_EQ(offscreen->visible + offscreen->invisible, 0);  // never seen: nothing to say
+
+    // Each way out of a camera's answer and back: out of its view, out of its culling
+    // mask, the renderer disabled.
+    const std::function<void(bool)> ways[] = {
+        [&](bool out) { w->transform()->setPosition(Vector3(out ? 11 : 0, 0, 0)); },
+        [&](bool out) {
+            w->gameObject()->setLayer(out ? 9 : 0);
+            camera_->setCullingMask(~(1 << 9));
+        },
+        [&](bool out) { r->setEnabled(!out); },
+    };
+    int expected = 1;
+    for (const auto& way : ways) {
+        way(true);
+        runFrames(1);
+        EXPECT_EQ(w->invisible, expected);
+        EXPECT_FALSE(r->isVisible());
+        way(false);
+        runFrames(2);
+        EXPECT_EQ(w->visible, ++expected);
+    }
+    EXPECT_TRUE(w->rendererAgreed);
+}
+
+// Seen by any camera is visible: a second camera that still sees it keeps it so; the
+// message comes when the last one loses it.
+TEST_F(VisibilityTest, ARendererIsVisibleWhileAnyCameraSeesIt) {
+    GameObject* o = createObject("Second");
+    o->transform()->setPosition(Vector3(100, 0, -10));
+    auto* second = o->addComponent<Camera>();
+    second->setOrthographic(true);
+    second->setTargetTexture(std::make_shared<RenderTexture>(20, 20));
+    VisibilityWatcher* w = watched(Vector3(0, 0, 0));
+    runFrames(1);
+    w->transform()->setPosition(Vector3(100, 0, 0));  // from the first camera to the second
+    runFrames(1);
+    EXPECT_EQ(w->visible, 1);
+    EXPECT_EQ(w->invisible, 0);
+    second->setEnabled(false);
+    runFrames(1);
+    EXPECT_EQ(w->invisible, 1);
+}
+
+// A receiver that deactivates its object when unseen (a pool taking it back) hears of
+// it again when it comes back into view; a deactivated object is told nothing, and a
+// destroyed renderer leaves the system's lists.
+TEST_F(VisibilityTest, DeactivatedAndDestroyedRenderersLeaveQuietly) {
+    VisibilityWatcher* w = watched(Vector3(0, 0, 0));
+    w->deactivateWhenUnseen = true;
+    VisibilityWatcher* quiet = watched(Vector3(1, 0, 0));
+    VisibilityWatcher* doomed = watched(Vector3(2, 0, 0));
+    runFrames(1);
+    w->transform()->setPosition(Vector3(0, 20, 0));
+    runFrames(1);
+    EXPECT_EQ(w->invisible, 1);
+    EXPECT_FALSE(w->gameObject()->activeSelf());
+    w->transform()->setPosition(Vector3(0, 0, 0));
+    w->gameObject()->setActive(true);
+    runFrames(1);
+    EXPECT_EQ(w->visible, 2);
+
+    quiet->gameObject()->setActive(false);
+    runFrames(1);
+    EXPECT_EQ(quiet->invisible, 0);  // inactive objects receive nothing
+    EXPECT_FALSE(quiet->getComponent<Renderer>()->isVisible());
+    quiet->gameObject()->setActive(true);
+    runFrames(1);
+    EXPECT_EQ(quiet->visible, 2);
+
+    EXPECT_EQ(Renderer::visibleRenderers().size(), 3u);
+    destroy(doomed->gameObject());
+    runFrames(2);
+    EXPECT_EQ(Renderer::visibleRenderers().size(), 2u);
 }
 
 TEST(MeshTest, RefusesTrianglesThatDoNotFit) {

@@ -18,6 +18,11 @@ std::vector<Renderer*>& renderers() {
     return list;
 }
 
+std::vector<Renderer*>& visibleList() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+
 const std::shared_ptr<Material> kNoMaterial;
 
 // The world box around a local box under a placement matrix.
@@ -43,6 +48,7 @@ Renderer::Renderer(const Renderer& other)
 
 Renderer::~Renderer() {
     if (listIndex_ != kNotListed) onDisable();
+    setVisible(false);
 }
 
 const std::shared_ptr<Material>& Renderer::sharedMaterial() const {
@@ -81,6 +87,25 @@ Material* Renderer::material() {
 
 const std::vector<Renderer*>& Renderer::enabledRenderers() {
     return renderers();
+}
+
+const std::vector<Renderer*>& Renderer::visibleRenderers() {
+    return visibleList();
+}
+
+void Renderer::setVisible(bool visible) {
+    if (visible == isVisible()) return;
+    auto& list = visibleList();
+    if (visible) {
+        visibleIndex_ = list.size();
+        list.push_back(this);
+        return;
+    }
+    Renderer* last = list.back();
+    list[visibleIndex_] = last;
+    last->visibleIndex_ = visibleIndex_;
+    list.pop_back();
+    visibleIndex_ = kNotVisible;
 }
 
 void Renderer::onEnable() {

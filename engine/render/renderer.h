@@ -27,6 +27,14 @@ struct Bounds {
 // Base of the components that draw in the world. Each holds one material per sub-mesh
 // (shared between renderers), or its own copy made by material(). Enabled renderers on
 // active objects are drawn by every camera whose culling mask has their object's layer.
+//
+// Visibility: a renderer is visible while some camera draws it (its layer in the
+// camera's mask and its bounds in the camera's view). When a rendered frame changes that
+// answer, the render system sends the message "OnBecameVisible" or "OnBecameInvisible"
+// by name to the renderer's object, after the frame is drawn; headless runs too, since
+// the null backend walks the same cameras. A renderer that is disabled, or whose object
+// is deactivated, becomes invisible at the next rendered frame (a deactivated object
+// receives no message).
 class Renderer : public Behaviour {
   public:
     using ThisComponent = Renderer;
@@ -46,6 +54,9 @@ class Renderer : public Behaviour {
     // shared one, or the default when none is set); changes reach only this renderer.
     Material* material();
 
+    // Whether a camera drew it in the last rendered frame.
+    bool isVisible() const { return visibleIndex_ != kNotVisible; }
+
     // Order among renderers of one render queue before depth (higher draws later).
     int sortingOrder() const { return sortingOrder_; }
     void setSortingOrder(int order) { sortingOrder_ = order; }
@@ -62,6 +73,8 @@ class Renderer : public Behaviour {
 
     // Enabled renderers on active objects, for the render system.
     static const std::vector<Renderer*>& enabledRenderers();
+    // The renderers visible in the last rendered frame.
+    static const std::vector<Renderer*>& visibleRenderers();
 
   protected:
     void onEnable() override;
@@ -70,10 +83,17 @@ class Renderer : public Behaviour {
     virtual const char* defaultShader() const { return "Unlit/Color"; }
 
   private:
+    friend class RenderSystem;
+    static constexpr std::size_t kNotVisible = static_cast<std::size_t>(-1);
+    void setVisible(bool visible);
+
     std::vector<std::shared_ptr<Material>> materials_;
     bool ownsCopy_ = false;
     int sortingOrder_ = 0;
     std::size_t listIndex_ = static_cast<std::size_t>(-1);
+    // The render system's frame in which a camera last drew it.
+    std::uint64_t seenInFrame_ = 0;
+    std::size_t visibleIndex_ = kNotVisible;
 };
 
 // Draws a runtime mesh, sub-mesh i with material i (the last material for the rest).

@@ -33,7 +33,7 @@ class UiRecorder final : public RenderBackend {
     void beginFrame(int, int) override { draws.clear(); }
     void setTarget(const RenderTexture*, int, int, int, int) override {}
     void clear(bool, const Color&, bool) override {}
-    void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&) override {}
+    void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&, const Matrix4x4&) override {}
     void drawDynamic(const DynamicVertex* v, std::size_t n, const std::uint32_t*,
                      std::size_t indexCount, const Image2D* texture, const Material&,
                      const Matrix4x4&, bool depth) override {

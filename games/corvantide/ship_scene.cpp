@@ -22,7 +22,6 @@
 #include "engine/ui/vector_image.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/localization/localized_texts.h"
-#include "games/corvantide/gameplay_touch_collector.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/movement.h"
 #include "games/corvantide/player_gun.h"
@@ -30,6 +29,7 @@
 #include "games/corvantide/projectile.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/tuning.h"
+#include "games/shared/gameplay_touch_collector.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -243,7 +243,7 @@ void buildHudContents(GameObject* ui) {
     area->setSizeDelta(Vector2(0.0f, 0.0f));
     area->setAnchoredPosition(Vector2(0.0f, 0.0f));
     collector->addComponent<engine::Image>()->setColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
-    collector->addComponent<GameplayTouchCollector>();
+    collector->addComponent<Tovin::GameplayTouchCollector>();
 
     GameObject* stick = GameObject::create("VirtualStick", panel->transform());
     auto* stickRect =

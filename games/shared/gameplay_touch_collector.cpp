@@ -1,9 +1,9 @@
-#include "games/corvantide/gameplay_touch_collector.h"
+#include "games/shared/gameplay_touch_collector.h"
 
 #include "engine/core/value.h"
 #include "framework/core/events/notification_server.h"
 
-namespace Corvantide {
+namespace Tovin {
 
 namespace {
 
@@ -26,4 +26,4 @@ void GameplayTouchCollector::onPointerUp(engine::PointerEventData& data) {
     NotificationServer::instance().postNotification("touchUp", payload(data));
 }
 
-}  // namespace Corvantide
+}  // namespace Tovin

@@ -1,0 +1,528 @@
+#include "engine/core/scene.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/core/layer_mask.h"
+#include "engine/core/ref.h"
+#include "engine/math/animation_curve.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/physics2d/rigidbody2d.h"
+#include "engine/physics3d/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/vector_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vector_image.h"
+#include "framework/core/boot/scene_booter.h"
+#include "framework/core/state/per_game_storage.h"
+#include "framework/presentation/localization/localized_texts.h"
+#include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
+#include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/shared/game_layers.h"
+#include "games/shared/gameplay_touch_collector.h"
+#include "games/skerrowin/asteroid.h"
+#include "games/skerrowin/collectable.h"
+#include "games/skerrowin/panels.h"
+#include "games/skerrowin/playfield.h"
+#include "games/skerrowin/shield.h"
+#include "games/skerrowin/ship.h"
+#include "games/skerrowin/skerrowin.h"
+#include "games/skerrowin/skerrowin_control.h"
+#include "games/skerrowin/tuning.h"
+#include "shell/challenges/challenge_manager.h"
+#include "shell/scenes/scene_building.h"
+#include "shell/ui/floaty_score.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Ref;
+using engine::Scene;
+using engine::Vector2;
+using engine::Vector3;
+using SceneBuilding::child;
+
+namespace Skerrowin {
+
+namespace {
+
+namespace Layers = Tovin::GameLayers;
+
+// Drawing order of the world's pictures (all lie in the plane z = 0).
+constexpr int kOrderBackdrop = -10;
+constexpr int kOrderBorder = -5;
+constexpr int kOrderCoin = 1;
+constexpr int kOrderAsteroid = 2;
+constexpr int kOrderBullet = 3;
+constexpr int kOrderShip = 4;
+constexpr int kOrderShield = 5;
+constexpr int kOrderEffect = 6;
+
+constexpr Color kPanelBackground{0.05f, 0.06f, 0.14f, 0.82f};
+constexpr Color kButton{0.96f, 0.58f, 0.16f, 1.0f};
+constexpr Color kButtonText{0.08f, 0.08f, 0.12f, 1.0f};
+constexpr Color kHudText{0.92f, 0.96f, 1.0f, 1.0f};
+constexpr Color kMeterTrack{1.0f, 1.0f, 1.0f, 0.15f};
+
+// ---- The world ----
+
+engine::VectorRenderer* picture(GameObject* object, std::string_view image, float diameter,
+                                int order, const Color& colour = Color::white) {
+    auto* v = object->addComponent<engine::VectorRenderer>();
+    v->setImageName(std::string(image));
+    v->setPixelsPerUnit(100.0f / diameter);
+    v->color = colour;
+    v->setSortingOrder(order);
+    return v;
+}
+
+engine::CircleCollider2D* circle(GameObject* object, float radius, bool trigger) {
+    auto* c = object->addComponent<engine::CircleCollider2D>();
+    c->setRadius(radius);
+    c->setIsTrigger(trigger);
+    return c;
+}
+
+engine::Rigidbody2D* body(GameObject* object, engine::RigidbodyType2D type) {
+    auto* b = object->addComponent<engine::Rigidbody2D>();
+    b->setBodyType(type);
+    b->setGravityScale(0.0f);
+    b->setDrag(0.0f);
+    b->setAngularDrag(0.0f);
+    return b;
+}
+
+// A fading effect picture, kept as a template for the pool.
+GameObject* effectTemplate(std::string name, std::string_view image, float diameter, float duration,
+                           const Color& colour) {
+    GameObject* effect = GameObject::createTemplate(std::move(name));
+    auto* fade = effect->addComponent<FadingEffect>();
+    fade->picture = picture(effect, image, diameter, kOrderEffect, colour);
+    fade->duration = duration;
+    fade->colour = colour;
+    return effect;
+}
+
+std::vector<Ref<GameObject>> asteroidTemplates() {
+    std::vector<Ref<GameObject>> made;
+    for (const Tuning::AsteroidKind& kind : Tuning::kAsteroidKinds) {
+        GameObject* rock = GameObject::createTemplate(kind.name);
+        rock->setTag("Asteroid");
+        rock->setLayer(Layers::kAsteroid);
+        auto* asteroid = rock->addComponent<Asteroid>();
+        asteroid->startingHP = kind.startingHP;
+        asteroid->maxRotation = kind.maxRotation;
+        asteroid->speedRange = Tovin::FloatRange(kind.speedMin, kind.speedMax);
+        asteroid->appearsOnLevel = kind.appearsOnLevel;
+        asteroid->numSpawnedAsteroidsOnDeath = Tovin::IntRange(kind.childrenMin, kind.childrenMax);
+        body(rock, engine::RigidbodyType2D::Dynamic);
+        engine::CircleCollider2D* collider = circle(rock, kind.radius, false);
+        engine::PhysicsMaterial2D bouncy;
+        bouncy.friction = 0.0f;
+        bouncy.bounciness = Tuning::kAsteroidBounciness;
+        collider->setSharedMaterial(bouncy);
+        GameObject* art = GameObject::create("Art", rock->transform());
+        picture(art, kind.image, kind.radius * 2.0f, kOrderAsteroid);
+        made.emplace_back(rock);
+    }
+    // The children of a split: the kind named by each.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const char* childName = Tuning::kAsteroidKinds[i].childName;
+        if (childName == nullptr) continue;
+        for (const Ref<GameObject>& other : made) {
+            if (other->name() == childName)
+                made[i]->getComponent<Asteroid>()->spawnAsteroidOnDeathTemplates.push_back(other);
+        }
+    }
+    return made;
+}
+
+GameObject* bulletTemplate() {
+    GameObject* bullet = GameObject::createTemplate("SkerrowinBullet");
+    bullet->setTag("PlayerProjectile");
+    bullet->setLayer(Layers::kShot);
+    auto* projectile = bullet->addComponent<Projectile>();
+    projectile->damage = Tuning::kBulletDamage;
+    projectile->lifespan = Tuning::kBulletLifespan;
+    projectile->speed = Tuning::kBulletSpeed;
+    body(bullet, engine::RigidbodyType2D::Dynamic);
+    circle(bullet, Tuning::kBulletRadius, true);
+    projectile->graphic = picture(bullet, "skerrowin_bullet", Tuning::kBulletRadius * 2.5f,
+                                  kOrderBullet, Color(1.0f, 0.95f, 0.6f, 1.0f));
+    return bullet;
+}
+
+GameObject* coinTemplate() {
+    GameObject* coin = GameObject::createTemplate("SkerrowinCoin");
+    coin->setTag("Coin");
+    coin->setLayer(Layers::kShot);
+    auto* collectable = coin->addComponent<Collectable>();
+    collectable->itemToGrant = "coin";
+    collectable->soundKey = std::string(Tuning::kCoinSoundKey);
+    collectable->speedRange = Tovin::FloatRange(Tuning::kCoinSpeedMin, Tuning::kCoinSpeedMax);
+    collectable->rotateSpeed = Tuning::kCoinRotateSpeed;
+    collectable->collectionEffect = effectTemplate("SkerrowinCoinBurst", "skerrowin_spark", 1.0f,
+                                                   0.4f, Color(1.0f, 0.85f, 0.3f, 1.0f));
+    body(coin, engine::RigidbodyType2D::Dynamic);
+    circle(coin, Tuning::kCoinRadius, true);
+    picture(coin, "icon_coin", Tuning::kCoinRadius * 2.0f, kOrderCoin);
+    return coin;
+}
+
+std::shared_ptr<engine::Mesh> unitQuad() {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->setVertices(
+        {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}});
+    mesh->setTriangles({0, 2, 1, 0, 3, 2});
+    return mesh;
+}
+
+Playfield* buildPlayfield(Scene& scene, SkerrowinControl& control) {
+    GameObject* object = scene.createObject("Playfield");
+    object->transform()->setLocalScale(
+        Vector3(Tuning::kCanonicalWidth, Tuning::kCanonicalHeight, 1.0f));
+    auto* field = object->addComponent<Playfield>();
+    field->spawnInterval = Tovin::FloatRange(Tuning::kSpawnIntervalMin, Tuning::kSpawnIntervalMax);
+    field->hitFlashDuration = Tuning::kHitFlashDuration;
+    field->maxAsteroids = Tuning::kMaxAsteroids;
+    field->asteroidParent = scene.createObject("Asteroids")->transform();
+    field->collectableParent = scene.createObject("Collectables")->transform();
+    field->asteroidTemplates = asteroidTemplates();
+    field->multiplySpawnRatePerLevel = Tuning::kMultiplySpawnRatePerLevel;
+    field->explosionTemplate = effectTemplate("SkerrowinExplosion", "skerrowin_burst",
+                                              Tuning::kExplosionRadiusScale, 0.7f, Color::white);
+    field->collisionTemplate = effectTemplate("SkerrowinSpark", "skerrowin_spark", 1.0f, 0.35f,
+                                              Color(0.8f, 0.9f, 1.0f, 0.9f));
+    field->asteroidFlashColor = Tuning::kAsteroidFlashColor;
+    field->coinTemplate = coinTemplate();
+    field->coinSpawnChance = Tuning::kCoinSpawnChance;
+    field->maxIncidenceAngle = Tuning::kMaxIncidenceAngle;
+
+    // A faint panel behind the field and its outline, both in the level colour.
+    GameObject* backdrop = GameObject::create("Backdrop", object->transform());
+    backdrop->transform()->setLocalPosition(Vector3(0.0f, 0.0f, 0.5f));
+    auto* quad = backdrop->addComponent<engine::MeshRenderer>();
+    quad->setMesh(unitQuad());
+    auto tinted = engine::Material::create("Unlit/Transparent");
+    tinted->setColor(Color(1.0f, 1.0f, 1.0f, 0.06f));
+    quad->setSharedMaterial(tinted);
+    quad->setSortingOrder(kOrderBackdrop);
+    field->colorMaterials = {tinted};
+    GameObject* outline = scene.createObject("Border");
+    auto* line = outline->addComponent<engine::LineRenderer>();
+    line->startWidth = Tuning::kBorderWidth;
+    line->endWidth = Tuning::kBorderWidth;
+    line->loop = true;
+    line->setSortingOrder(kOrderBorder);
+    field->border = line;
+
+    auto* resizer = object->addComponent<PlayfieldResizer>();
+    resizer->canonicalSize = Vector2(Tuning::kCanonicalWidth, Tuning::kCanonicalHeight);
+    resizer->screenBounds = {Tuning::kScreenBoundsLeft, Tuning::kScreenBoundsRight,
+                             Tuning::kScreenBoundsTop, Tuning::kScreenBoundsBottom};
+
+    // The plane that the aiming rays hit (3D), well behind everything drawn.
+    GameObject* aim = scene.createObject("AimPlane");
+    aim->setLayer(Layers::kPlayfield);
+    aim->transform()->setPosition(Vector3(0.0f, 0.0f, 1.0f));
+    aim->addComponent<engine::BoxCollider>()->setSize(Vector3(1000.0f, 1000.0f, 0.1f));
+
+    // The bullet-time band above the ship: only rocks enter it (the layer matrix keeps
+    // bullets and coins out).
+    GameObject* band = GameObject::create("BulletTimeArea", object->transform());
+    band->setLayer(Layers::kBulletTime);
+    const float bottom = Tuning::kBulletTimeBottom - 0.5f;
+    const float top = Tuning::kBulletTimeTop - 0.5f;
+    band->transform()->setLocalPosition(Vector3(0.0f, (bottom + top) * 0.5f, 0.0f));
+    auto* area = band->addComponent<engine::BoxCollider2D>();
+    area->setSize(Vector2(1.0f, top - bottom));
+    area->setIsTrigger(true);
+    band->addComponent<BulletTime>();
+    engine::Physics2D::ignoreLayerCollision(Layers::kBulletTime, Layers::kShot);
+    (void)control;
+    return field;
+}
+
+Ship* buildShip(Scene& scene) {
+    GameObject* object = scene.createObject("Ship");
+    object->setTag("Player");
+    auto* ship = object->addComponent<Ship>();
+    ship->maxSpeed = Tuning::kShipMaxSpeed;
+    ship->damping = Tuning::kShipDamping;
+    ship->maxAngle = Tuning::kShipMaxAngle;
+    ship->firingRate = Tuning::kFiringRate;
+    ship->verticalPosition = Tuning::kShipVerticalPosition;
+    ship->keyTurnSpeed = Tuning::kKeyTurnSpeed;
+    body(object, engine::RigidbodyType2D::Kinematic);
+    circle(object, Tuning::kShipTriggerRadius, true);
+    GameObject* geo = GameObject::create("Geo", object->transform());
+    GameObject* art = GameObject::create("Art", geo->transform());
+    picture(art, "skerrowin_ship", Tuning::kShipSize, kOrderShip);
+    ship->geo = geo->transform();
+    ship->shipPartsToHide = {Ref<GameObject>(geo)};
+    GameObject* gun = GameObject::create("GunPoint", object->transform());
+    gun->transform()->setLocalPosition(Vector3(0.0f, Tuning::kGunPointHeight, 0.0f));
+    ship->gunPoint = gun->transform();
+    ship->bulletTemplate = bulletTemplate();
+    ship->deathExplosionTemplates = {Ref<GameObject>(effectTemplate(
+        "SkerrowinShipExplosion", "skerrowin_burst", 3.0f, 1.2f, Color(0.6f, 0.9f, 1.0f, 1.0f)))};
+    return ship;
+}
+
+Shield* buildShield(Scene& scene) {
+    GameObject* object = scene.createObject("ShieldController");
+    auto* shield = object->addComponent<Shield>();
+    GameObject* bubble = scene.createObject("ShieldBubble");
+    bubble->setTag("Shield");
+    bubble->setLayer(Layers::kShieldCheck);
+    circle(bubble, Tuning::kShieldRadius, false);
+    picture(bubble, "skerrowin_shield", Tuning::kShieldRadius * 2.0f, kOrderShield);
+    shield->shieldObject = bubble;
+    shield->drainSpeed = Tuning::kDrainSpeed;
+    shield->rechargeSpeed = Tuning::kRechargeSpeed;
+    shield->drainPerAsteroidWeight = Tuning::kDrainPerAsteroidWeight;
+    shield->maxMeterFill = Tuning::kMaxMeterFill;
+    shield->minChargeToUse = Tuning::kMinChargeToUse;
+    shield->normalColor = Tuning::kShieldNormal;
+    shield->lowColor = Tuning::kShieldLow;
+    return shield;
+}
+
+void buildCamera(Scene& scene) {
+    GameObject* rig = scene.createObject("CameraRig");
+    auto* controller = rig->addComponent<CamController>();
+    GameObject* cameraObject = GameObject::create("MainCamera", rig->transform());
+    cameraObject->setTag(std::string(engine::Camera::kMainCameraTag));
+    cameraObject->transform()->setLocalPosition(Vector3(0.0f, 0.0f, -10.0f));
+    auto* camera = cameraObject->addComponent<engine::Camera>();
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(Tuning::kCanonicalHeight * 0.5f);
+    camera->setBackgroundColor(Tuning::kBackground);
+    controller->sizeCams = {Ref<engine::Camera>(camera)};
+}
+
+// ---- The interface ----
+
+GameObject* box(GameObject* parent, std::string name, Vector2 size, Vector2 position,
+                Vector2 anchor = {0.5f, 0.5f}) {
+    GameObject* object = child(parent, std::move(name));
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchor);
+    rect->setAnchorMax(anchor);
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+GameObject* stretch(GameObject* parent, std::string name) {
+    GameObject* object = child(parent, std::move(name));
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(Vector2(0.0f, 0.0f));
+    rect->setAnchorMax(Vector2(1.0f, 1.0f));
+    rect->setSizeDelta(Vector2(0.0f, 0.0f));
+    rect->setAnchoredPosition(Vector2(0.0f, 0.0f));
+    return object;
+}
+
+// A text whose words come from the localisation key.
+engine::Text* localized(engine::Text* text, std::string key) {
+    auto* words = text->gameObject()->addComponent<LocalizedUIText>();
+    words->key = std::move(key);
+    words->myText = text;
+    return text;
+}
+
+engine::Text* text(GameObject* parent, std::string name, std::string value, int size,
+                   Vector2 boxSize, Vector2 position, Vector2 anchor = {0.5f, 0.5f}) {
+    engine::Text* t = SceneBuilding::label(box(parent, std::move(name), boxSize, position, anchor),
+                                           "Text", std::move(value), size);
+    t->setColor(kHudText);
+    return t;
+}
+
+GameObject* button(GameObject* parent, std::string name, std::string key, Vector2 position,
+                   engine::Component* target, const char* operation,
+                   Vector2 size = {700.0f, 160.0f}) {
+    GameObject* object = box(parent, std::move(name), size, position);
+    auto* shape = object->addComponent<engine::VectorImage>();
+    shape->setImageName(std::string(SceneBuilding::kButtonImage));
+    shape->setColor(kButton);
+    object->addComponent<engine::Button>()->onClick().addListener(Ref<engine::Component>(target),
+                                                                  operation);
+    engine::Text* caption = SceneBuilding::label(object, "Label", "", 60);
+    caption->setColor(kButtonText);
+    localized(caption, std::move(key));
+    return object;
+}
+
+GameObject* panel(GameObject* ui, std::string name, std::string title, const Color& background,
+                  bool modal = false) {
+    GameObject* object = SceneBuilding::panel(ui, std::move(name), std::move(title), background);
+    object->getComponent<PanelMover>()->panelIsModal = modal;
+    object->addComponent<UIPanelButtonSettings>();
+    return object;
+}
+
+void buildMainMenu(GameObject* ui) {
+    GameObject* p = panel(ui, "MainMenu", "Skerrowin", kPanelBackground);
+    auto* menu = p->addComponent<MainMenu>();
+    button(p, "PlayButton", "skerrowin_play", {0.0f, 0.0f}, menu, "StartGame", {700.0f, 200.0f});
+}
+
+void buildFtue(GameObject* ui) {
+    GameObject* p = panel(ui, "FTUEOverlay", "Skerrowin", kPanelBackground);
+    auto* overlay = p->addComponent<FTUEOverlay>();
+    engine::Text* hint = text(p, "Hint", "", 60, {900.0f, 600.0f}, {0.0f, 250.0f});
+    hint->setWordWrap(true);
+    localized(hint, "skerrowin_ftue_hint");
+    button(p, "PlayButton", "skerrowin_play", {0.0f, -300.0f}, overlay, "PlayButtonWasPressed",
+           {700.0f, 200.0f});
+}
+
+void buildPause(GameObject* ui) {
+    GameObject* p = panel(ui, "PausePanel", "", kPanelBackground, true);
+    localized(p->transform()->find("TitleBar/Title")->gameObject()->getComponent<engine::Text>(),
+              "skerrowin_paused");
+    auto* pause = p->addComponent<PausePanel>();
+    button(p, "ResumeButton", "skerrowin_resume", {0.0f, 120.0f}, pause, "Unpause");
+    button(p, "SettingsButton", "skerrowin_settings", {0.0f, -120.0f}, pause, "ShowSettings");
+}
+
+void buildHud(GameObject* ui) {
+    GameObject* p = SceneBuilding::panel(ui, "HUDPanel", "", Color(0.0f, 0.0f, 0.0f, 0.0f));
+    p->addComponent<UIPanelButtonSettings>();
+    // The play area's touch receiver lies under everything else of the HUD.
+    GameObject* collector = stretch(p, "TouchCollector");
+    collector->addComponent<engine::Image>()->setColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
+    collector->addComponent<Tovin::GameplayTouchCollector>();
+
+    auto* hud = p->addComponent<HUD>();
+    const float m = Tuning::kHudMargin;
+    const float s = Tuning::kHudPauseButtonSize;
+    GameObject* pause = box(p, "PauseButton", {s, s}, {m + s * 0.5f, -m - s * 0.5f}, {0.0f, 1.0f});
+    pause->addComponent<engine::VectorImage>()->setImageName("icon_pause");
+    pause->addComponent<engine::Button>()->onClick().addListener(Ref<engine::Component>(hud),
+                                                                 "Pause");
+    hud->pauseButton = pause;
+    hud->playerScoreText =
+        text(p, "Score", "0", 84, {420.0f, 120.0f}, {m + s + 240.0f, -m - 60.0f}, {0.0f, 1.0f});
+    GameObject* level = box(p, "Level", {260.0f, 170.0f},
+                            {-(Tuning::kHudCornerReserve + m + 130.0f), -m - 85.0f}, {1.0f, 1.0f});
+    localized(text(level, "Caption", "", 40, {260.0f, 56.0f}, {0.0f, 57.0f}), "skerrowin_level");
+    hud->levelText = text(level, "LevelText", "1", 84, {260.0f, 110.0f}, {0.0f, -28.0f});
+    GameObject* counter =
+        box(p, "ChallengeCounter", {360.0f, 130.0f}, {0.0f, -m - 260.0f}, {0.5f, 1.0f});
+    hud->challengeScoreText =
+        text(counter, "ChallengeScoreText", "0", 84, {360.0f, 120.0f}, {0.0f, 0.0f});
+    counter->setActive(false);
+    hud->challengeCounter = counter;
+}
+
+// The shield's charge: a bar along the bottom of the HUD.
+void buildShieldMeter(GameObject* ui, Shield& shield) {
+    GameObject* hud = ui->transform()->find("HUDPanel")->gameObject();
+    GameObject* track = box(hud, "ShieldMeter", {600.0f, 26.0f}, {0.0f, 30.0f}, {0.5f, 0.0f});
+    auto* trackImage = track->addComponent<engine::Image>();
+    trackImage->setColor(kMeterTrack);
+    trackImage->setRaycastTarget(false);
+    GameObject* fill = stretch(track, "Fill");
+    auto* image = fill->addComponent<engine::Image>();
+    image->setColor(Tuning::kShieldNormal);
+    image->setRaycastTarget(false);
+    shield.meters = {Ref<engine::Image>(image)};
+}
+
+void buildFloaties(Scene& scene) {
+    GameObject* canvas = SceneBuilding::rootCanvas(scene, "FloatingUI", 5);
+    GameObject* area = stretch(canvas, "Floaties");
+    area->getComponent<engine::RectTransform>()->setPivot(Vector2(0.0f, 0.0f));
+    auto* floaties = area->addComponent<FloatyScoreController>();
+    floaties->baseSpeed = 160.0f;
+    GameObject* floaty = GameObject::createTemplate("SkerrowinFloaty");
+    auto* rect = floaty->addComponent<engine::RectTransform>();
+    rect->setSizeDelta(Vector2(600.0f, 120.0f));
+    auto* score = floaty->addComponent<FloatyScore>();
+    score->text = floaty->addComponent<engine::Text>();
+    score->text->setFontSize(64);
+    score->text->setAlignment(engine::TextAnchor::MiddleCenter);
+    floaties->scoreTemplate = score;
+}
+
+}  // namespace
+
+void buildScene(Scene& scene) {
+    Layers::nameLayers();
+    GameObject* ui = SceneBuilding::rootCanvas(scene, "GameUI", 0);
+    ui->addComponent<SubMenuController>();
+    // The content area the field is fitted into: the whole canvas.
+    GameObject* content = stretch(ui, "PlayArea");
+    buildHud(ui);
+    buildMainMenu(ui);
+    buildPause(ui);
+    buildFtue(ui);
+    buildFloaties(scene);
+
+    GameObject* progress = scene.createObject("Progress");
+    auto* storage = progress->addComponent<GameSpecificStorage>();
+    storage->collectibleIcons = {"skerrowin_ship", "skerrowin_ship_dart", "skerrowin_ship_wing"};
+    progress->addComponent<ChallengeManager>();
+
+    GameObject* analytics = scene.createObject("Analytics");
+    analytics->addComponent<FernlotAnalyticsController>();
+
+    GameObject* controlObject = scene.createObject("SkerrowinControl");
+    auto* control = controlObject->addComponent<SkerrowinControl>();
+    control->initialGamePanel = "MainMenu";
+    control->minPointsForContinue = Tuning::kMinPointsForContinue;
+    control->minCoinsForDoubleCoins = Tuning::kMinCoinsForDoubleCoins;
+    control->initialAsteroidHPPerLevel = Tuning::kInitialAsteroidHPPerLevel;
+    control->additionalAsteroidHPPerLevel = Tuning::kAdditionalAsteroidHPPerLevel;
+    // The pop rises and falls back (tuning value).
+    control->popCurve = engine::AnimationCurve({engine::Keyframe(0.0f, 0.0f, 0.0f, 0.0f),
+                                                engine::Keyframe(0.3f, 1.0f, 0.0f, 0.0f),
+                                                engine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)});
+    control->levelColors.assign(std::begin(Tuning::kLevelColors), std::end(Tuning::kLevelColors));
+    control->projectileParent = scene.createObject("Projectiles")->transform();
+    control->explosionParent = scene.createObject("Explosions")->transform();
+    GameObject* pop = scene.createObject("NextLevelPopPosition");
+    pop->transform()->setPosition(Vector3(0.0f, 2.0f, 0.0f));
+    control->nextLevelPopPosition = pop->transform();
+
+    buildCamera(scene);
+    Playfield* field = buildPlayfield(scene, *control);
+    auto* resizer = field->getComponent<PlayfieldResizer>();
+    resizer->uiCanvas = ui->getComponent<engine::RectTransform>();
+    resizer->contentRtf = content->getComponent<engine::RectTransform>();
+    buildShip(scene);
+    Shield* shield = buildShield(scene);
+    buildShieldMeter(ui, *shield);
+
+    auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
+    booter->bootChain = {analytics, ui, controlObject};
+    booter->gameSpecificConfig = std::string(kScene);
+    booter->gameStartObject = controlObject;
+}
+
+GameModule module() {
+    GameModule game;
+    game.name = "Skerrowin";
+    game.scenes.push_back({std::string(kScene), buildScene});
+    game.pickerScenes = {std::string(kScene)};
+    game.configurationAsset = "games/skerrowin/configuration.txt";
+    return game;
+}
+
+}  // namespace Skerrowin

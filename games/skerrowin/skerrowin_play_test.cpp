@@ -1,0 +1,300 @@
+// The wrap-around shooter played end to end: the application's scenes boot straight into
+// the game (single-game mode), and a seeded player drives it through the input queue that
+// the window fills (presses on the menus' buttons, the aiming and firing finger, Space,
+// the arrow keys, P) for ten minutes of game time at the fixture's fixed step: the
+// first-time hint, rounds, levels, deaths and the way back to the menu.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/ascii.h"
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/platform/ad_service.h"
+#include "engine/platform/analytics_service.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/core/boot/boot_loading_panel.h"
+#include "framework/core/boot/frame_log_recorder.h"
+#include "framework/core/events/notification_server.h"
+#include "framework/core/state/game_state_controller.h"
+#include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/pool/object_factory.h"
+#include "games/skerrowin/asteroid.h"
+#include "games/skerrowin/collectable.h"
+#include "games/skerrowin/playfield.h"
+#include "games/skerrowin/ship.h"
+#include "games/skerrowin/skerrowin.h"
+#include "games/skerrowin/skerrowin_control.h"
+#include "games/skerrowin/tuning.h"
+#include "shell/scenes/boot_scenes.h"
+#include "testing/framework/framework_fixture.h"
+#include "testing/http_test_server.h"
+#include "testing/sntp_test_server.h"
+
+namespace Skerrowin {
+namespace {
+
+using engine::GameObject;
+using engine::Input;
+using engine::InputEvent;
+using engine::KeyCode;
+using engine::Vector2;
+using engine::Vector3;
+
+class PlayTest : public FrameworkFixture {
+  protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        SkerrowinControl::resetClassState();
+        engine::Screen::setSize(540, 960);
+        engine::AnalyticsService::install(std::make_shared<engine::FakeAnalyticsService>());
+        ads = std::make_shared<engine::FakeAdService>();
+        ads->setReady(true);
+        engine::AdService::install(ads);
+        log = std::make_unique<FrameLogRecorder>();
+        http.setRoute("/", testsupport::HttpTestServer::Response{});
+        testsupport::HttpTestServer::Response emptyFeed;
+        emptyFeed.body = "{\"games\":[]}";
+        http.setRoute("/unknown.json", emptyFeed);
+        http.setRoute("/googleplay.json", emptyFeed);
+        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
+        BootScenes::registerScenes(
+            scenes(),
+            BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes",
+                                 std::string(kScene), "-InternetCheckURL", http.url("/"),
+                                 "-moreGamesProdHost", feedHost, "-CloudTimeNTPServer1",
+                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port())},
+                                {module()}});
+        scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
+        ASSERT_TRUE(runUntil(
+            [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return engine::findObjectOfType<MenuController>() != nullptr &&
+                       MenuController::panelIsShowing("MainMenu") &&
+                       engine::findObjectOfType<BootLoadingPanel>() == nullptr;
+            },
+            900));
+        runFrames(30);
+        ObjectFactory* factory = ObjectFactory::find();
+        ASSERT_NE(factory, nullptr);
+        factory->checkForDoubleRepooling = true;
+        NotificationServer& bus = NotificationServer::instance();
+        bus.addObserver(recorder(), "asteroidWasKilled", [this](const engine::Value& v) {
+            if (Asteroid* a = v.as<Asteroid*>()) ++kills[engine::ascii::toLower(a->name())];
+        });
+        bus.addObserver(recorder(), "playerDied", [this] { ++deaths; });
+        bus.addObserver(recorder(), "nextLevel", [this] { ++levelUps; });
+        bus.addObserver(recorder(), "PlaySoundKeyNotification", [this](const engine::Value& v) {
+            if (v.as<std::string>() == Tuning::kCoinSoundKey) ++pickUps;
+        });
+    }
+    void TearDown() override {
+        log.reset();
+        engine::AdService::install(nullptr);
+        engine::AnalyticsService::install(nullptr);
+        engine::Screen::reset();
+        SkerrowinControl::resetClassState();
+        FrameworkFixture::TearDown();
+    }
+
+    GameObject* recorder() {
+        if (recorder_ == nullptr) recorder_ = scenes().activeScene()->createObject("PlayRecorder");
+        return recorder_;
+    }
+    // The button of that name on a showing panel, when it can be pressed.
+    GameObject* button(const char* panel, const char* name) {
+        if (!MenuController::panelIsShowing(panel)) return nullptr;
+        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
+            GameObject* o = rect->gameObject();
+            if (o->name() != name || !o->activeInHierarchy()) continue;
+            for (engine::Transform* t = o->transform(); t != nullptr; t = t->parent()) {
+                if (t->gameObject()->name() == panel) return o;
+            }
+        }
+        return nullptr;
+    }
+    void click(GameObject* o) {
+        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
+        const Vector2 at((corners[0].x + corners[2].x) * 0.5f,
+                         (corners[0].y + corners[2].y) * 0.5f);
+        Input::queueEvent(InputEvent::mouseDown(at));
+        runFrames(1);
+        Input::queueEvent(InputEvent::mouseUp(at));
+        runFrames(1);
+    }
+    // Pooled objects that wait in their pool are never active, nor live rocks.
+    void checkPools(int frame) {
+        for (Projectile* p : engine::findObjectsOfType<Projectile>(true))
+            ASSERT_FALSE(p->isWaitingInPool() && p->gameObject()->activeSelf()) << frame;
+        for (Collectable* c : engine::findObjectsOfType<Collectable>(true))
+            ASSERT_FALSE(c->isWaitingInPool() && c->gameObject()->activeSelf()) << frame;
+        for (Asteroid* a : engine::findObjectsOfType<Asteroid>(true))
+            ASSERT_FALSE(a->isWaitingInPool() && a->gameObject()->activeSelf()) << frame;
+        if (Playfield* field = Playfield::find()) {
+            const std::set<Asteroid*> unique(field->liveAsteroids.begin(),
+                                             field->liveAsteroids.end());
+            ASSERT_EQ(unique.size(), field->liveAsteroids.size()) << frame;
+            for (Asteroid* a : field->liveAsteroids) {
+                ASSERT_FALSE(a->isWaitingInPool()) << frame;
+                ASSERT_FALSE(a->dead) << frame;
+            }
+        }
+    }
+    // A screen point that aims the gun at the live rock lowest on the field: the gun points
+    // from the press through the ship, so the press lies a little way beyond the ship.
+    static Vector2 aim(std::mt19937& player) {
+        const Ship* ship = Ship::find();
+        const Playfield* field = Playfield::find();
+        engine::Camera* camera = engine::Camera::main();
+        if (ship == nullptr || field == nullptr || camera == nullptr)
+            return Vector2(270.0f, 200.0f);
+        const Vector3 s = ship->transform()->position();
+        const Asteroid* lowest = nullptr;
+        for (const Asteroid* a : field->liveAsteroids) {
+            if (lowest == nullptr ||
+                a->transform()->position().y < lowest->transform()->position().y)
+                lowest = a;
+        }
+        Vector2 dir(static_cast<float>(static_cast<int>(player() % 200) - 100) / 100.0f, 1.0f);
+        if (lowest != nullptr) {
+            const Vector3 r = lowest->transform()->position();
+            dir = Vector2(r.x - s.x, r.y - s.y);
+        }
+        dir = dir.normalized();
+        const Vector3 press = s - Vector3(dir.x, dir.y, 0.0f) * 0.6f;
+        const Vector3 screen = camera->worldToScreenPoint(press);
+        return Vector2(screen.x, std::max(screen.y, 2.0f));
+    }
+
+    std::shared_ptr<engine::FakeAdService> ads;
+    std::unique_ptr<FrameLogRecorder> log;
+    testsupport::HttpTestServer http;
+    testsupport::SntpTestServer sntp;
+    GameObject* recorder_ = nullptr;
+    std::map<std::string, int> kills;
+    int deaths = 0;
+    int levelUps = 0;
+    int pickUps = 0;
+};
+
+TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
+    harness().seedRandom(7);
+    std::mt19937 player(11);
+    const int frames = 60 * 600;
+    const int walletAtStart = SkerrowinControl::coins();
+    int rounds = 0;
+    int hints = 0;
+    int pauses = 0;
+    int maxLevel = 1;
+    int holdFor = 0;
+    bool fingerDown = false;
+    Vector2 finger;
+    KeyCode key = KeyCode::None;
+    int keyFor = 0;
+    const auto lift = [&] {
+        if (fingerDown) Input::queueEvent(InputEvent::mouseUp(finger));
+        fingerDown = false;
+        if (key != KeyCode::None) Input::queueEvent(InputEvent::keyUp(key));
+        key = KeyCode::None;
+    };
+    for (int frame = 0; frame < frames; ++frame) {
+        if (GameObject* play = button("FTUEOverlay", "PlayButton")) {
+            ++hints;
+            runFrames(20);
+            click(play);
+            continue;
+        }
+        if (GameObject* play = button("MainMenu", "PlayButton")) {
+            lift();
+            ++rounds;
+            click(play);
+            continue;
+        }
+        if (SkerrowinControl::inUnpausedGameplay()) {
+            // The finger rests on the field most of the time (the gun fires, the shield is
+            // down) and lifts now and then (the shield goes up).
+            if (!fingerDown && --holdFor <= 0) {
+                finger = aim(player);
+                Input::queueEvent(InputEvent::mouseDown(finger));
+                fingerDown = true;
+                holdFor = 40 + static_cast<int>(player() % 160);
+            } else if (fingerDown && --holdFor <= 0) {
+                Input::queueEvent(InputEvent::mouseUp(finger));
+                fingerDown = false;
+                holdFor = 10 + static_cast<int>(player() % 50);
+            } else if (fingerDown && frame % 6 == 0) {
+                finger = aim(player);
+                Input::queueEvent(InputEvent::mouseMove(finger));
+            }
+            // Now and then Space or a turning key, and once in a while a pause.
+            if (key == KeyCode::None && player() % 120 == 0) {
+                const KeyCode keys[] = {KeyCode::Space, KeyCode::LeftArrow, KeyCode::RightArrow,
+                                        static_cast<KeyCode>('a'), static_cast<KeyCode>('d')};
+                key = keys[player() % 5];
+                keyFor = 10 + static_cast<int>(player() % 40);
+                Input::queueEvent(InputEvent::keyDown(key));
+            } else if (key != KeyCode::None && --keyFor <= 0) {
+                Input::queueEvent(InputEvent::keyUp(key));
+                key = KeyCode::None;
+            }
+            if (player() % 1500 == 0) {
+                ++pauses;
+                Input::queueEvent(InputEvent::keyDown(static_cast<KeyCode>('p')));
+                runFrames(1);
+                Input::queueEvent(InputEvent::keyUp(static_cast<KeyCode>('p')));
+                runFrames(20);
+                EXPECT_TRUE(SkerrowinControl::paused());
+                EXPECT_TRUE(MenuController::panelIsShowing("PausePanel"));
+                Input::queueEvent(InputEvent::keyDown(static_cast<KeyCode>('p')));
+                runFrames(1);
+                Input::queueEvent(InputEvent::keyUp(static_cast<KeyCode>('p')));
+            }
+        } else {
+            lift();
+        }
+        runFrames(1);
+        if (const SkerrowinControl* control = SkerrowinControl::find())
+            maxLevel = std::max(maxLevel, control->level);
+        checkPools(frame);
+        if (HasFatalFailure()) return;
+    }
+
+    EXPECT_EQ(hints, 1);
+    EXPECT_GE(rounds, 2);
+    EXPECT_GE(deaths, 2);
+    EXPECT_GE(pauses, 1);
+    EXPECT_GE(maxLevel, 2);
+    EXPECT_GE(levelUps, 1);
+    int total = 0;
+    for (const auto& [name, n] : kills) {
+        total += n;
+        EXPECT_EQ(GameStateController::playerIntForKey("asteroid type " + name + " killed", 0), n)
+            << name;
+    }
+    EXPECT_GT(total, 30);
+    EXPECT_EQ(GameStateController::playerIntForKey("asteroids killed", 0), total);
+    EXPECT_GT(pickUps, 0);
+    EXPECT_EQ(SkerrowinControl::coins(), walletAtStart + 2 * pickUps);
+    std::vector<std::string> errors;
+    for (const FrameLogRecorder::Line& line : log->lines()) {
+        if (line.type == engine::LogType::Error) errors.push_back(line.text);
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    std::printf("rounds %d, deaths %d, best level %d, kills %d, coins %d\n", rounds, deaths,
+                maxLevel, total, pickUps);
+}
+
+}  // namespace
+}  // namespace Skerrowin
