@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_modules.h"
 #include "engine/math/color.h"
 #include "engine/render/png.h"
 #include "games/corvantide/scene_palette.h"
@@ -255,9 +256,12 @@ TEST_F(AppWindowTest, InALandscapeWindowEveryPickerButtonIsOnScreen) {
     ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
     ASSERT_EQ(p.width, width);
     // Beside the labels, near the left end of the buttons: one band per game of the build.
+    int games = 0;
+    for (const GameModule& game : gameModules())
+        games += static_cast<int>(game.pickerScenes.size());
     const float scale = static_cast<float>(height) / 1920.0f;
     const int x = width / 2 - static_cast<int>(BootScenes::kButtonWidth * 0.5f * scale) + 6;
-    EXPECT_EQ(bandsInColumn(p, x, BootScenes::kButtonColor), 3) << "three games, three buttons";
+    EXPECT_EQ(bandsInColumn(p, x, BootScenes::kButtonColor), games) << "a button for each game";
 }
 
 TEST_F(AppWindowTest, AGamesSceneStartedAloneOpensOnItsFirstPanel) {
