@@ -155,7 +155,10 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     boot->configBooter = configuration;
     // Localisation reads its start switches and patch from configuration; the clocks load
     // from the saved state.
-    GameObject* localization = addLocalization(scene);
+    std::vector<std::string> gameTexts;
+    for (const GameModule& game : games)
+        if (!game.localizationFolder.empty()) gameTexts.push_back(game.localizationFolder);
+    GameObject* localization = addLocalization(scene, gameTexts);
     GameObject* time = scene.createObject("TimeController");
     time->addComponent<TimeController>();
     // The shared object pool; game scenes reach it through ObjectFactory::getObject and
