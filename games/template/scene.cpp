@@ -19,6 +19,7 @@
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/template/template.h"
 #include "games/template/template_panels.h"
 #include "shell/moregames/more_games_views.h"
@@ -97,6 +98,11 @@ void buildMainMenu(GameObject* ui) {
            "OptionsButtonWasPressed");
     button(panel, "CreditsButton", "credits_title", {0.0f, -600.0f}, menu,
            "CreditsButtonWasPressed");
+    // The autotest bot plays the menu, but never follows the store link out of the game, and
+    // leaves the starter's round (it has nothing to play) and its share, which logs an error
+    // until a game hooks it up.
+    panel->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton", "PlayButton",
+                                                                "ShareButton"};
 }
 
 void buildGameView(GameObject* ui) {
@@ -113,6 +119,8 @@ void buildGameView(GameObject* ui) {
     score->ScoreText = label(score->gameObject(), "Text", "0", 72);
     auto* coins = box(panel, "Coins", {600.0f, 100.0f}, {0.0f, 480.0f})->addComponent<CoinCount>();
     coins->CoinCountText = label(coins->gameObject(), "Text", "0", 56);
+    // In a round the bot may open the in-game options, which pauses.
+    panel->addComponent<AutotestRandomPick>();
 }
 
 void buildGameOver(GameObject* ui) {
@@ -144,6 +152,8 @@ void buildGameOver(GameObject* ui) {
     button(panel, "LeaderboardButton", "button_leaderboard", {0.0f, -600.0f}, over,
            "LeaderboardButtonWasPressed");
     button(panel, "PlayButton", "button_menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
+    // Rating and the cross-promotion banner lead out of the game.
+    panel->addComponent<AutotestRandomPick>()->exclusionList = {"RateButton", "MoreGamesBanner"};
 }
 
 // The game's own options ("Options", apart from the shell's "OptionsMenu") lead to the
@@ -151,6 +161,7 @@ void buildGameOver(GameObject* ui) {
 void buildOptions(GameObject* ui) {
     GameObject* options = SceneBuilding::panel(ui, "Options", "template_game_options", kBackground);
     options->addComponent<UIPanelButtonSettings>()->showClose = true;
+    options->addComponent<AutotestJustClose>();
     GameObject* dev =
         SceneBuilding::panel(ui, "DevOptionsPanel", "template_developer_options", kBackground);
     auto* devOptions = dev->addComponent<DevOptionsUI>();
@@ -166,8 +177,10 @@ void buildOptions(GameObject* ui) {
            "MyButtonWasClicked");
     button(dev, "CloseButton", "button_close", {0.0f, -700.0f}, devOptions,
            "CloseButtonWasPressed");
+    dev->addComponent<AutotestRandomPick>();
     GameObject* credits = SceneBuilding::panel(ui, "CreditsPanel", "credits_title", kBackground);
     credits->addComponent<UIPanelButtonSettings>()->showClose = true;
+    credits->addComponent<AutotestJustClose>();
     SceneBuilding::localizedLabel(box(credits, "Names", {900.0f, 300.0f}, {0.0f, 0.0f}), "Text",
                                   "template_credits", 52);
 }
