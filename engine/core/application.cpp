@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -145,6 +147,26 @@ bool launchOpener(const std::string& url) {
     return true;
 }
 
+// The schemes the opener hands on: web pages, the stores' own links and mail (the bug
+// report link). Anything else (file:, javascript:, a desktop handler's private scheme)
+// could open local files or start programs, whatever asked for it.
+bool allowedScheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return false;
+        c = static_cast<char>(std::tolower(u));
+    }
+    const std::string rest = url.substr(colon + 1);
+    if (scheme == "http" || scheme == "https")
+        return rest.size() > 2 && rest.compare(0, 2, "//") == 0;
+    static const char* const others[] = {"market", "amzn", "itms-apps", "mailto"};
+    return !rest.empty() && std::any_of(std::begin(others), std::end(others),
+                                        [&](const char* other) { return scheme == other; });
+}
+
 }  // namespace
 
 const std::vector<std::string>& Application::commandLineArgs() {
@@ -218,6 +240,13 @@ bool Application::openURL(std::string_view url) {
         });
     if (unsafe) {
         Console::error("[Application] openURL refused an invalid URL: \"" + text + "\"");
+        return false;
+    }
+    if (!allowedScheme(text)) {
+        Console::error(
+            "[Application] openURL refused a URL that is not http, https, a store "
+            "or mail link: \"" +
+            text + "\"");
         return false;
     }
     if (s.recordOnly) {
