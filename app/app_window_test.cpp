@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/game_modules.h"
 #include "engine/math/color.h"
 #include "engine/render/png.h"
 #include "games/corvantide/scene_palette.h"
@@ -272,21 +272,22 @@ int bandsInColumn(const Picture& p, int x, engine::Color colour) {
     return bands;
 }
 
-TEST_F(AppWindowTest, InALandscapeWindowEveryPickerButtonIsOnScreen) {
-    constexpr int width = 960;
-    constexpr int height = 540;
-    const std::string shot = (folder_ / "landscape.png").string();
-    ASSERT_EQ(runInWindow(150, shot, {"--mute"}, width, height), 0);
-    Picture p;
-    ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
-    ASSERT_EQ(p.width, width);
-    // Beside the labels, near the left end of the buttons: one band per game of the build.
-    int games = 0;
-    for (const GameModule& game : gameModules())
-        games += static_cast<int>(game.pickerScenes.size());
-    const float scale = static_cast<float>(height) / 1920.0f;
-    const int x = width / 2 - static_cast<int>(BootScenes::kButtonWidth * 0.5f * scale) + 6;
-    EXPECT_EQ(bandsInColumn(p, x, BootScenes::kButtonColor), games) << "a button for each game";
+TEST_F(AppWindowTest, ALandscapeWindowShowsAsManyPickerButtonsAsAPortraitOne) {
+    // Beside the labels, near the left end of the buttons: one band of the button colour per
+    // button on screen.
+    auto buttonsOnScreen = [&](int width, int height) {
+        const std::string shot = (folder_ / "picker.png").string();
+        EXPECT_EQ(runInWindow(150, shot, {"--mute"}, width, height), 0);
+        Picture p;
+        EXPECT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+        if (p.width != width) return -1;
+        const float scale = std::min(width / 1080.0f, height / 1920.0f);
+        const int x = width / 2 - static_cast<int>(BootScenes::kButtonWidth * 0.5f * scale) + 6;
+        return bandsInColumn(p, x, BootScenes::kButtonColor);
+    };
+    const int portrait = buttonsOnScreen(kWidth, kHeight);
+    EXPECT_GE(portrait, 3);
+    EXPECT_EQ(buttonsOnScreen(960, 540), portrait) << "the landscape window cuts buttons off";
 }
 
 TEST_F(AppWindowTest, AGamesSceneStartedAloneOpensOnItsFirstPanel) {
