@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "engine/math/color.h"
 #include "engine/render/png.h"
+#include "games/corvantide/scene_palette.h"
 #include "games/template/template.h"
 #include "shell/scenes/boot_scenes.h"
 
@@ -73,16 +75,17 @@ class AppWindowTest : public ::testing::Test {
     // The application in a window for that many frames, its last frame written to the
     // screenshot, its files in the test's folder; the internet check, network time and the
     // cross-promotion feed answer locally, so nothing leaves the machine. Then the extras.
-    int runInWindow(int frames, const std::string& shot, std::vector<std::string> extra = {}) {
+    int runInWindow(int frames, const std::string& shot, std::vector<std::string> extra = {},
+                    int width = kWidth, int height = kHeight) {
         std::vector<std::string> args = {ARCADE_EXE,
                                          "--window",
                                          "--unpaced",
                                          "--frames",
                                          std::to_string(frames),
                                          "--width",
-                                         std::to_string(kWidth),
+                                         std::to_string(width),
                                          "--height",
-                                         std::to_string(kHeight),
+                                         std::to_string(height),
                                          "--screenshot",
                                          shot,
                                          "--data-dir",
@@ -254,6 +257,72 @@ TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {
                           shot, "--data-dir", (folder_ / "data").string(), "--log-level", "none"});
     EXPECT_NE(code, 0);
     EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+// Bands of a colour along a column of the picture, from the bottom: each run of rows of
+// that colour counts once.
+int bandsInColumn(const Picture& p, int x, engine::Color colour) {
+    int bands = 0;
+    bool inside = false;
+    for (int y = 0; y < p.height; ++y) {
+        const bool match = near(p.at(x, y), colour);
+        if (match && !inside) ++bands;
+        inside = match;
+    }
+    return bands;
+}
+
+TEST_F(AppWindowTest, ALandscapeWindowShowsAsManyPickerButtonsAsAPortraitOne) {
+    // Beside the labels, near the left end of the buttons: one band of the button colour per
+    // button on screen.
+    auto buttonsOnScreen = [&](int width, int height) {
+        const std::string shot = (folder_ / "picker.png").string();
+        EXPECT_EQ(runInWindow(150, shot, {"--mute"}, width, height), 0);
+        Picture p;
+        EXPECT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+        if (p.width != width) return -1;
+        const float scale = std::min(width / 1080.0f, height / 1920.0f);
+        const int x = width / 2 - static_cast<int>(BootScenes::kButtonWidth * 0.5f * scale) + 6;
+        return bandsInColumn(p, x, BootScenes::kButtonColor);
+    };
+    const int portrait = buttonsOnScreen(kWidth, kHeight);
+    EXPECT_GE(portrait, 3);
+    EXPECT_EQ(buttonsOnScreen(960, 540), portrait) << "the landscape window cuts buttons off";
+}
+
+TEST_F(AppWindowTest, AGamesSceneStartedAloneOpensOnItsFirstPanel) {
+    const std::string shot = (folder_ / "corvantide.png").string();
+    ASSERT_EQ(runInWindow(200, shot, {"--mute", "--scene", "corvantide"}), 0);
+    Picture p;
+    ASSERT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+    // The start panel's Play button, 80 reference units above the middle, 700 wide: its body
+    // beside the label. The ship shop's "Unlock this ship" panel would cover it.
+    const int y = kHeight / 2 + 40;
+    EXPECT_TRUE(near(p.at(kWidth / 2 - 150, y), Corvantide::Palette::kButton));
+    EXPECT_TRUE(near(p.at(kWidth / 2 + 150, y), Corvantide::Palette::kButton));
+}
+
+TEST_F(AppWindowTest, ThePickersTitleIsInTheLanguageOfTheRun) {
+    // The title bar's pixels (the top 150 rows) in English and in Arabic and Japanese.
+    auto titleBar = [&](const std::string& language) {
+        const std::string shot = (folder_ / (language + ".png")).string();
+        EXPECT_EQ(runInWindow(150, shot, {"--mute", "--language", language}), 0);
+        Picture p;
+        EXPECT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
+        std::vector<std::uint8_t> rows;
+        if (p.height != kHeight) return rows;
+        const std::size_t from = static_cast<std::size_t>(kHeight - 150) * kWidth * 4;
+        rows.assign(p.rgba.begin() + static_cast<std::ptrdiff_t>(from), p.rgba.end());
+        return rows;
+    };
+    const std::vector<std::uint8_t> english = titleBar("English");
+    ASSERT_FALSE(english.empty());
+    for (const char* language : {"Arabic", "Japanese"}) {
+        SCOPED_TRACE(language);
+        const std::vector<std::uint8_t> other = titleBar(language);
+        ASSERT_EQ(other.size(), english.size());
+        EXPECT_NE(other, english) << "the title is still the English one";
+    }
 }
 
 }  // namespace

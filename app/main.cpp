@@ -148,6 +148,16 @@ void registerScenes(engine::SceneManager& scenes, BootScenes::Options options) {
     BootScenes::registerScenes(scenes, options);
 }
 
+// Whether a game module builds a scene of that name.
+bool isGameScene(const std::string& name) {
+    for (const GameModule& game : gameModules()) {
+        for (const GameModule::Scene& scene : game.scenes) {
+            if (scene.name == name) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +201,8 @@ int main(int argc, char** argv) {
                    "Write the last frame to this PNG file (needs --frames and a window)")
         ->type_name("FILE");
     cli.add_flag("--mute", options.mute, "Play no sound (the silent audio backend)");
-    cli.add_option("--scene", options.scene, "Scene to start")
+    cli.add_option("--scene", options.scene,
+                   "Scene to start (a game's scene opens as single-game mode opens it)")
         ->capture_default_str()
         ->type_name("NAME");
     cli.add_flag("--debug-draw", options.debugDraw,
@@ -275,6 +286,15 @@ int main(int argc, char** argv) {
     engine::LocalAdSettings::defaults() = options.ads;
 
     BootScenes::Options sceneOptions{cli.remaining()};
+    // A game's scene named on the command line starts as single-game mode does: the boot
+    // scene boots the application, then opens that scene on its first panel. Alone, the
+    // scene would have no menu, texts or saved state.
+    if (isGameScene(options.scene)) {
+        for (const char* flag : {"-singleGameMode", "yes", "-singleGameModeScenes"})
+            sceneOptions.buildFlags.emplace_back(flag);
+        sceneOptions.buildFlags.push_back(options.scene);
+        options.scene = std::string(BootScenes::kBoot);
+    }
     sceneOptions.openedLink = options.openURL;
     if (!options.logLevel.empty()) {
         engine::LogLevel level = engine::LogLevel::All;

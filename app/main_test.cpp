@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,26 @@ TEST_F(AppTest, VersionPrintsTheProductNameAndVersion) {
     EXPECT_EQ(exitCode(runApp({"--version", "--data-dir", (root / "data").string()}, out, err)), 0);
     EXPECT_EQ(out, std::string("Arcade ") + ARCADE_VERSION + "\n");
     EXPECT_TRUE(err.empty()) << err;
+}
+
+TEST_F(AppTest, TheReadmeAndTheApplicationPageNameEveryFlagOfTheHelp) {
+    std::string out, err;
+    ASSERT_EQ(exitCode(runApp({"--help"}, out, err)), 0);
+    std::vector<std::string> flags;
+    for (std::size_t at = out.find("--"); at != std::string::npos; at = out.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < out.size() &&
+               (std::isalnum(static_cast<unsigned char>(out[end])) != 0 || out[end] == '-'))
+            ++end;
+        if (end > at + 2) flags.push_back(out.substr(at, end - at));
+    }
+    ASSERT_GE(flags.size(), 15u) << out;
+    for (const char* page : {"README.md", "docs/app.md"}) {
+        const std::string text = readFile(fs::path(ARCADE_SOURCE_DIR) / page);
+        ASSERT_FALSE(text.empty()) << page;
+        for (const std::string& flag : flags)
+            EXPECT_NE(text.find("`" + flag), std::string::npos) << page << " lacks " << flag;
+    }
 }
 
 TEST_F(AppTest, ADataFolderThatCannotBeUsedIsOneErrorLineBeforeAnythingStarts) {

@@ -14,6 +14,7 @@ packages=(
   libfmt-dev libcli11-dev libfreetype-dev libharfbuzz-dev pkg-config libpng-dev
   fonts-dejavu-core fonts-motoya-l-cedar fonts-kacst-one
   libepoxy-dev xvfb xauth libgl1-mesa-dri
+  xdg-utils
 )
 
 missing=()

@@ -116,10 +116,10 @@ TEST_F(ApplicationTest, ExplicitFoldersOverrideTheDefaults) {
 TEST_F(ApplicationTest, OpenURLRecordsAndRefusesUnsafeInput) {
     Application::setOpenURLRecordOnly(true);
     ConsoleCapture capture;
-    Application::openURL("https://example.com/game?id=1");
-    Application::openURL("--help");
-    Application::openURL("");
-    Application::openURL("http://a\nb");
+    EXPECT_TRUE(Application::openURL("https://example.com/game?id=1"));
+    EXPECT_FALSE(Application::openURL("--help"));
+    EXPECT_FALSE(Application::openURL(""));
+    EXPECT_FALSE(Application::openURL("http://a\nb"));
     EXPECT_EQ(Application::openedURLs(), (std::vector<std::string>{"https://example.com/game?id=1",
                                                                    "--help", "", "http://a\nb"}));
     EXPECT_TRUE(capture.contains(LogType::Info,
@@ -178,7 +178,7 @@ TEST_F(ApplicationTest, OpenURLStartsTheOpenerWithoutAShell) {
     const std::string url =
         "http://example.com/?a=1&b=$(touch " + (temp_ / "pwned").string() + ");x";
     Application::setOpenURLRecordOnly(false);
-    Application::openURL(url);
+    EXPECT_TRUE(Application::openURL(url));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
@@ -189,6 +189,16 @@ TEST_F(ApplicationTest, OpenURLStartsTheOpenerWithoutAShell) {
     s << in.rdbuf();
     EXPECT_EQ(s.str(), url + "\n") << "the URL arrives as one argument, untouched";
     EXPECT_FALSE(fs::exists(temp_ / "pwned"));
+}
+
+TEST_F(ApplicationTest, OpenURLAnswersFalseWithoutAnOpener) {
+    const fs::path empty = temp_ / "no-opener";
+    fs::create_directories(empty);
+    ScopedEnv path("PATH", empty.string());
+    Application::setOpenURLRecordOnly(false);
+    ConsoleCapture capture;
+    EXPECT_FALSE(Application::openURL("https://example.com/list"));
+    EXPECT_TRUE(capture.contains(LogType::Error, "openURL could not start xdg-open"));
 }
 
 TEST_F(ApplicationTest, LifecycleListenersAndQuit) {

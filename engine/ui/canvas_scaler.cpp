@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/console.h"
@@ -48,8 +49,17 @@ void CanvasScaler::setMatchWidthOrHeight(float match) {
     refreshCanvas();
 }
 
+void CanvasScaler::setScreenMatchMode(ScreenMatchMode mode) {
+    screenMatch_ = mode;
+    refreshCanvas();
+}
+
 float CanvasScaler::scaleFactorFor(float screenWidth, float screenHeight) const {
     if (mode_ == ScaleMode::ConstantPixelSize) return scaleFactor_;
+    if (screenMatch_ == ScreenMatchMode::Expand) {
+        return std::min(screenWidth / referenceResolution_.x,
+                        screenHeight / referenceResolution_.y);
+    }
     float logWidth = std::log2(screenWidth / referenceResolution_.x);
     float logHeight = std::log2(screenHeight / referenceResolution_.y);
     return std::exp2(Mathf::lerpUnclamped(logWidth, logHeight, match_));

@@ -10,12 +10,15 @@ namespace engine {
 //   ScaleWithScreenSize  the layout is made for `referenceResolution`; the factor blends,
 //                        on a logarithmic scale, the width ratio (match 0) and the height
 //                        ratio (match 1) of the screen to the reference:
-//                        2 ^ lerp(log2(w / refW), log2(h / refH), match).
+//                        2 ^ lerp(log2(w / refW), log2(h / refH), match);
+//                        with the screen match mode Expand, the smaller of the two ratios,
+//                        so the whole reference layout stays on a screen of any shape.
 class CanvasScaler : public Behaviour {
     ENGINE_COMPONENT(engine, CanvasScaler)
 
   public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
     ScaleMode uiScaleMode() const { return mode_; }
     void setUiScaleMode(ScaleMode mode);
@@ -28,6 +31,8 @@ class CanvasScaler : public Behaviour {
     // 0 matches the width, 1 the height; values outside are clamped, with a warning.
     float matchWidthOrHeight() const { return match_; }
     void setMatchWidthOrHeight(float match);
+    ScreenMatchMode screenMatchMode() const { return screenMatch_; }
+    void setScreenMatchMode(ScreenMatchMode mode);
 
     // The canvas scale factor for a screen of this size in pixels.
     float scaleFactorFor(float screenWidth, float screenHeight) const;
@@ -43,6 +48,7 @@ class CanvasScaler : public Behaviour {
     float scaleFactor_ = 1.0f;
     Vector2 referenceResolution_{1080.0f, 1920.0f};
     float match_ = 0.0f;
+    ScreenMatchMode screenMatch_ = ScreenMatchMode::MatchWidthOrHeight;
 };
 
 }  // namespace engine

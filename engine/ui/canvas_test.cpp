@@ -59,19 +59,27 @@ TEST(CanvasScalerMath, ScaleFactorForScreenSizes) {
         const char* name;
         CanvasScaler::ScaleMode mode;
         float match;
+        bool expand;
         float width, height;
         float expected;
     };
     using Mode = CanvasScaler::ScaleMode;
     const Case cases[] = {
-        {"reference screen", Mode::ScaleWithScreenSize, 0, 1080, 1920, 1},
-        {"twice the reference", Mode::ScaleWithScreenSize, 0.3f, 2160, 3840, 2},
-        {"landscape, match width", Mode::ScaleWithScreenSize, 0, 1920, 1080, 1920.0f / 1080},
-        {"landscape, match height", Mode::ScaleWithScreenSize, 1, 1920, 1080, 1080.0f / 1920},
-        {"landscape, halfway", Mode::ScaleWithScreenSize, 0.5f, 1920, 1080, 1},
-        {"wider, a quarter towards height", Mode::ScaleWithScreenSize, 0.25f, 2160, 1920,
+        {"reference screen", Mode::ScaleWithScreenSize, 0, false, 1080, 1920, 1},
+        {"twice the reference", Mode::ScaleWithScreenSize, 0.3f, false, 2160, 3840, 2},
+        {"landscape, match width", Mode::ScaleWithScreenSize, 0, false, 1920, 1080, 1920.0f / 1080},
+        {"landscape, match height", Mode::ScaleWithScreenSize, 1, false, 1920, 1080,
+         1080.0f / 1920},
+        {"landscape, halfway", Mode::ScaleWithScreenSize, 0.5f, false, 1920, 1080, 1},
+        {"wider, a quarter towards height", Mode::ScaleWithScreenSize, 0.25f, false, 2160, 1920,
          std::pow(2.0f, 0.75f)},
-        {"constant pixel size ignores the screen", Mode::ConstantPixelSize, 1, 640, 480, 1.5f},
+        {"expand, landscape: the height ratio", Mode::ScaleWithScreenSize, 0, true, 960, 540,
+         540.0f / 1920},
+        {"expand, a tall phone: the width ratio", Mode::ScaleWithScreenSize, 1, true, 1080, 2400,
+         1},
+        {"expand, the reference's shape", Mode::ScaleWithScreenSize, 0.5f, true, 540, 960, 0.5f},
+        {"constant pixel size ignores the screen", Mode::ConstantPixelSize, 1, true, 640, 480,
+         1.5f},
     };
     EngineHarness harness;
     CanvasScaler* scaler = harness.createObject("Scaler")->addComponent<CanvasScaler>();
@@ -80,6 +88,8 @@ TEST(CanvasScalerMath, ScaleFactorForScreenSizes) {
         SCOPED_TRACE(c.name);
         scaler->setUiScaleMode(c.mode);
         scaler->setMatchWidthOrHeight(c.match);
+        scaler->setScreenMatchMode(c.expand ? CanvasScaler::ScreenMatchMode::Expand
+                                            : CanvasScaler::ScreenMatchMode::MatchWidthOrHeight);
         EXPECT_NEAR(scaler->scaleFactorFor(c.width, c.height), c.expected, 1e-5f);
     }
 }

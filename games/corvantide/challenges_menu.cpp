@@ -3,6 +3,7 @@
 #include "engine/core/ascii.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/presentation/localization/localization_controller.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 
@@ -70,7 +71,10 @@ void ChallengesMenu::ShowChallenge(const std::shared_ptr<Challenge>& challenge) 
     if (!challenge) return;
     displayedChallenge = challenge;
     if (engine::GameObject* popup = detailPopup.get()) popup->setActive(true);
-    if (engine::Text* t = detailText.get()) t->setText(challenge->localizedDescription());
+    if (engine::Text* t = detailText.get()) {
+        t->setFont(LocalizationController::currentFont());  // a localised text: the language's font
+        t->setText(challenge->localizedDescription());
+    }
     engine::VectorImage* icon = detailIcon.get();
     if (icon == nullptr) return;
     icon->gameObject()->setActive(false);

@@ -9,6 +9,9 @@
 namespace Corvantide {
 
 constexpr std::string_view kScene = "corvantide";
+// Its board on the game services and the name of its share picture.
+constexpr std::string_view kLeaderboardID = "corvantide_high_scores";
+constexpr std::string_view kSharePicture = "CorvantideSharePicture";
 
 GameModule module();
 

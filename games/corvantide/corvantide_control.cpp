@@ -69,7 +69,7 @@ bool CorvantideControl::inUnpausedGameplay() {
 }
 
 void CorvantideControl::resetClassState() {
-    controlMode_ = ControlMode::VirtualStick;
+    controlMode_ = kDefaultControlMode;
     playerScore_ = 0;
     highScore_ = 0;
     highLevel_ = 1;
@@ -78,6 +78,18 @@ void CorvantideControl::resetClassState() {
     elapsedGameTime = 0.0f;
     inGameplay = false;
     godMode = false;
+}
+
+ControlMode CorvantideControl::storedControlMode() {
+    const int stored =
+        engine::Preferences::getInt(kControlModeKey, static_cast<int>(kDefaultControlMode));
+    if (stored < 0 || stored > 3) {
+        ZDebug::LogWarning(fmt::format(
+            "[CorvantideControl] The stored control mode {} is none of 0 to 3; playing with {}",
+            stored, static_cast<int>(kDefaultControlMode)));
+        return kDefaultControlMode;
+    }
+    return static_cast<ControlMode>(stored);
 }
 
 void CorvantideControl::setControlMode(ControlMode mode) {
@@ -140,7 +152,7 @@ std::string CorvantideControl::continueAvailableText() const {
 
 void CorvantideControl::playtimeShouldBegin() {
     ZDebug::LogSeaFoam("LET THE GAMES BEGIN!");
-    controlMode_ = ControlMode::VirtualStick;
+    controlMode_ = storedControlMode();
     highScore_ = GameStateController::playerIntForKey(kHighScoreKey, 0);
     highLevel_ = GameStateController::playerIntForKey(kHighLevelKey, 1);
     coins_ = GameStateController::playerIntForKey(kCoinsKey, 0);

@@ -44,7 +44,11 @@ class CorvantideControl : public SingletonBehaviour<CorvantideControl> {
 
     // Process-wide state. The setters store and notify; each does nothing for an
     // unchanged value.
+    // The steering in force: the stored mode from the scene start on (default Circular).
+    static constexpr ControlMode kDefaultControlMode = ControlMode::Circular;
     static ControlMode controlMode() { return controlMode_; }
+    // The stored mode; the default, with a warning, for a value that names no mode.
+    static ControlMode storedControlMode();
     static void setControlMode(ControlMode mode);
     static int playerScore() { return playerScore_; }
     static void setPlayerScore(int value);
@@ -128,7 +132,7 @@ class CorvantideControl : public SingletonBehaviour<CorvantideControl> {
     void completeActiveChallenge();
     std::string continueAvailableText() const;
 
-    static inline ControlMode controlMode_ = ControlMode::VirtualStick;
+    static inline ControlMode controlMode_ = kDefaultControlMode;
     static inline int playerScore_ = 0;
     static inline int highScore_ = 0;
     static inline int highLevel_ = 1;

@@ -294,15 +294,19 @@ TEST_F(EnemiesFixture, DensityAndAHeadStartRetuneTheIntervalsAndTheKinds) {
         std::vector<std::string> kinds;
     };
     const std::vector<Case> cases = {
-        {{}, 1.0f, 2.0f, 4.0f, {"Drifter", "Weaver"}},
-        {{{"enemyDensity", engine::Value(2.0f)}}, 2.0f, 2.0f, 4.0f, {"Drifter", "Weaver"}},
+        {{}, 1.0f, 2.0f, 4.0f, {"FormationFlyer", "Weaver"}},
+        {{{"enemyDensity", engine::Value(2.0f)}}, 2.0f, 2.0f, 4.0f, {"FormationFlyer", "Weaver"}},
         {{{"startWithLevelDifficulty", engine::Value(3)}},
          1.0f,
          0.5f,
          1.0f,
-         {"Drifter", "Weaver", "Hopper", "Gunner"}},
+         {"FormationFlyer", "Weaver", "Hopper", "Gunner"}},
         {{{"singleEnemyType", engine::Value("Zapper")}}, 1.0f, 2.0f, 4.0f, {"Zapper"}},
-        {{{"singleEnemyType", engine::Value("zapper")}}, 1.0f, 2.0f, 4.0f, {"Drifter", "Weaver"}},
+        {{{"singleEnemyType", engine::Value("zapper")}},
+         1.0f,
+         2.0f,
+         4.0f,
+         {"FormationFlyer", "Weaver"}},
     };
     for (const Case& c : cases) {
         ChallengeManager::activeChallenge = challenge(c.conditions);
@@ -319,9 +323,26 @@ TEST_F(EnemiesFixture, DensityAndAHeadStartRetuneTheIntervalsAndTheKinds) {
     NotificationServer::instance().postNotification("nextLevel", engine::Value(7));
     EXPECT_EQ(manager->templatesForThisLevel.size(), 8u);
     EXPECT_FLOAT_EQ(manager->currSpawnInterval.min, 4.0f * std::pow(0.5f, 7.0f));
-    ChallengeManager::activeChallenge = challenge({{"singleEnemyType", engine::Value("Drifter")}});
+    ChallengeManager::activeChallenge =
+        challenge({{"singleEnemyType", engine::Value("FormationFlyer")}});
     manager->StartLevel(9);
-    EXPECT_EQ(names(manager->templatesForThisLevel), std::vector<std::string>{"Drifter"});
+    EXPECT_EQ(names(manager->templatesForThisLevel), std::vector<std::string>{"FormationFlyer"});
+}
+
+TEST_F(EnemiesFixture, EveryChallengeOfOneKindNamesAnEnemyOfTheScene) {
+    // A name no template bears would let every kind come down the tube.
+    int singleKindChallenges = 0;
+    for (const std::shared_ptr<Challenge>& c : ChallengeManager::builtInChallenges()) {
+        const auto it = c->conditions.find("singleEnemyType");
+        if (it == c->conditions.end()) continue;
+        ++singleKindChallenges;
+        SCOPED_TRACE(c->name);
+        ChallengeManager::activeChallenge = c;
+        manager->StartLevel(1);
+        ASSERT_EQ(names(manager->templatesForThisLevel),
+                  std::vector<std::string>{it->second.as<std::string>()});
+    }
+    EXPECT_EQ(singleKindChallenges, 2);
 }
 
 TEST_F(EnemiesFixture, ADensityOfTwoDoublesTheDrawnInterval) {
@@ -427,7 +448,7 @@ TEST_F(EnemiesFixture, AKillByThePlayerScoresNotifiesCountsInOrderAndOthersDoNot
     EXPECT_EQ(count("PlaySoundKeyNotification enemyexplode"), 1);
 
     // The game's own kinds explode with the effects' templates.
-    Enemy* drifter = spawnAt(templateNamed("Drifter"), 0.0f, 20.0f);
+    Enemy* drifter = spawnAt(templateNamed("FormationFlyer"), 0.0f, 20.0f);
     ASSERT_FALSE(drifter->deathExplosionTemplates.empty());
     const int before = control->explosionParent->childCount();
     drifter->Die(false);
@@ -1024,7 +1045,7 @@ TEST_F(CorvantideWindowEnemiesTest, EnemiesSpikesAndCoinsShowInTheirColours) {
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);
     const float w = tube->segmentWidth;
-    Enemy* drifter = spawnAt(templateNamed("Drifter"), 0.0f, 12.0f);
+    Enemy* drifter = spawnAt(templateNamed("FormationFlyer"), 0.0f, 12.0f);
     Enemy* gunner = spawnAt(templateNamed("Gunner"), 2.0f * w, 12.0f);
     Collectable* coin = CollectableManager::instance()->DropCollectable(
         CollectableManager::instance()->collectableTemplates[0].get(), Vector2(6.0f * w, 10.0f),

@@ -12,8 +12,10 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
+#include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/corvantide/challenge.h"
@@ -21,6 +23,7 @@
 #include "games/corvantide/corvantide_sound.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/tuning.h"
+#include "games/corvantide/tunnel_controller.h"
 #include "shell/leaderboards/leaderboard_controller.h"
 #include "shell/moregames/more_games_controller.h"
 #include "shell/moregames/more_games_views.h"
@@ -31,8 +34,25 @@ namespace Corvantide {
 
 namespace {
 
+// The error panel's text for a page that could not be opened.
+constexpr const char* kLinkNotOpenedKey = "link_not_opened";
+
 FernlotAnalyticsController* analytics() {
     return FernlotAnalyticsController::instance();
+}
+
+// Shares the text with the game's share picture, rendered first from the tunnel camera (the
+// menu's backdrop as the player sees it).
+void shareWithPicture(std::string text) {
+    GameSpecificStorage* storage = GameSpecificStorage::instance();
+    TunnelCamera* rig = engine::findObjectOfType<TunnelCamera>();
+    engine::Camera* camera = rig != nullptr ? rig->tunnelCam.get() : nullptr;
+    if (storage == nullptr || camera == nullptr) {
+        ShareController::ShareScreenshot(text);  // says that nothing can be shared
+        return;
+    }
+    ShareController::RenderSharePicture(camera, storage->shareImage,
+                                        [text](bool) { ShareController::ShareScreenshot(text); });
 }
 
 bool signedIn() {
@@ -160,8 +180,7 @@ void MainMenu::ShowChallenges() {
 
 void MainMenu::Share() {
     if (FernlotAnalyticsController* a = analytics()) a->logEventShareClick("MainMenu");
-    ShareController::ShareScreenshot(
-        shareMessage("fallowmere_social_message_pregame_", "numPreGameShareMessages"));
+    shareWithPicture(shareMessage("fallowmere_social_message_pregame_", "numPreGameShareMessages"));
 }
 
 void MainMenu::ShowLeaderboard() {
@@ -283,7 +302,7 @@ void GameOverPanel::ShowShop() {
 
 void GameOverPanel::ShareButtonPress() {
     if (FernlotAnalyticsController* a = analytics()) a->logEventShareClick("GameOver");
-    ShareController::ShareScreenshot(
+    shareWithPicture(
         shareMessage("fallowmere_social_message_postgame_", "numPostGameShareMessages"));
 }
 
@@ -305,14 +324,18 @@ void GameOverPanel::MailingListButtonPress() {
         ZDebug::LogWarning("[GameOverPanel] no \"mailing list url\" is configured; nothing opened");
         return;
     }
-    engine::Application::openURL(*url);
+    // Without a browser to open it the page cannot show: the player is told so.
+    if (!engine::Application::openURL(*url))
+        UtilityErrorPanel::showErrorPanel(kLinkNotOpenedKey, nullptr);
 }
 
 // ---- Options ----
 
 void OptionsPanel::panelWillMoveIn() {
     inSetup = true;
-    const int mode = engine::Preferences::getInt(CorvantideControl::kControlModeKey, 2);
+    // The mode in force, which is the stored one (a stored value that names no mode plays
+    // and shows as the default).
+    const int mode = static_cast<int>(CorvantideControl::controlMode());
     const engine::Ref<engine::Toggle>* toggles[] = {&directModeToggle, &leftRightModeToggle,
                                                     &circularModeToggle, &virtualStickModeToggle};
     if (mode >= 0 && mode <= 3) {

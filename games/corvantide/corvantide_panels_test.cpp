@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,11 +15,13 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
+#include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
 #include "engine/core/text_asset.h"
 #include "engine/input/input.h"
 #include "engine/platform/analytics_service.h"
+#include "engine/platform/game_services.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/png.h"
@@ -36,7 +39,10 @@
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
+#include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/utility_error_panel.h"
+#include "framework/presentation/sound/sound_controller.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/ads/ad_network_wrapper.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
@@ -48,6 +54,7 @@
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/shop.h"
 #include "games/corvantide/tunnel_controller.h"
+#include "shell/leaderboards/leaderboard_controller.h"
 #include "shell/moregames/more_games_controller.h"
 #include "shell/moregames/more_games_views.h"
 #include "testing/framework/framework_fixture.h"
@@ -436,19 +443,23 @@ TEST_F(PanelsFixture, PauseShowsOverThePlayAndItsOptionsQuitTheRound) {
     EXPECT_FALSE(object("CorvantideOptionsMenu/QuitButton")->activeSelf());
 }
 
-TEST_F(PanelsFixture, OptionsShowTheStoredModeAndVolumesWithoutChangingThem) {
+TEST_F(PanelsFixture, TheRoundSteersWithTheStoredModeAndTheOptionsShowIt) {
     OptionsPanel* options = find<OptionsPanel>();
+    // A fresh data folder: the default mode, circling around, is in force and shown.
+    EXPECT_EQ(CorvantideControl::controlMode(), ControlMode::Circular);
     engine::Preferences::setFloat(CorvantideSound::kMusicVolumeKey, 0.3f);
     engine::Preferences::setFloat(CorvantideSound::kSfxVolumeKey, 0.6f);
+    // The next scene start reads the stored mode.
     engine::Preferences::setInt(CorvantideControl::kControlModeKey, 1);
+    control->playtimeShouldBegin();
+    runFrames(2);
+    EXPECT_EQ(CorvantideControl::controlMode(), ControlMode::LeftRight);
     int modeChanges = 0;
     NotificationServer::instance().addObserver(createObject("Observer"), "controlModeDidChange",
                                                [&modeChanges] { ++modeChanges; });
     tap("StartPanel/OptionsButton");
-    // The toggles show the stored mode; the mode in force is still the start's.
     EXPECT_TRUE(options->leftRightModeToggle->isOn());
     EXPECT_FALSE(options->circularModeToggle->isOn());
-    EXPECT_EQ(CorvantideControl::controlMode(), ControlMode::VirtualStick);
     EXPECT_EQ(modeChanges, 0);
     EXPECT_FLOAT_EQ(options->musicVolumeSlider->value(), 0.3f);
     EXPECT_FLOAT_EQ(options->sfxVolumeSlider->value(), 0.6f);
@@ -456,15 +467,76 @@ TEST_F(PanelsFixture, OptionsShowTheStoredModeAndVolumesWithoutChangingThem) {
     EXPECT_FLOAT_EQ(CorvantideSound::sfxVolume(), 0.6f);
     EXPECT_FALSE(options->inSetup);
 
-    // A stored mode outside 0..3 leaves the toggles as they are.
+    // A stored mode outside 0..3 plays, and shows, as the default.
     tap("CorvantideOptionsMenu/CloseButton");
     engine::Preferences::setInt(CorvantideControl::kControlModeKey, 5);
+    control->playtimeShouldBegin();
+    runFrames(2);
+    EXPECT_EQ(CorvantideControl::controlMode(), ControlMode::Circular);
     tap("StartPanel/OptionsButton");
-    EXPECT_TRUE(options->leftRightModeToggle->isOn());
-    for (engine::Toggle* t : {options->directModeToggle.get(), options->circularModeToggle.get(),
+    EXPECT_TRUE(options->circularModeToggle->isOn());
+    for (engine::Toggle* t : {options->directModeToggle.get(), options->leftRightModeToggle.get(),
                               options->virtualStickModeToggle.get()})
         EXPECT_FALSE(t->isOn());
     EXPECT_EQ(modeChanges, 0);
+}
+
+TEST_F(PanelsFixture, TheMenuLeavesTheSoundSwitchesAsThePlayerSetThem) {
+    // Switched off in the start-up menu's options before this game was entered.
+    auto* sound = createObject("Sound")->addComponent<SoundController>();
+    sound->turnSoundOff();
+    sound->turnMusicOff();
+    tap("StartPanel/OptionsButton");
+    tap("CorvantideOptionsMenu/CloseButton");
+    ASSERT_TRUE(MenuController::panelIsShowing("StartPanel"));
+    EXPECT_FALSE(SoundController::isSoundOn());
+    EXPECT_FALSE(SoundController::isMusicOn());
+    EXPECT_EQ(engine::Preferences::getInt("QXV_sound_is_on", -1), 0);
+    EXPECT_EQ(engine::Preferences::getInt("QXV_music_is_on", -1), 0);
+}
+
+TEST_F(PanelsFixture, AHighScoreIsRecordedOnTheGamesBoardOfTheLocalGameServices) {
+    const std::string file = engine::Application::persistentDataPath() + "/gameservices.json";
+    auto services = std::make_shared<engine::LocalGameServices>(file);
+    engine::GameServices::install(services);
+    services->signIn(nullptr);
+    EnvironmentController::addEnvironmentValueForKey("yes", "enable leaderboard controller");
+    EnvironmentController::addEnvironmentValueForKey("google", "marketplaceForLinking");
+    LeaderboardController::resetClassState();
+    engine::ConsoleCapture capture;
+    LeaderboardController::instance().bootstrap();
+    CorvantideControl::setHighScore(57);
+    EXPECT_FALSE(capture.contains("no board identifier"));
+    EXPECT_EQ(
+        services->leaderboardLines(),
+        std::vector<std::string>{std::string(Corvantide::kLeaderboardID) + ": local player 57"});
+    engine::GameServices::install(nullptr);
+    LeaderboardController::resetClassState();
+}
+
+TEST_F(PanelsFixture, SignUpWithoutABrowserSaysSoInTheErrorPanel) {
+    // The shell's error panel, as the boot scene has it.
+    engine::GameObject* error = createObject("UtilityErrorPanel", object("GameUI"));
+    error->addComponent<engine::RectTransform>();
+    error->addComponent<PanelMover>();
+    auto* panel = error->addComponent<UtilityErrorPanel>();
+    panel->description = createObject("Text", error)->addComponent<engine::Text>();
+    MenuController::addPanel(error->getComponent<PanelMover>());
+    EnvironmentController::addEnvironmentValueForKey("https://fernlot.example/list",
+                                                     "mailing list url");
+    const std::string empty = engine::Application::persistentDataPath() + "/no-opener";
+    std::filesystem::create_directories(empty);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path != nullptr ? path : "";
+    ::setenv("PATH", empty.c_str(), 1);
+    engine::Application::setOpenURLRecordOnly(false);
+    find<GameOverPanel>()->MailingListButtonPress();
+    ::setenv("PATH", savedPath.c_str(), 1);
+    engine::Application::setOpenURLRecordOnly(true);
+    runFrames(5);
+    EXPECT_TRUE(MenuController::panelIsShowing("UtilityErrorPanel"));
+    EXPECT_EQ(panel->description->text(),
+              LocalizationController::stringForKey("link_not_opened").value_or("?"));
 }
 
 TEST_F(PanelsFixture, PickingAModeAndSlidingAVolumeSetThemAtOnce) {

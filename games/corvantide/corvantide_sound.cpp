@@ -63,10 +63,7 @@ void CorvantideSound::setMusicVolume(float value) {
 }
 
 void CorvantideSound::ResetSound() {
-    if (SoundController* manager = engine::findObjectOfType<SoundController>(true)) {
-        manager->turnSoundOn();
-        manager->turnMusicOn();
-    }
+    // The player's sound and music switches stay as they are: only the player changes them.
     setParameter(kSfxParameter, sfxVolume());
     setParameter(kMusicParameter, musicVolume());
 }

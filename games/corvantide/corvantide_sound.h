@@ -36,7 +36,8 @@ class CorvantideSound : public SingletonBehaviour<CorvantideSound> {
     int currSource = 0;
     int currIndex = 0;
 
-    // Sound manager's effects and music on; both mixer parameters from the stored volumes.
+    // Both mixer parameters from the stored volumes; the sound and music switches stay as
+    // the player left them.
     static void ResetSound();
     void GenerateSequence();
     void NextLevel();

@@ -161,7 +161,7 @@ std::vector<engine::Ref<GameObject>> enemyTemplates(GameObject* shot, GameObject
 
     // Level 1: straight down a lane, often in a short diagonal file.
     Enemy* drifter = enemyBase(
-        {"Drifter", "corvantide_enemy_drifter", Palette::kDrifter, 1.0f, 0, T::kDeathShake});
+        {"FormationFlyer", "corvantide_enemy_drifter", Palette::kDrifter, 1.0f, 0, T::kDeathShake});
     linear(root(drifter), R(0.0f, 0.0f), R(-T::kDrifterSpeedMax, -T::kDrifterSpeedMin));
     drifter->spawnPattern = {{0.5f, 2.2f}, {0.5f, 2.2f}};
     out.emplace_back(root(drifter));

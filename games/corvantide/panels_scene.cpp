@@ -69,8 +69,18 @@ engine::Text* text(GameObject* parent, std::string name, std::string value, int 
     return t;
 }
 
-// A button of the shared look, its press bound by name to `operation` of `target`.
-GameObject* button(GameObject* parent, std::string name, std::string caption, Vector2 position,
+// A fixed caption: the localised text of `key`.
+engine::Text* caption(GameObject* parent, std::string name, std::string key, int size,
+                      Vector2 boxSize, Vector2 position, const Color& colour = Color::white) {
+    engine::Text* t = SceneBuilding::localizedLabel(box(parent, name, boxSize, position), "Text",
+                                                    std::move(key), size);
+    t->setColor(colour);
+    return t;
+}
+
+// A button of the shared look with the localised text of `captionKey`, its press bound by
+// name to `operation` of `target`.
+GameObject* button(GameObject* parent, std::string name, std::string captionKey, Vector2 position,
                    engine::Component* target, const char* operation,
                    Vector2 size = {Tuning::kPanelButtonWidth, Tuning::kPanelButtonHeight},
                    const Color& colour = Palette::kButton) {
@@ -78,21 +88,22 @@ GameObject* button(GameObject* parent, std::string name, std::string caption, Ve
     shape(object, SceneBuilding::kButtonImage, colour);
     object->addComponent<engine::Button>()->onClick().addListener(Ref<engine::Component>(target),
                                                                   operation);
-    label(object, "Label", std::move(caption), 56)->setColor(Palette::kButtonText);
+    SceneBuilding::localizedLabel(object, "Label", std::move(captionKey), 56)
+        ->setColor(Palette::kButtonText);
     return object;
 }
 
-GameObject* panel(GameObject* ui, std::string name, std::string title, bool showCoins,
+GameObject* panel(GameObject* ui, std::string name, std::string titleKey, bool showCoins,
                   bool modal = false) {
     GameObject* object =
-        SceneBuilding::panel(ui, std::move(name), std::move(title), Palette::kMenuBackground);
+        SceneBuilding::panel(ui, std::move(name), std::move(titleKey), Palette::kMenuBackground);
     object->getComponent<PanelMover>()->panelIsModal = modal;
     object->addComponent<CorvantidePanelSettings>()->showCoins = showCoins;
     return object;
 }
 
 GameObject* closeButton(GameObject* panelObject, Vector2 position) {
-    return button(panelObject, "CloseButton", "Close", position,
+    return button(panelObject, "CloseButton", "button_close", position,
                   panelObject->addComponent<PanelCloser>(), "Close");
 }
 
@@ -124,24 +135,27 @@ void grid(GameObject* list, Vector2 cell, Vector2 spacing, int columns) {
 // ---- Panels ----
 
 void buildMainMenu(GameObject* ui) {
-    GameObject* p = panel(ui, "StartPanel", "Corvantide", true);
+    GameObject* p = panel(ui, "StartPanel", "corvantide_title", true);
     auto* menu = p->addComponent<MainMenu>();
-    text(p, "BestLabel", "Best score", 48, {900.0f, 70.0f}, {0.0f, 560.0f}, Palette::kSoftText);
+    caption(p, "BestLabel", "corvantide_best_score", 48, {900.0f, 70.0f}, {0.0f, 560.0f},
+            Palette::kSoftText);
     menu->highScoreText = text(p, "HighScore", "0", 110, {900.0f, 130.0f}, {0.0f, 460.0f});
-    text(p, "LevelLabel", "Best level", 48, {900.0f, 70.0f}, {0.0f, 350.0f}, Palette::kSoftText);
+    caption(p, "LevelLabel", "corvantide_best_level", 48, {900.0f, 70.0f}, {0.0f, 350.0f},
+            Palette::kSoftText);
     menu->highLevelText = text(p, "HighLevel", "1", 80, {900.0f, 100.0f}, {0.0f, 270.0f});
     const float w = Tuning::kPanelButtonWidth;
     const float h = Tuning::kPanelButtonHeight;
-    button(p, "PlayButton", "Play", {0.0f, 80.0f}, menu, "StartGame", {w, h * 1.25f});
-    button(p, "ChallengesButton", "Challenges", {-250.0f, -110.0f}, menu, "ShowChallenges",
+    button(p, "PlayButton", "button_play", {0.0f, 80.0f}, menu, "StartGame", {w, h * 1.25f});
+    button(p, "ChallengesButton", "corvantide_challenges", {-250.0f, -110.0f}, menu,
+           "ShowChallenges", {460.0f, h});
+    button(p, "ShopButton", "corvantide_ships", {250.0f, -110.0f}, menu, "ShowShop", {460.0f, h});
+    button(p, "OptionsButton", "options_title", {-250.0f, -270.0f}, menu, "ShowOptions",
            {460.0f, h});
-    button(p, "ShopButton", "Ships", {250.0f, -110.0f}, menu, "ShowShop", {460.0f, h});
-    button(p, "OptionsButton", "Options", {-250.0f, -270.0f}, menu, "ShowOptions", {460.0f, h});
-    button(p, "ShareButton", "Share", {250.0f, -270.0f}, menu, "Share", {460.0f, h});
-    GameObject* leaderboard = button(p, "LeaderboardButton", "Leaderboard", {-250.0f, -430.0f},
-                                     menu, "ShowLeaderboard", {460.0f, h});
+    button(p, "ShareButton", "button_share", {250.0f, -270.0f}, menu, "Share", {460.0f, h});
+    GameObject* leaderboard = button(p, "LeaderboardButton", "button_leaderboard",
+                                     {-250.0f, -430.0f}, menu, "ShowLeaderboard", {460.0f, h});
     menu->leaderboardButton = leaderboard->getComponent<engine::Button>();
-    GameObject* more = button(p, "MoreGamesButton", "More games", {250.0f, -430.0f}, menu,
+    GameObject* more = button(p, "MoreGamesButton", "more_games_title", {250.0f, -430.0f}, menu,
                               "ShowMoreGames", {460.0f, h});
     menu->moreGamesButton = more->getComponent<engine::Button>();
     GameObject* badge = box(more, "UpdateBadge", {70.0f, 70.0f}, {200.0f, 50.0f});
@@ -160,42 +174,45 @@ void buildMainMenu(GameObject* ui) {
 }
 
 void buildPause(GameObject* ui) {
-    GameObject* p = panel(ui, "PausePanel", "Paused", false, true);
+    GameObject* p = panel(ui, "PausePanel", "corvantide_paused", false, true);
     auto* pause = p->addComponent<PausePanel>();
-    button(p, "ResumeButton", "Resume", {0.0f, 100.0f}, pause, "Unpause");
-    button(p, "SettingsButton", "Options", {0.0f, -100.0f}, pause, "ShowSettings");
+    button(p, "ResumeButton", "corvantide_resume", {0.0f, 100.0f}, pause, "Unpause");
+    button(p, "SettingsButton", "options_title", {0.0f, -100.0f}, pause, "ShowSettings");
 }
 
-// An offer strip of the game over panel: a caption and its button.
-GameObject* offer(GameObject* parent, std::string name, std::string caption, std::string action,
-                  engine::Component* target, const char* operation) {
+// An offer strip of the game over panel: a caption and its button (both localisation keys).
+GameObject* offer(GameObject* parent, std::string name, std::string captionKey,
+                  std::string actionKey, engine::Component* target, const char* operation) {
     GameObject* object = box(parent, std::move(name), {940.0f, 220.0f}, {0.0f, -130.0f});
     shape(object, SceneBuilding::kPanelImage, Palette::kOffer);
-    text(object, "Caption", std::move(caption), 50, {560.0f, 200.0f}, {-170.0f, 0.0f});
-    button(object, "Button", std::move(action), {280.0f, 0.0f}, target, operation,
+    caption(object, "Caption", std::move(captionKey), 50, {560.0f, 200.0f}, {-170.0f, 0.0f});
+    button(object, "Button", std::move(actionKey), {280.0f, 0.0f}, target, operation,
            {300.0f, 130.0f});
     return object;
 }
 
 void buildGameOver(GameObject* ui) {
-    GameObject* p = panel(ui, "GameOverPanel", "Game over", true);
+    GameObject* p = panel(ui, "GameOverPanel", "game_over_title", true);
     auto* over = p->addComponent<GameOverPanel>();
-    text(p, "ScoreLabel", "Score", 48, {500.0f, 70.0f}, {-240.0f, 520.0f}, Palette::kSoftText);
+    caption(p, "ScoreLabel", "corvantide_score", 48, {500.0f, 70.0f}, {-240.0f, 520.0f},
+            Palette::kSoftText);
     over->scoreText = text(p, "Score", "0", 100, {500.0f, 130.0f}, {-240.0f, 420.0f});
-    text(p, "BestLabel", "Best", 48, {500.0f, 70.0f}, {240.0f, 520.0f}, Palette::kSoftText);
+    caption(p, "BestLabel", "corvantide_best", 48, {500.0f, 70.0f}, {240.0f, 520.0f},
+            Palette::kSoftText);
     over->highScoreText = text(p, "HighScore", "0", 100, {500.0f, 130.0f}, {240.0f, 420.0f});
-    text(p, "LevelLabel", "Level", 44, {500.0f, 60.0f}, {-240.0f, 300.0f}, Palette::kSoftText);
+    caption(p, "LevelLabel", "corvantide_level", 44, {500.0f, 60.0f}, {-240.0f, 300.0f},
+            Palette::kSoftText);
     over->levelText = text(p, "Level", "1", 72, {500.0f, 100.0f}, {-240.0f, 220.0f});
-    text(p, "BestLevelLabel", "Best level", 44, {500.0f, 60.0f}, {240.0f, 300.0f},
-         Palette::kSoftText);
+    caption(p, "BestLevelLabel", "corvantide_best_level", 44, {500.0f, 60.0f}, {240.0f, 300.0f},
+            Palette::kSoftText);
     over->highLevelText = text(p, "HighLevel", "1", 72, {500.0f, 100.0f}, {240.0f, 220.0f});
 
-    over->continueOption =
-        offer(p, "ContinueOption", "Keep going?", "Watch", over, "ContinueButtonPress");
-    over->doubleCoinsOption =
-        offer(p, "DoubleCoinsOption", "Double your coins", "Watch", over, "DoubleCoinsButtonPress");
-    over->signupForMailingListBanner = offer(p, "MailingListBanner", "Hear about new games",
-                                             "Sign up", over, "MailingListButtonPress");
+    over->continueOption = offer(p, "ContinueOption", "corvantide_keep_going", "button_watch", over,
+                                 "ContinueButtonPress");
+    over->doubleCoinsOption = offer(p, "DoubleCoinsOption", "double_your_coins", "button_watch",
+                                    over, "DoubleCoinsButtonPress");
+    over->signupForMailingListBanner = offer(p, "MailingListBanner", "mailing_list_offer",
+                                             "button_sign_up", over, "MailingListButtonPress");
     // The cross-promotion banner: the shell's banner view, filled from the feed.
     GameObject* moreBox = box(p, "MoreGamesBox", {940.0f, 220.0f}, {0.0f, -130.0f});
     moreBox->addComponent<engine::Image>()->setColor(Palette::kOffer);
@@ -211,20 +228,22 @@ void buildGameOver(GameObject* ui) {
     over->moreGamesBox = moreBox;
     over->moreGamesBanner = view;
 
-    over->rateUsButton = button(p, "RateUsButton", "Rate us", {-250.0f, -360.0f}, over,
+    over->rateUsButton = button(p, "RateUsButton", "button_rate_us", {-250.0f, -360.0f}, over,
                                 "ShowRateUsConfirmation", {460.0f, 140.0f});
-    over->shareButton = button(p, "ShareButton", "Share", {-250.0f, -360.0f}, over,
+    over->shareButton = button(p, "ShareButton", "button_share", {-250.0f, -360.0f}, over,
                                "ShareButtonPress", {460.0f, 140.0f});
-    GameObject* leaderboard = button(p, "LeaderboardButton", "Leaderboard", {250.0f, -360.0f}, over,
-                                     "ShowLeaderboards", {460.0f, 140.0f});
+    GameObject* leaderboard = button(p, "LeaderboardButton", "button_leaderboard",
+                                     {250.0f, -360.0f}, over, "ShowLeaderboards", {460.0f, 140.0f});
     over->leaderboardButton = leaderboard->getComponent<engine::Button>();
-    button(p, "ShopButton", "Ships", {-250.0f, -530.0f}, over, "ShowShop", {460.0f, 140.0f});
-    button(p, "MenuButton", "Menu", {250.0f, -530.0f}, over, "BackToMainMenu", {460.0f, 140.0f});
+    button(p, "ShopButton", "corvantide_ships", {-250.0f, -530.0f}, over, "ShowShop",
+           {460.0f, 140.0f});
+    button(p, "MenuButton", "button_menu", {250.0f, -530.0f}, over, "BackToMainMenu",
+           {460.0f, 140.0f});
 }
 
 // One mode toggle: a row with a box that shows a tick while on.
 engine::Toggle* modeToggle(GameObject* parent, engine::ToggleGroup* group, std::string name,
-                           std::string caption, Vector2 position, OptionsPanel* options,
+                           std::string captionKey, Vector2 position, OptionsPanel* options,
                            const char* operation) {
     GameObject* row = box(parent, std::move(name), {900.0f, 120.0f}, position);
     shape(row, SceneBuilding::kButtonImage, Palette::kToggleRow);
@@ -235,16 +254,16 @@ engine::Toggle* modeToggle(GameObject* parent, engine::ToggleGroup* group, std::
     shape(tick, "toggle_on", Color::white)->setRaycastTarget(false);
     tick->setActive(false);
     toggle->graphic = tick;
-    text(row, "Caption", std::move(caption), 52, {700.0f, 110.0f}, {60.0f, 0.0f},
-         Palette::kButtonText);
+    caption(row, "Caption", std::move(captionKey), 52, {700.0f, 110.0f}, {60.0f, 0.0f},
+            Palette::kButtonText);
     toggle->setGroup(group);
     toggle->onValueChanged().addListener(Ref<engine::Component>(options), operation);
     return toggle;
 }
 
-engine::Slider* volumeSlider(GameObject* parent, std::string name, std::string caption,
+engine::Slider* volumeSlider(GameObject* parent, std::string name, std::string captionKey,
                              Vector2 position, OptionsPanel* options, const char* operation) {
-    text(parent, name + "Label", std::move(caption), 52, {900.0f, 70.0f}, position);
+    caption(parent, name + "Label", std::move(captionKey), 52, {900.0f, 70.0f}, position);
     GameObject* track =
         box(parent, std::move(name), {800.0f, 60.0f}, Vector2(position.x, position.y - 80.0f));
     track->addComponent<engine::Image>()->setColor(Palette::kTrack);
@@ -273,44 +292,45 @@ engine::Slider* volumeSlider(GameObject* parent, std::string name, std::string c
 }
 
 void buildOptions(GameObject* ui) {
-    GameObject* p = panel(ui, "CorvantideOptionsMenu", "Options", false, true);
+    GameObject* p = panel(ui, "CorvantideOptionsMenu", "options_title", false, true);
     auto* options = p->addComponent<OptionsPanel>();
-    text(p, "ControlsLabel", "Steering", 52, {900.0f, 70.0f}, {0.0f, 670.0f}, Palette::kSoftText);
+    caption(p, "ControlsLabel", "corvantide_steering", 52, {900.0f, 70.0f}, {0.0f, 670.0f},
+            Palette::kSoftText);
     auto* group = box(p, "ControlModes", {900.0f, 600.0f}, {0.0f, 350.0f})
                       ->addComponent<engine::ToggleGroup>();
     GameObject* modes = group->gameObject();
-    options->directModeToggle = modeToggle(modes, group, "DirectToggle", "Follow the pointer",
+    options->directModeToggle = modeToggle(modes, group, "DirectToggle", "corvantide_mode_direct",
                                            {0.0f, 210.0f}, options, "SetDirectMode");
-    options->leftRightModeToggle = modeToggle(modes, group, "LeftRightToggle", "Left and right",
-                                              {0.0f, 70.0f}, options, "SetLeftRightMode");
-    options->circularModeToggle = modeToggle(modes, group, "CircularToggle", "Circle around",
-                                             {0.0f, -70.0f}, options, "SetCircularMode");
+    options->leftRightModeToggle =
+        modeToggle(modes, group, "LeftRightToggle", "corvantide_mode_left_right", {0.0f, 70.0f},
+                   options, "SetLeftRightMode");
+    options->circularModeToggle =
+        modeToggle(modes, group, "CircularToggle", "corvantide_mode_circular", {0.0f, -70.0f},
+                   options, "SetCircularMode");
     options->virtualStickModeToggle =
-        modeToggle(modes, group, "VirtualStickToggle", "Virtual stick", {0.0f, -210.0f}, options,
-                   "SetVirtualStickMode");
-    options->sfxVolumeSlider =
-        volumeSlider(p, "SfxSlider", "Effects", {0.0f, -20.0f}, options, "SetSFXVolume");
+        modeToggle(modes, group, "VirtualStickToggle", "corvantide_mode_virtual_stick",
+                   {0.0f, -210.0f}, options, "SetVirtualStickMode");
+    options->sfxVolumeSlider = volumeSlider(p, "SfxSlider", "corvantide_effects_volume",
+                                            {0.0f, -20.0f}, options, "SetSFXVolume");
     options->musicVolumeSlider =
-        volumeSlider(p, "MusicSlider", "Music", {0.0f, -220.0f}, options, "SetMusicVolume");
-    button(p, "CreditsButton", "Credits", {-250.0f, -480.0f}, options, "ShowCredits",
+        volumeSlider(p, "MusicSlider", "music", {0.0f, -220.0f}, options, "SetMusicVolume");
+    button(p, "CreditsButton", "credits_title", {-250.0f, -480.0f}, options, "ShowCredits",
            {460.0f, 140.0f});
-    options->quitGameButton = button(p, "QuitButton", "Quit round", {250.0f, -480.0f}, options,
-                                     "QuitGame", {460.0f, 140.0f});
+    options->quitGameButton = button(p, "QuitButton", "corvantide_quit_round", {250.0f, -480.0f},
+                                     options, "QuitGame", {460.0f, 140.0f});
     closeButton(p, {0.0f, -660.0f});
 }
 
 void buildCredits(GameObject* ui) {
-    GameObject* p = panel(ui, "CreditsPanel", "Credits", false, true);
-    engine::Text* names = text(p, "Names",
-                               "Corvantide\n\nA tunnel shooter of the arcade shell\n\n"
-                               "Design, code, art and music\nthe arcade team",
-                               56, {900.0f, 800.0f}, {0.0f, 150.0f});
+    GameObject* p = panel(ui, "CreditsPanel", "credits_title", false, true);
+    engine::Text* names =
+        caption(p, "Names", "corvantide_credits", 56, {900.0f, 800.0f}, {0.0f, 150.0f});
     names->setWordWrap(true);
     closeButton(p, {0.0f, -600.0f});
 }
 
 void buildChallenges(GameObject* ui) {
-    GameObject* p = panel(ui, "ChallengesMenu", "Challenges", false);
+    GameObject* p = panel(ui, "ChallengesMenu", "corvantide_challenges", false);
     auto* menu = p->addComponent<ChallengesMenu>();
     menu->progressCountText = text(p, "Progress", "0 / 15", 60, {900.0f, 90.0f}, {0.0f, 690.0f});
     GameObject* list = box(p, "ButtonList", {960.0f, 1000.0f}, {0.0f, 60.0f});
@@ -340,14 +360,15 @@ void buildChallenges(GameObject* ui) {
     menu->goalIcons = {"enemy_spike", "enemy_4", "enemy_6"};
     menu->detailText = text(popup, "Description", "", 56, {860.0f, 400.0f}, {0.0f, 20.0f});
     menu->detailText->setWordWrap(true);
-    button(popup, "StartButton", "Start", {0.0f, -280.0f}, menu, "StartChallenge");
-    button(popup, "CloseButton", "Close", {0.0f, -440.0f}, menu, "HideChallenge", {460.0f, 130.0f});
+    button(popup, "StartButton", "button_start", {0.0f, -280.0f}, menu, "StartChallenge");
+    button(popup, "CloseButton", "button_close", {0.0f, -440.0f}, menu, "HideChallenge",
+           {460.0f, 130.0f});
     popup->setActive(false);
     menu->detailPopup = popup;
 }
 
 void buildShop(GameObject* ui) {
-    GameObject* p = panel(ui, "ShopPanel", "Ships", true, true);
+    GameObject* p = panel(ui, "ShopPanel", "corvantide_ships", true, true);
     auto* shop = p->addComponent<ShopPanel>();
     shop->progressCountText = text(p, "Progress", "1 / 4", 60, {900.0f, 90.0f}, {0.0f, 690.0f});
     GameObject* list = box(p, "ButtonList", {960.0f, 1100.0f}, {0.0f, 40.0f});
@@ -386,7 +407,7 @@ void buildShop(GameObject* ui) {
 }
 
 void buildShopInfo(GameObject* ui) {
-    GameObject* p = panel(ui, "ShopItemInfoPanel", "Unlock this ship", true, true);
+    GameObject* p = panel(ui, "ShopItemInfoPanel", "corvantide_unlock_ship", true, true);
     auto* info = p->addComponent<ShopItemInfoPanel>();
     GameObject* icon = box(p, "GoalIcon", {260.0f, 260.0f}, {0.0f, 380.0f});
     info->icon = shape(icon, "enemy_4", Color::white);

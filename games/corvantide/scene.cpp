@@ -10,6 +10,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "framework/core/boot/scene_booter.h"
+#include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/corvantide/challenge.h"
@@ -177,6 +178,12 @@ void buildScene(Scene& scene) {
 
     Effects::buildEffects(scene, camera);
     buildEnemies(scene, *tunnels, *rig->transform());
+
+    // What the shell reads of this game: its leaderboard on the game services and the
+    // picture its share buttons render from the tunnel camera.
+    auto* storage = scene.createObject("GameStorage")->addComponent<GameSpecificStorage>();
+    storage->googlePlayLeaderboardID = std::string(kLeaderboardID);
+    storage->shareImage = std::string(kSharePicture);
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
     booter->bootChain = {analytics, ui};

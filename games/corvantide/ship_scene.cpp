@@ -21,6 +21,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/presentation/localization/localized_texts.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/movement.h"
 #include "games/corvantide/player_gun.h"
@@ -165,6 +166,11 @@ engine::Text* text(GameObject* parent, const char* name, std::string value, int 
     return t;
 }
 
+// A caption that shows the localised text of `key`.
+void localized(engine::Text* caption, std::string key) {
+    caption->gameObject()->addComponent<LocalizedUIText>()->key = std::move(key);
+}
+
 // The first object of that name below parent, depth first.
 GameObject* findDescendant(GameObject* parent, const std::string& name) {
     engine::Transform* t = parent->transform();
@@ -267,8 +273,10 @@ void buildHudContents(GameObject* ui) {
     GameObject* level = GameObject::create("Level", panel->transform());
     place(level, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f),
           Vector2(-(Tuning::kHudCornerReserve + m), -m), Vector2(240.0f, 170.0f));
-    text(level, "Caption", "LEVEL", 40, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
-         Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(240.0f, 56.0f), Palette::kHudCaption);
+    localized(text(level, "Caption", "", 40, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
+                   Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(240.0f, 56.0f),
+                   Palette::kHudCaption),
+              "corvantide_hud_level");
     hud->levelText = text(level, "LevelText", "1", 84, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
                           Vector2(0.5f, 1.0f), Vector2(0.0f, -56.0f), Vector2(240.0f, 110.0f),
                           Palette::kHudText);
@@ -276,8 +284,10 @@ void buildHudContents(GameObject* ui) {
     GameObject* counter = GameObject::create("ChallengeCounter", panel->transform());
     place(counter, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -m - 200.0f),
           Vector2(360.0f, 170.0f));
-    text(counter, "Caption", "TARGET", 40, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
-         Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(360.0f, 56.0f), Palette::kHudCaption);
+    localized(text(counter, "Caption", "", 40, TextAnchor::UpperCenter, Vector2(0.5f, 1.0f),
+                   Vector2(0.5f, 1.0f), Vector2(0.0f, 0.0f), Vector2(360.0f, 56.0f),
+                   Palette::kHudCaption),
+              "corvantide_hud_target");
     hud->challengeScoreText = text(counter, "ChallengeScoreText", "0", 84, TextAnchor::UpperCenter,
                                    Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -56.0f),
                                    Vector2(360.0f, 110.0f), Palette::kHudText);

@@ -198,6 +198,7 @@ void ShopItemInfoPanel::panelWillMoveIn() {
         for (std::size_t at = text.find("<1>"); at != std::string::npos;
              at = text.find("<1>", at + goal.size()))
             text.replace(at, 3, goal);
+        t->setFont(LocalizationController::currentFont());  // the language's font
         t->setText(text);
     }
 }

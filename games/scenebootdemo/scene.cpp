@@ -21,8 +21,10 @@
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "framework/services/autotest/autotest_task.h"
+#include "games/scenebootdemo/demo_menu.h"
 #include "games/scenebootdemo/demo_progress.h"
 #include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
@@ -44,6 +46,21 @@ namespace {
 using SceneBuilding::child;
 using SceneBuilding::label;
 
+// A button of the first panel showing the localised text of `key`, its press bound by name
+// to `operation` of `target`.
+engine::GameObject* menuButton(engine::GameObject* parent, std::string name, std::string key,
+                               engine::Vector2 position, engine::Component* target,
+                               const char* operation) {
+    engine::GameObject* object =
+        SceneBuilding::box(parent, std::move(name), {800.0f, 160.0f}, position);
+    object->addComponent<engine::Image>()->setColor(SceneBuilding::kButtonColor);
+    SceneBuilding::localizedLabel(object, "Label", std::move(key), 56)
+        ->setColor(SceneBuilding::kButtonLabelColor);
+    object->addComponent<engine::Button>()->onClick().addListener(
+        engine::Ref<engine::Component>(target), operation);
+    return object;
+}
+
 void buildScene(Scene& scene) {
     GameObject* ui = scene.createObject("GameUI");
     ui->addComponent<engine::RectTransform>();
@@ -54,15 +71,17 @@ void buildScene(Scene& scene) {
     scaler->setReferenceResolution(engine::Vector2(1080.0f, 1920.0f));
     ui->addComponent<SubMenuController>();
     // A green backdrop tells the demo apart from the picker (tuning value).
-    GameObject* panel = SceneBuilding::panel(ui, "AdTestPanel", "Scene boot demo",
+    GameObject* panel = SceneBuilding::panel(ui, "AdTestPanel", "demo_title",
                                              engine::Color(0.12f, 0.30f, 0.22f, 1.0f));
+    // The shared options button in its corner opens the options over this panel.
+    panel->addComponent<UIPanelButtonSettings>()->showOptions = true;
     // A button that asks for a rewarded video and the line that tells how it ended.
     GameObject* videoButton = SceneBuilding::child(panel, "VideoButton");
     auto* rect = videoButton->addComponent<engine::RectTransform>();
     rect->setSizeDelta(engine::Vector2(800.0f, 160.0f));
     videoButton->addComponent<engine::Image>()->setColor(SceneBuilding::kButtonColor);
-    SceneBuilding::label(videoButton, "Label", "Watch a video", 56)
-        ->setColor(engine::Color(0.08f, 0.08f, 0.12f, 1.0f));
+    SceneBuilding::localizedLabel(videoButton, "Label", "demo_watch_video", 56)
+        ->setColor(SceneBuilding::kButtonLabelColor);
     GameObject* result = SceneBuilding::child(panel, "VideoResult");
     auto* resultRect = result->addComponent<engine::RectTransform>();
     resultRect->setSizeDelta(engine::Vector2(900.0f, 120.0f));
@@ -72,6 +91,12 @@ void buildScene(Scene& scene) {
     videoButton->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(video), "buttonWasPressed");
 
+    // The collection and the challenges the scene builds, each behind a button.
+    auto* menu = panel->addComponent<DemoMenu>();
+    menuButton(panel, "CollectionButton", "collection_title", {0.0f, -420.0f}, menu,
+               "collectionButtonWasPressed");
+    menuButton(panel, "ChallengesButton", "challenges_title", {0.0f, -620.0f}, menu,
+               "challengesButtonWasPressed");
     ProgressPanels::buildCollectionPanels(ui);
     ProgressPanels::buildChallengePanels(ui);
     // The autotest bot presses the panel's buttons at random (the progress panels carry

@@ -15,6 +15,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
+#include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/render/render_system.h"
@@ -29,6 +30,9 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/options/options_panel.h"
+#include "framework/presentation/panels/close_button.h"
 #include "framework/presentation/sound/sound_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/flow/game_picker_panel.h"
@@ -190,6 +194,50 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
     // The loading screen plays its exit and goes.
     EXPECT_TRUE(
         runUntil([] { return engine::findObjectOfType<BootLoadingPanel>() == nullptr; }, 60));
+}
+
+TEST_F(BootScenesTest, TheDemosFirstPanelOpensItsCollectionChallengesAndOptions) {
+    boot({"-verboselogging", "yes", "-singleGameMode", "yes", "-singleGameModeScenes",
+          "scenebootdemo"});
+    ASSERT_TRUE(runPaced([this] { return playtimeBegan(); }));
+    runFrames(40);
+    ASSERT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
+    auto press = [this](const char* path) {
+        engine::GameObject* panel = nullptr;
+        for (PanelMover* mover : engine::findObjectsOfType<PanelMover>(true)) {
+            if (mover->gameObject()->name() == "AdTestPanel") panel = mover->gameObject();
+        }
+        ASSERT_NE(panel, nullptr);
+        engine::Transform* found = panel->transform()->find(path);
+        ASSERT_NE(found, nullptr) << path;
+        found->gameObject()->getComponent<engine::Button>()->onClick().invoke();
+        runFrames(40);
+    };
+    CloseButton* shared = CloseButton::instance();
+    ASSERT_NE(shared, nullptr);
+    // Each opens over the first panel; the shared close button brings it back.
+    for (const auto& [button, panel] : {std::pair{"CollectionButton", "CollectionPanel"},
+                                        std::pair{"ChallengesButton", "ChallengesPanel"}}) {
+        SCOPED_TRACE(panel);
+        press(button);
+        EXPECT_TRUE(MenuController::panelIsShowing(panel));
+        EXPECT_TRUE(shared->closeButton->activeInHierarchy());
+        shared->closeButtonWasPressed();
+        runFrames(40);
+        EXPECT_FALSE(MenuController::panelIsShowing(panel));
+        EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
+    }
+    // The pause icon in the corner opens the options; closing them comes back to the panel.
+    ASSERT_TRUE(shared->pauseButton->activeInHierarchy());
+    shared->optionsButtonWasPressed();
+    runFrames(40);
+    EXPECT_TRUE(MenuController::panelIsShowing("OptionsMenu"));
+    engine::findObjectOfType<OptionsPanel>()->closeWasPressed();
+    runFrames(40);
+    EXPECT_FALSE(MenuController::panelIsShowing("OptionsMenu"));
+    EXPECT_TRUE(MenuController::panelIsShowing("AdTestPanel"));
+    EXPECT_TRUE(shared->pauseButton->activeInHierarchy());
+    EXPECT_EQ(log->count("Cannot find UI"), 0);
 }
 
 TEST_F(BootScenesTest, ThePickerOffersTheGameScenesAndStartsTheChosenOne) {

@@ -377,13 +377,13 @@ GameObject* panel(GameObject* ui, std::string name, std::string title, const Col
 }
 
 void buildMainMenu(GameObject* ui) {
-    GameObject* p = panel(ui, "MainMenu", "Skerrowin", kPanelBackground);
+    GameObject* p = panel(ui, "MainMenu", "skerrowin_title", kPanelBackground);
     auto* menu = p->addComponent<MainMenu>();
     button(p, "PlayButton", "skerrowin_play", {0.0f, 0.0f}, menu, "StartGame", {700.0f, 200.0f});
 }
 
 void buildFtue(GameObject* ui) {
-    GameObject* p = panel(ui, "FTUEOverlay", "Skerrowin", kPanelBackground);
+    GameObject* p = panel(ui, "FTUEOverlay", "skerrowin_title", kPanelBackground);
     auto* overlay = p->addComponent<FTUEOverlay>();
     engine::Text* hint = text(p, "Hint", "", 60, {900.0f, 600.0f}, {0.0f, 250.0f});
     hint->setWordWrap(true);

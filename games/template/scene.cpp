@@ -42,9 +42,10 @@ using SceneBuilding::label;
 constexpr engine::Color kBanner{0.22f, 0.40f, 0.62f, 1.0f};
 constexpr Vector2 kButtonSize{700.0f, 140.0f};
 
-// A button drawn with the button image, its press bound by name to `operation` of
-// `target` (the name resolves to the most-derived operation of the target's class).
-GameObject* button(GameObject* parent, std::string name, std::string text, Vector2 position,
+// A button drawn with the button image showing the localised text of `key`, its press bound
+// by name to `operation` of `target` (the name resolves to the most-derived operation of the
+// target's class).
+GameObject* button(GameObject* parent, std::string name, std::string key, Vector2 position,
                    engine::Component* target, const char* operation, Vector2 size = kButtonSize) {
     GameObject* object = box(parent, std::move(name), size, position);
     auto* shape = object->addComponent<engine::VectorImage>();
@@ -52,47 +53,58 @@ GameObject* button(GameObject* parent, std::string name, std::string text, Vecto
     shape->setColor(kButton);
     object->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(target), operation);
-    label(object, "Label", std::move(text), 52)->setColor(SceneBuilding::kButtonLabelColor);
+    SceneBuilding::localizedLabel(object, "Label", std::move(key), 52)
+        ->setColor(SceneBuilding::kButtonLabelColor);
     return object;
 }
 
-// An offer banner of the game-over panel with its button.
+// An offer banner of the game-over panel with its button (the texts are localisation keys).
 GameObject* banner(GameObject* parent, std::string name, std::string text, std::string action,
                    engine::Component* target, const char* operation) {
     GameObject* object = box(parent, std::move(name), {900.0f, 220.0f}, {0.0f, -120.0f});
     object->addComponent<engine::Image>()->setColor(kBanner);
     GameObject* caption = box(object, "Caption", {560.0f, 200.0f}, {-150.0f, 0.0f});
-    label(caption, "Text", std::move(text), 44);
+    SceneBuilding::localizedLabel(caption, "Text", std::move(text), 44);
     button(object, "Button", std::move(action), {280.0f, 0.0f}, target, operation,
            {280.0f, 120.0f});
     return object;
 }
 
 void buildMainMenu(GameObject* ui) {
-    GameObject* panel = SceneBuilding::panel(ui, "MainMenu", "Template", kBackground);
+    GameObject* panel = SceneBuilding::panel(ui, "MainMenu", "template_title", kBackground);
     auto* menu = panel->addComponent<MainMenuUI>();
-    button(panel, "PlayButton", "Play", {0.0f, 300.0f}, menu, "PlayButtonWasPressed");
-    GameObject* more = button(panel, "MoreGamesButton", "More games", {0.0f, 120.0f}, menu,
+    // The shared options button in its corner opens the options, as on the picker.
+    panel->addComponent<UIPanelButtonSettings>()->showOptions = true;
+    button(panel, "PlayButton", "button_play", {0.0f, 300.0f}, menu, "PlayButtonWasPressed");
+    GameObject* more = button(panel, "MoreGamesButton", "more_games_title", {0.0f, 120.0f}, menu,
                               "MoreGamesButtonWasPressed");
     menu->moreGamesButton = more->getComponent<engine::Button>();
     GameObject* badge = box(more, "UpdateBadge", {70.0f, 70.0f}, {330.0f, 50.0f});
     badge->addComponent<engine::VectorImage>()->setImageName("icon_star");
     menu->moreGamesUpdateBadge = badge;
-    button(panel, "ShareButton", "Share", {0.0f, -60.0f}, menu, "ShareButtonWasPressed");
-    button(panel, "LeaderboardButton", "Leaderboard", {0.0f, -240.0f}, menu,
+    button(panel, "ShareButton", "button_share", {0.0f, -60.0f}, menu, "ShareButtonWasPressed");
+    button(panel, "LeaderboardButton", "button_leaderboard", {0.0f, -240.0f}, menu,
            "LeaderboardButtonWasPressed");
-    button(panel, "OptionsButton", "Options", {0.0f, -420.0f}, menu, "OptionsButtonWasPressed");
-    button(panel, "CreditsButton", "Credits", {0.0f, -600.0f}, menu, "CreditsButtonWasPressed");
+    button(panel, "OptionsButton", "options_title", {0.0f, -420.0f}, menu,
+           "OptionsButtonWasPressed");
+    button(panel, "CreditsButton", "credits_title", {0.0f, -600.0f}, menu,
+           "CreditsButtonWasPressed");
     // The autotest bot plays the menu, but never follows the store link out of the game, and
-    // leaves the starter's play and share, which log an error until a game hooks them up.
+    // leaves the starter's round (it has nothing to play) and its share, which logs an error
+    // until a game hooks it up.
     panel->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton", "PlayButton",
                                                                 "ShareButton"};
 }
 
 void buildGameView(GameObject* ui) {
-    GameObject* panel = SceneBuilding::panel(ui, "GameView", "Playing", kBackground);
+    GameObject* panel = SceneBuilding::panel(ui, "GameView", "template_playing", kBackground);
     auto* view = panel->addComponent<GameViewUI>();
-    button(panel, "OptionsButton", "Options", {0.0f, -700.0f}, view, "OptionsButtonWasPressed");
+    // The view's own options button stands in for the shared one.
+    panel->addComponent<UIPanelButtonSettings>();
+    button(panel, "EndRoundButton", "template_end_round", {0.0f, -520.0f}, view,
+           "EndRoundButtonWasPressed");
+    button(panel, "OptionsButton", "options_title", {0.0f, -700.0f}, view,
+           "OptionsButtonWasPressed");
     auto* score =
         box(panel, "Score", {600.0f, 120.0f}, {0.0f, 600.0f})->addComponent<GameScoreDisplay>();
     score->ScoreText = label(score->gameObject(), "Text", "0", 72);
@@ -103,18 +115,19 @@ void buildGameView(GameObject* ui) {
 }
 
 void buildGameOver(GameObject* ui) {
-    GameObject* panel = SceneBuilding::panel(ui, "GameOver", "Game over", kBackground);
+    GameObject* panel = SceneBuilding::panel(ui, "GameOver", "game_over_title", kBackground);
+    panel->addComponent<UIPanelButtonSettings>();
     auto* over = panel->addComponent<GameOverUI>();
     over->yourScoreText =
         label(box(panel, "YourScore", {600.0f, 140.0f}, {0.0f, 560.0f}), "Text", "0", 96);
     over->highestScoreText =
         label(box(panel, "Best", {600.0f, 100.0f}, {0.0f, 420.0f}), "Text", "0", 56);
-    over->coinDoublerBanner = banner(panel, "CoinDoublerBanner", "Double your coins", "Watch", over,
-                                     "DoubleCoinsButtonWasPressed");
-    over->continueBanner =
-        banner(panel, "ContinueBanner", "Keep going", "Watch", over, "ContinueButtonWasPressed");
-    over->signupForMailingListBanner = banner(panel, "MailingListBanner", "Hear about new games",
-                                              "Sign up", over, "mailingListWasPressed");
+    over->coinDoublerBanner = banner(panel, "CoinDoublerBanner", "double_your_coins",
+                                     "button_watch", over, "DoubleCoinsButtonWasPressed");
+    over->continueBanner = banner(panel, "ContinueBanner", "keep_going", "button_watch", over,
+                                  "ContinueButtonWasPressed");
+    over->signupForMailingListBanner = banner(panel, "MailingListBanner", "mailing_list_offer",
+                                              "button_sign_up", over, "mailingListWasPressed");
     GameObject* moreGames = box(panel, "MoreGamesBanner", {900.0f, 220.0f}, {0.0f, -120.0f});
     moreGames->addComponent<engine::Image>()->setColor(kBanner);
     auto* moreView = moreGames->addComponent<MoreGamesAdBanner>();
@@ -123,13 +136,13 @@ void buildGameOver(GameObject* ui) {
     moreGames->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(moreView), "GoToLink");
     over->moreGamesBanner = moreGames;
-    over->rateButton =
-        button(panel, "RateButton", "Rate us", {0.0f, -420.0f}, over, "RateUsButtonWasPressed");
-    over->shareButton =
-        button(panel, "ShareButton", "Share", {0.0f, -420.0f}, over, "ShareButtonWasPressed");
-    button(panel, "LeaderboardButton", "Leaderboard", {0.0f, -600.0f}, over,
+    over->rateButton = button(panel, "RateButton", "button_rate_us", {0.0f, -420.0f}, over,
+                              "RateUsButtonWasPressed");
+    over->shareButton = button(panel, "ShareButton", "button_share", {0.0f, -420.0f}, over,
+                               "ShareButtonWasPressed");
+    button(panel, "LeaderboardButton", "button_leaderboard", {0.0f, -600.0f}, over,
            "LeaderboardButtonWasPressed");
-    button(panel, "PlayButton", "Menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
+    button(panel, "PlayButton", "button_menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
     // Rating and the cross-promotion banner lead out of the game.
     panel->addComponent<AutotestRandomPick>()->exclusionList = {"RateButton", "MoreGamesBanner"};
 }
@@ -137,27 +150,30 @@ void buildGameOver(GameObject* ui) {
 // The game's own options ("Options", apart from the shell's "OptionsMenu") lead to the
 // developer options.
 void buildOptions(GameObject* ui) {
-    GameObject* options = SceneBuilding::panel(ui, "Options", "Game options", kBackground);
+    GameObject* options = SceneBuilding::panel(ui, "Options", "template_game_options", kBackground);
     options->addComponent<UIPanelButtonSettings>()->showClose = true;
     options->addComponent<AutotestJustClose>();
-    GameObject* dev = SceneBuilding::panel(ui, "DevOptionsPanel", "Developer options", kBackground);
+    GameObject* dev =
+        SceneBuilding::panel(ui, "DevOptionsPanel", "template_developer_options", kBackground);
     auto* devOptions = dev->addComponent<DevOptionsUI>();
     // The advertising checks: an interstitial, a rewarded video and how it ended.
     auto* adTest = dev->addComponent<AdTestPanel>();
     adTest->status = label(box(dev, "AdStatus", {900.0f, 100.0f}, {0.0f, 400.0f}), "Text", "", 48);
-    button(dev, "InterstitialButton", "Interstitial", {0.0f, 220.0f}, adTest,
+    button(dev, "InterstitialButton", "template_interstitial", {0.0f, 220.0f}, adTest,
            "showInterstitialWasPressed");
-    button(dev, "RewardedButton", "Rewarded video", {0.0f, 40.0f}, adTest,
+    button(dev, "RewardedButton", "template_rewarded_video", {0.0f, 40.0f}, adTest,
            "showRewardedWasPressed");
     auto* buttonTest = dev->addComponent<ButtonTestScript>();
-    button(dev, "ButtonTest", "Button test", {0.0f, -140.0f}, buttonTest, "MyButtonWasClicked");
-    button(dev, "CloseButton", "Close", {0.0f, -700.0f}, devOptions, "CloseButtonWasPressed");
+    button(dev, "ButtonTest", "template_button_test", {0.0f, -140.0f}, buttonTest,
+           "MyButtonWasClicked");
+    button(dev, "CloseButton", "button_close", {0.0f, -700.0f}, devOptions,
+           "CloseButtonWasPressed");
     dev->addComponent<AutotestRandomPick>();
-    GameObject* credits = SceneBuilding::panel(ui, "CreditsPanel", "Credits", kBackground);
+    GameObject* credits = SceneBuilding::panel(ui, "CreditsPanel", "credits_title", kBackground);
     credits->addComponent<UIPanelButtonSettings>()->showClose = true;
     credits->addComponent<AutotestJustClose>();
-    label(box(credits, "Names", {900.0f, 300.0f}, {0.0f, 0.0f}), "Text",
-          "Made with the arcade shell", 52);
+    SceneBuilding::localizedLabel(box(credits, "Names", {900.0f, 300.0f}, {0.0f, 0.0f}), "Text",
+                                  "template_credits", 52);
 }
 
 void buildScene(Scene& scene) {

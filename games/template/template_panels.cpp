@@ -27,9 +27,13 @@ void MainMenuUI::panelWillMoveIn() {
 }
 
 void MainMenuUI::PlayButtonWasPressed() {
+    // The base ignores a press after the first navigating one; so does the round.
+    if (buttonWasPressed) return;
     MainMenu::PlayButtonWasPressed();
-    ZDebug::LogError(
-        "[MainMenuUI] Play button was pressed but no play event has been hooked up yet.");
+    // The starter's round: the game view, until the player ends it (or quits it in the
+    // options). A game built from the starter starts its own round here.
+    MenuController::hideUI("MainMenu");
+    MenuController::showUI("GameView");
 }
 
 void MainMenuUI::ShareButtonWasPressed() {
@@ -58,8 +62,6 @@ engine::GameObject* GameOverUI::getBannerToShow() {
 void GameOverUI::PlayButtonWasPressed() {
     if (buttonWasPressed) return;
     buttonWasPressed = true;
-    ZDebug::LogError(
-        "[GameOverUI] Play button was pressed but no play event has been hooked up yet.");
     GameOver::PlayButtonWasPressed();
 }
 
@@ -96,6 +98,12 @@ void GameOverUI::ContinueAdWasCompleted(int amount) {
 
 void GameViewUI::OptionsButtonWasPressed() {
     GameView::OptionsButtonWasPressed();
+}
+
+void GameViewUI::EndRoundButtonWasPressed() {
+    // The starter keeps no score: its round ends with 0.
+    MenuController::hideUI("GameView");
+    MenuController::showUI("GameOver", engine::Value(0));
 }
 
 void DevOptionsUI::AddMoreCoins(int coins) {

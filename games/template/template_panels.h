@@ -23,7 +23,8 @@ class TemplateControl : public engine::Behaviour {
 
 namespace Template {
 
-// The main menu: the base's buttons; Play and Share say what is not hooked up yet.
+// The main menu: the base's buttons; Play starts the starter's round (the game view), Share
+// says what is not hooked up yet.
 class MainMenuUI : public MainMenu {
     ENGINE_COMPONENT(Template, MainMenuUI)
 
@@ -34,8 +35,8 @@ class MainMenuUI : public MainMenu {
 };
 
 // The game-over panel: offers the cross-promotion banner or the mailing-list sign-up,
-// shares a post-game text, and says that Play is not hooked up yet. The operations the
-// base does not make virtual are answered here by name.
+// shares a post-game text, and goes back to the main menu. The operations the base does not
+// make virtual are answered here by name.
 class GameOverUI : public GameOver {
     ENGINE_COMPONENT(Template, GameOverUI)
     ENGINE_MESSAGES(GameOver, ENGINE_MESSAGE(panelWillMoveIn), ENGINE_MESSAGE(PlayButtonWasPressed),
@@ -53,13 +54,16 @@ class GameOverUI : public GameOver {
     void ContinueAdWasCompleted(int amount) override;
 };
 
-// The in-game view: the base's options button.
+// The in-game view: the base's options button and the end of the starter's round.
 class GameViewUI : public GameView {
     ENGINE_COMPONENT(Template, GameViewUI)
-    ENGINE_MESSAGES(GameView, ENGINE_MESSAGE(OptionsButtonWasPressed))
+    ENGINE_MESSAGES(GameView, ENGINE_MESSAGE(OptionsButtonWasPressed),
+                    ENGINE_MESSAGE(EndRoundButtonWasPressed))
 
   public:
     void OptionsButtonWasPressed();
+    // Ends the round: the game-over panel with the round's score.
+    void EndRoundButtonWasPressed();
 };
 
 // The developer options: the starter changes no coins; its close button is the base's.

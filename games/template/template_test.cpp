@@ -98,28 +98,41 @@ class TemplateGameTest : public FrameworkFixture {
     Template::GameOverUI* gameOver = nullptr;
 };
 
-TEST_F(TemplateGameTest, TheGameStartsOnItsMainMenuWhosePlayAndShareSayWhatIsMissing) {
+TEST_F(TemplateGameTest, PlayStartsTheRoundAndTheMenuStaysLiveAfterIt) {
     EXPECT_EQ(MenuController::mainGroup(), "MainMenu");
     EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
-    const char* playLine =
-        "[MainMenuUI] Play button was pressed but no play event has been hooked up yet.";
     const char* shareLine =
         "[MainMenuUI] Share button was pressed but the share information has not been hooked up "
         "yet.";
 
     press(mainMenu, "ShareButton");
     EXPECT_EQ(log->count("[MainMenuUI] Share button was pressed."), 1);
+    EXPECT_EQ(log->count(shareLine), 1);
     EXPECT_EQ(events(FernlotAnalyticsController::Event::SHARE_CLICK), 1);
+    // Share starts nothing: Play still answers.
     press(mainMenu, "PlayButton");
     press(mainMenu, "PlayButton");
-    // The base ignores the second press; the starter's line is written each time.
     EXPECT_EQ(events(FernlotAnalyticsController::Event::ROUND_START), 1);
-    EXPECT_EQ(log->count(playLine), 2);
-    // After a navigation press, Share writes only the starter's line.
-    press(mainMenu, "ShareButton");
-    EXPECT_EQ(log->count("[MainMenuUI] Share button was pressed."), 1);
-    EXPECT_EQ(log->count(shareLine), 2);
-    EXPECT_EQ(events(FernlotAnalyticsController::Event::SHARE_CLICK), 1);
+    EXPECT_EQ(log->count("Play button was pressed but"), 0) << "no error line";
+    EXPECT_EQ(log->count("[MenuController] Cannot find UI"), 0);
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("GameView"));
+    EXPECT_FALSE(MenuController::panelIsShowing("MainMenu"));
+
+    // The round ends on the game-over panel, whose Menu leads back to a live main menu.
+    auto* view = engine::findObjectOfType<Template::GameViewUI>();
+    ASSERT_NE(view, nullptr);
+    press(view, "EndRoundButton");
+    runFrames(30);
+    ASSERT_TRUE(MenuController::panelIsShowing("GameOver"));
+    EXPECT_EQ(gameOver->yourScoreText->text(), "0");
+    press(gameOver, "PlayButton");
+    runFrames(30);
+    ASSERT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    press(mainMenu, "OptionsButton");
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("OptionsMenu"));
+    EXPECT_EQ(events(FernlotAnalyticsController::Event::ROUND_START), 1);
 }
 
 TEST_F(TemplateGameTest, TheGameOverPanelOffersTheMailingListWhileTheFeedIsEmpty) {
@@ -133,10 +146,10 @@ TEST_F(TemplateGameTest, TheGameOverPanelOffersTheMailingListWhileTheFeedIsEmpty
         EXPECT_NE(gameOver->rateButton->activeSelf(), gameOver->shareButton->activeSelf());
         EXPECT_EQ(gameOver->yourScoreText->text(), "12");
         EXPECT_EQ(events(FernlotAnalyticsController::Event::MAILING_LIST_OFFER), visit);
-        // Play twice before the panel moves in again: one line, one change of panel.
+        // Play twice before the panel moves in again: one change of panel, no error line.
         press(gameOver, "PlayButton");
         press(gameOver, "PlayButton");
-        EXPECT_EQ(log->count("[GameOverUI] Play button was pressed but no play event"), visit);
+        EXPECT_EQ(log->count("[GameOverUI] Play button was pressed but no play event"), 0);
         runFrames(30);
         EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
         EXPECT_FALSE(MenuController::panelIsShowing("GameOver"));

@@ -31,7 +31,11 @@ void ChallengeButton::Initialise(int challengeNum, std::shared_ptr<Challenge> ne
     if (newChallenge) challenge = std::move(newChallenge);
     if (!challenge) return;
     if (numberText && challengeNum > 0) numberText->setText(std::to_string(challengeNum));
-    if (nameText) nameText->setText(localized(challenge->name));
+    if (nameText) {
+        nameText->setFont(
+            LocalizationController::currentFont());  // a localised text: the language's font
+        nameText->setText(localized(challenge->name));
+    }
     const bool completed = challenge->completed();
     if (button) button->setInteractable(!completed);
     if (completedIndicator) completedIndicator->setActive(completed);
@@ -108,6 +112,7 @@ void ChallengeDescriptionUI::panelWillMoveIn() {
     replaceAll(text, "<1>", previewedChallenge->GetGoalValueForLoc(0));
     replaceAll(text, "<2>", previewedChallenge->GetGoalValueForLoc(1));
     replaceAll(text, "<3>", previewedChallenge->GetGoalValueForLoc(2));
+    description->setFont(LocalizationController::currentFont());
     description->setText(std::move(text));
 }
 

@@ -243,7 +243,11 @@ void CollectibleDescriptionPanel::setPanelContext(const engine::Value& context) 
 void CollectibleDescriptionPanel::updateDescription(const Collectible& collectible) {
     std::string text = LocalizationController::stringForKey(collectible.locKey).value_or("");
     replaceAll(text, "<1>", std::to_string(collectible.requirement));
-    if (description) description->setText(std::move(text));
+    if (description) {
+        description->setFont(
+            LocalizationController::currentFont());  // a localised text: the language's font
+        description->setText(std::move(text));
+    }
 }
 
 // ---- DisplayCollectible -------------------------------------------------------------------

@@ -8,9 +8,13 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/options/options_panel.h"
 
 void GamePickerPanel::pickScene(const std::string& sceneName) {
     MenuController::popUI();
+    // The picker's handler for closing the options goes back to the picker; in a game the
+    // options close to the game's own panels.
+    OptionsPanel::closeHandler = nullptr;
     AnimationHelper* host = AnimationHelper::instance();
     if (host == nullptr) return;  // the missing singleton was logged
     host->startRoutine(loadAsyncScene(sceneName));
@@ -21,13 +25,29 @@ void GamePickerPanel::panelWillMoveIn() {
         EnvironmentController::stringForKey("gameSceneNameList");
     ZDebug::LogBlack(list.value_or("null"));
     if (!list) return;
+    // A later move-in relabels the buttons already made and adds only the missing ones, so
+    // that each scene has one button however often the picker comes back.
     std::size_t begin = 0;
+    std::size_t index = 0;
     while (true) {
         const std::size_t comma = list->find(',', begin);
-        addButton(
-            list->substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        const std::string name =
+            list->substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        if (index < buttons.size()) {
+            if (SceneLoadButton* button = buttons[index].get()) button->setScene(name);
+        } else {
+            addButton(name);
+        }
+        ++index;
         if (comma == std::string::npos) break;
         begin = comma + 1;
+    }
+    // Buttons of entries that left the list.
+    while (buttons.size() > index) {
+        if (SceneLoadButton* button = buttons.back().get()) {
+            if (button != firstButton.get()) engine::destroy(button->gameObject());
+        }
+        buttons.pop_back();
     }
 }
 

@@ -87,12 +87,21 @@ TEST_F(GamePickerPanelTest, AnEmptyListGivesOneButtonThatFindsNoScene) {
     EXPECT_EQ(scenes().activeScene()->name(), "TestScene");
 }
 
-TEST_F(GamePickerPanelTest, EntriesAreNotTrimmedAndEveryMoveInAddsAgain) {
+TEST_F(GamePickerPanelTest, EntriesAreNotTrimmedAndEachMoveInMakesEachButtonOnce) {
     EnvironmentController::addEnvironmentValueForKey(" alpha,,beta", "gameSceneNameList");
     menu->picker->panelWillMoveIn();
     EXPECT_EQ(labels(), (std::vector<std::string>{" alpha", "", "beta"}));
     menu->picker->panelWillMoveIn();
-    EXPECT_EQ(menu->picker->buttons.size(), 6u);
+    EXPECT_EQ(labels(), (std::vector<std::string>{" alpha", "", "beta"}));
+    runFrames(1);
+    EXPECT_EQ(menu->pickerPanel->getComponentsInChildren<SceneLoadButton>(true).size(), 3u)
+        << "a second move-in makes no second set of buttons";
+    // A shorter list on the next move-in: the buttons of the entries gone are removed.
+    EnvironmentController::addEnvironmentValueForKey("gamma", "gameSceneNameList");
+    menu->picker->panelWillMoveIn();
+    runFrames(1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"gamma"}));
+    EXPECT_EQ(menu->pickerPanel->getComponentsInChildren<SceneLoadButton>(true).size(), 1u);
 }
 
 TEST_F(GamePickerPanelTest, WithoutTheListNoButtonIsMade) {

@@ -1,6 +1,8 @@
 #include "shell/rateshare/share_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -80,6 +82,46 @@ void ShareController::ShareScreenshot(const std::string& shareText) {
     const std::string header =
         LocalizationController::stringForKey("share_android_header").value_or("");
     AndroidShare::showNativeShare(header, shareText, link, *path);
+}
+
+void ShareController::RenderSharePicture(engine::Camera* camera, const std::string& pictureName,
+                                         Completion completion) {
+    ShareController* self = instance();
+    if (self == nullptr || camera == nullptr) {
+        if (completion) completion(false);
+        return;
+    }
+    self->startRoutine(
+        DoRenderSharePicture(camera->handle(), pictureName, std::max(1, engine::Screen::width()),
+                             std::max(1, engine::Screen::height()), std::move(completion)));
+}
+
+engine::Routine ShareController::DoRenderSharePicture(engine::ObjectHandle cameraHandle,
+                                                      std::string name, int width, int height,
+                                                      Completion completion) {
+    co_await engine::endOfFrame();
+    auto* camera = static_cast<engine::Camera*>(engine::Object::resolve(cameraHandle));
+    std::vector<std::uint8_t> rgba;
+    bool drawn = false;
+    if (camera != nullptr) {
+        auto target = std::make_shared<engine::RenderTexture>(width, height);
+        auto previous = camera->targetTexture();
+        camera->setTargetTexture(target);
+        co_await engine::endOfFrame();
+        camera = static_cast<engine::Camera*>(engine::Object::resolve(cameraHandle));
+        if (camera != nullptr) camera->setTargetTexture(previous);
+        drawn =
+            target->readPixels(rgba) &&
+            rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
+    }
+    if (drawn) {
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // an opaque picture
+        auto picture = std::make_shared<engine::Texture2D>();
+        drawn = picture->setPixels(width, height, std::move(rgba));
+        if (drawn) engine::Sprites::add(name, picture);
+    }
+    if (!drawn) ZDebug::LogWarning("[ShareController] The share picture could not be drawn");
+    if (completion) completion(drawn);
 }
 
 void ShareController::CaptureScreenshot(Completion completion) {
@@ -167,8 +209,11 @@ engine::Routine ShareController::DoCaptureScreenshot(engine::ObjectHandle camera
 }
 
 void NativeSharePanel::setPanelContext(const engine::Value& context) {
-    if (engine::Text* text = message.get())
-        text->setText("Shared (local share sheet):\n" + context.as<std::string>());
+    engine::Text* text = message.get();
+    if (text == nullptr) return;
+    text->setFont(LocalizationController::currentFont());
+    text->setText(LocalizationController::stringForKey("share_local_sheet").value_or("") + "\n" +
+                  context.as<std::string>());
 }
 
 void NativeSharePanel::closeWasPressed() {

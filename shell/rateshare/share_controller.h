@@ -29,6 +29,11 @@ class ShareController : public SingletonBehaviour<ShareController> {
     static void CaptureScreenshot(engine::Camera* camera, int width, int height,
                                   Completion completion);
     static void GetStaticShareImage() {}
+    // Renders the camera once, at the screen's size, into the picture of that name (the
+    // game's share picture, GameSpecificStorage::shareImage); completion(false) when
+    // nothing could be drawn (no camera, no render system).
+    static void RenderSharePicture(engine::Camera* camera, const std::string& pictureName,
+                                   Completion completion);
 
   protected:
     // On the desktop the local share sheet's intents are shown in the panel
@@ -39,6 +44,8 @@ class ShareController : public SingletonBehaviour<ShareController> {
   private:
     static engine::Routine DoCaptureScreenshot(engine::ObjectHandle camera, int width, int height,
                                                Completion completion);
+    static engine::Routine DoRenderSharePicture(engine::ObjectHandle camera, std::string name,
+                                                int width, int height, Completion completion);
 };
 
 // The desktop's share sheet in a window: shows the text of the shared intent (panel

@@ -36,6 +36,7 @@
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/animation/simple_animator.h"
 #include "framework/presentation/localization/boot_localization.h"
+#include "framework/presentation/localization/localized_texts.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/panel_mover.h"
@@ -182,11 +183,12 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     scene.createObject("EventSystem")->addComponent<engine::EventSystem>();
 
     // The menus show the shared options button in their corner.
-    GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
+    GameObject* mainMenu = panel(ui, "MainMenu", "app_title", BootScenes::kMenuBackground);
     mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
     mainMenu->addComponent<AutotestRandomPick>();
 
-    GameObject* picker = panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
+    GameObject* picker =
+        panel(ui, "GamePickerPanel", "game_picker_title", BootScenes::kMenuBackground);
     picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     // The bot picks a game at random.
@@ -229,7 +231,9 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
 void buildLoadingScreen(Scene& scene) {
     GameObject* screen = rootCanvas(scene, "LoadingScreen", 100);
     GameObject* backdrop = panelBackdrop(screen, BootScenes::kLoadingBackground);
-    label(backdrop, "Loading", "Loading", 72);
+    // Shown before the texts have loaded: English until the language is set.
+    engine::Text* loadingText = label(backdrop, "Loading", "Loading", 72);
+    loadingText->gameObject()->addComponent<LocalizedUIText>()->key = "loading";
     GameObject* intro = child(screen, "Intro");
     auto* introAnimator = intro->addComponent<SimpleAnimator>();
     introAnimator->duration = 0.5f;  // tuning value

@@ -5,134 +5,27 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/preferences.h"
-#include "engine/input/input.h"
 #include "engine/math/color.h"
-#include "engine/platform/window.h"
-#include "engine/render/gl_render_backend.h"
-#include "engine/render/png.h"
-#include "engine/render/render_system.h"
-#include "engine/render/screen.h"
-#include "engine/ui/rect_transform.h"
-#include "framework/core/boot/boot_loading_panel.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/panels/close_button.h"
 #include "framework/presentation/panels/please_wait_panel.h"
+#include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/sound/sound_controller.h"
-#include "shell/scenes/boot_scenes.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/scenes/standard_panels.h"
-#include "testing/framework/framework_fixture.h"
-#include "testing/http_test_server.h"
-#include "testing/sntp_test_server.h"
+#include "testing/shell/boot_window_fixture.h"
 
 namespace {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;  // half the reference screen: canvas scale 0.5
-
-bool hasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d != nullptr && *d != '\0';
-}
-
-bool near(const std::vector<std::uint8_t>& rgba, int x, int y, engine::Color colour) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-    const engine::Color32 c(colour);
-    return std::abs(rgba[i] - c.r) <= 3 && std::abs(rgba[i + 1] - c.g) <= 3 &&
-           std::abs(rgba[i + 2] - c.b) <= 3;
-}
-
-// The centre of an element on an overlay canvas, whose world space is screen pixels.
-engine::Vector2 centreOf(const engine::GameObject* object) {
-    const auto corners = object->getComponent<engine::RectTransform>()->worldCorners();
-    return engine::Vector2((corners[0].x + corners[2].x) * 0.5f,
-                           (corners[0].y + corners[2].y) * 0.5f);
-}
-
-void click(engine::Vector2 at, const std::function<void(int)>& runFrames) {
-    engine::Input::queueEvent(engine::InputEvent::mouseDown(at));
-    runFrames(1);
-    engine::Input::queueEvent(engine::InputEvent::mouseUp(at));
-    runFrames(2);
-}
-
-class OptionsWindowTest : public FrameworkFixture {
-  protected:
-    void SetUp() override {
-        if (!hasDisplay()) GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        FrameworkFixture::SetUp();
-        window = engine::Window::open("options", kWidth, kHeight);
-        if (!window) GTEST_SKIP() << "no window could be opened";
-        engine::Window* w = window.get();
-        auto backend = engine::GlRenderBackend::create([w] { w->present(); });
-        ASSERT_TRUE(backend);
-        renderer = std::make_unique<engine::RenderSystem>(std::move(backend));
-        engine::Screen::setSize(kWidth, kHeight);
-        folder = std::filesystem::temp_directory_path() /
-                 ("arcade-options-window-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        OptionsPanel::closeHandler = nullptr;
-        renderer.reset();
-        window.reset();
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-        if (hasDisplay()) FrameworkFixture::TearDown();
-    }
-
-    void boot() {
-        http.setRoute("/", testsupport::HttpTestServer::Response{});
-        BootScenes::registerScenes(
-            scenes(),
-            BootScenes::Options{{"-InternetCheckURL", http.url("/"), "-CloudTimeNTPServer1",
-                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port()),
-                                 "-moreGamesProdHost", http.url("/")}});
-        scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
-        ASSERT_TRUE(runUntil(
-            [] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return MenuController::panelIsShowing("GamePickerPanel") &&
-                       engine::findObjectOfType<BootLoadingPanel>() == nullptr;
-            },
-            900));
-    }
-
-    std::vector<std::uint8_t> screenshot() {
-        const std::string path = (folder / "shot.png").string();
-        renderer->requestScreenshot(path);
-        runFrames(1);
-        EXPECT_TRUE(renderer->lastScreenshotWritten());
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> rgba;
-        EXPECT_TRUE(engine::Png::read(path, width, height, rgba));
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-        return rgba;  // rows bottom-up
-    }
-
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::RenderSystem> renderer;
-    std::filesystem::path folder;
-    testsupport::HttpTestServer http;
-    testsupport::SntpTestServer sntp;
-};
+class OptionsWindowTest : public testsupport::BootWindowFixture {};
 
 TEST_F(OptionsWindowTest, ClickingTheOptionsButtonShowsTheOptionsAndTheirTogglesSwitchSound) {
     boot();
-    auto run = [this](int n) { runFrames(n); };
     CloseButton* buttons = CloseButton::instance();
     ASSERT_NE(buttons, nullptr);
     ASSERT_TRUE(buttons->pauseButton->activeInHierarchy()) << "the picker shows the options button";
@@ -144,7 +37,7 @@ TEST_F(OptionsWindowTest, ClickingTheOptionsButtonShowsTheOptionsAndTheirToggles
     EXPECT_NEAR(corner.x, kWidth - inset, 0.5f);
     EXPECT_NEAR(corner.y, kHeight - inset, 0.5f);
 
-    click(corner, run);
+    click(corner);
     ASSERT_TRUE(MenuController::panelIsShowing("OptionsMenu"));
     EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"))
         << "the options stand over the picker";
@@ -163,7 +56,7 @@ TEST_F(OptionsWindowTest, ClickingTheOptionsButtonShowsTheOptionsAndTheirToggles
 
     // A click on the switch turns sound off, kept in the preference store; the switch shows off.
     EXPECT_TRUE(SoundController::isSoundOn());
-    click(sound, run);
+    click(sound);
     EXPECT_FALSE(SoundController::isSoundOn());
     EXPECT_EQ(engine::Preferences::getInt("QXV_sound_is_on", 1), 0);
     shot = screenshot();
@@ -172,7 +65,7 @@ TEST_F(OptionsWindowTest, ClickingTheOptionsButtonShowsTheOptionsAndTheirToggles
     // The options' close button goes back to the picker.
     engine::GameObject* close =
         engine::findObjectOfType<OptionsPanel>()->transform()->find("CloseOptions")->gameObject();
-    click(centreOf(close), run);
+    click(centreOf(close));
     EXPECT_FALSE(MenuController::panelIsShowing("OptionsMenu"));
     EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
     EXPECT_TRUE(buttons->pauseButton->activeInHierarchy());
@@ -202,6 +95,60 @@ TEST_F(OptionsWindowTest, TheWaitPanelShowsAboveAGamesFullScreenCanvas) {
     runFrames(30);
     shot = screenshot();
     EXPECT_TRUE(near(shot, kWidth / 2, kHeight / 4, gameColour));
+}
+
+// Opened from inside a game (its pause icon), the options must stand above the game's own
+// full-screen canvas.
+TEST_F(OptionsWindowTest, TheOptionsShowAboveAGamesFullScreenCanvas) {
+    boot();
+    const engine::Color gameColour(0.1f, 0.8f, 0.2f, 1.0f);
+    engine::GameObject* game = SceneBuilding::rootCanvas(*scenes().activeScene(), "GameUI", 0);
+    SceneBuilding::panelBackdrop(game, gameColour);
+    runFrames(2);
+    CloseButton* buttons = CloseButton::instance();
+    click(centreOf(buttons->pauseButton.get()), 40);
+    ASSERT_TRUE(MenuController::panelIsShowing("OptionsMenu"));
+    const std::vector<std::uint8_t> shot = screenshot();
+    EXPECT_TRUE(near(shot, 10, kHeight / 2, StandardPanels::kOptionsBackground));
+    EXPECT_FALSE(near(shot, 10, kHeight / 2, gameColour));
+}
+
+// The wait panel's words stand on an opaque box: the picker's button below (its body and its
+// label in the middle of the screen) does not show through.
+TEST_F(OptionsWindowTest, NothingBelowShowsThroughTheWaitPanelsWords) {
+    boot();
+    PleaseWaitPanel::show();
+    runFrames(30);
+    const std::vector<std::uint8_t> shot = screenshot();
+    const engine::Color button = SceneBuilding::kButtonColor;
+    const engine::Color shaded(button.r * 0.25f, button.g * 0.25f, button.b * 0.25f, 1.0f);
+    int seenThrough = 0;
+    for (int y = kHeight / 2 - 40; y <= kHeight / 2 + 40; ++y) {
+        for (int x = kWidth / 2 - 190; x <= kWidth / 2 + 190; ++x)
+            seenThrough += near(shot, x, y, shaded) ? 1 : 0;
+    }
+    EXPECT_EQ(seenThrough, 0) << "the button below shows through the wait panel";
+    EXPECT_TRUE(near(shot, kWidth / 2 - 150, kHeight / 2 + 55, StandardPanels::kOptionsBackground));
+}
+
+// The "no video" message has a Close button that says how to leave it, and closes it.
+TEST_F(OptionsWindowTest, TheNoVideoMessageHasACloseButton) {
+    boot();
+    UtilityErrorPanel::showAdUnavailableErrorPanel(nullptr);
+    runFrames(30);
+    ASSERT_TRUE(MenuController::panelIsShowing(UtilityErrorPanel::kPanelName));
+    engine::GameObject* close = engine::findObjectOfType<UtilityErrorPanel>()
+                                    ->transform()
+                                    ->find("Box/CloseButton")
+                                    ->gameObject();
+    const engine::Vector2 at = centreOf(close);
+    const std::vector<std::uint8_t> shot = screenshot();
+    EXPECT_TRUE(near(shot, static_cast<int>(at.x) - 80, static_cast<int>(at.y),
+                     SceneBuilding::kButtonColor))
+        << "the Close button shows";
+    click(at, 30);
+    EXPECT_FALSE(MenuController::panelIsShowing(UtilityErrorPanel::kPanelName));
+    EXPECT_TRUE(MenuController::panelIsShowing("GamePickerPanel"));
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ GameObject* closeButton(GameObject* parent, engine::Component* target, const cha
     graphic->setColor(SceneBuilding::kButtonColor);
     auto* button = object->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(target), message);
-    label(object, "Label", "Close", 56)->setColor(SceneBuilding::kButtonLabelColor);
+    SceneBuilding::localizedLabel(object, "Label", "button_close", 56)
+        ->setColor(SceneBuilding::kButtonLabelColor);
     return object;
 }
 
@@ -143,7 +144,7 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     scene.createObject("Share")->addComponent<ShareController>();
 
     // The more-games panel: a list of banners made from a hidden template.
-    GameObject* morePanel = panel(menuRoot, "MoreGamesPanel", "More games");
+    GameObject* morePanel = panel(menuRoot, "MoreGamesPanel", "more_games_title");
     auto* more = morePanel->addComponent<MoreGamesPanel>();
     GameObject* list = child(morePanel, "BannerList");
     more->bannerParent = box(list, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f),
@@ -158,7 +159,8 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     morePanel->addComponent<AutotestJustClose>();
 
     // The cross-promotion interstitial: one full banner.
-    GameObject* interstitialPanel = panel(menuRoot, "MoreGamesInterstitial", "Try this game");
+    GameObject* interstitialPanel =
+        panel(menuRoot, "MoreGamesInterstitial", "more_games_interstitial_title");
     interstitialPanel->addComponent<MoreGamesInterstitial>();
     GameObject* inner = child(interstitialPanel, "InterstitialBanner");
     box(inner, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(kBannerWidth, kBannerHeight * 2));
@@ -171,7 +173,7 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     interstitialPanel->addComponent<AutotestJustClose>();
 
     // The desktop's share sheet.
-    GameObject* sharePanel = panel(menuRoot, "NativeSharePanel", "Share");
+    GameObject* sharePanel = panel(menuRoot, "NativeSharePanel", "share_title");
     auto* share = sharePanel->addComponent<NativeSharePanel>();
     GameObject* messageObject = child(sharePanel, "Message");
     box(messageObject, Vector2(0.1f, 0.3f), Vector2(0.9f, 0.8f), Vector2(0.0f, 0.0f));

@@ -41,7 +41,8 @@ engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Ve
 
 // The collection panel with its button template (tuning values for the layout).
 void buildCollectionPanels(engine::GameObject* ui) {
-    engine::GameObject* panelObject = SceneBuilding::panel(ui, "CollectionPanel", "Collection");
+    engine::GameObject* panelObject =
+        SceneBuilding::panel(ui, "CollectionPanel", "collection_title");
     panelObject->addComponent<UIPanelButtonSettings>()->showClose = true;
     panelObject->addComponent<AutotestRandomPick>();
     auto* panel = panelObject->addComponent<CollectionPanel>();
@@ -102,7 +103,7 @@ void buildCollectionPanels(engine::GameObject* ui) {
     panel->collectibleButtonsParent = grid->getComponent<engine::RectTransform>();
 
     engine::GameObject* describe =
-        SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
+        SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "how_to_unlock");
     describe->getComponent<PanelMover>()->panelIsModal = true;
     auto* description = describe->addComponent<CollectibleDescriptionPanel>();
     describe->addComponent<AutotestJustClose>();
@@ -111,7 +112,8 @@ void buildCollectionPanels(engine::GameObject* ui) {
 
 // The challenge list and description panels.
 void buildChallengePanels(engine::GameObject* ui) {
-    engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
+    engine::GameObject* listObject =
+        SceneBuilding::panel(ui, "ChallengesPanel", "challenges_title");
     listObject->addComponent<UIPanelButtonSettings>()->showClose = true;
     listObject->addComponent<AutotestRandomPick>();
     auto* list = listObject->addComponent<ChallengeUI>();
@@ -133,7 +135,7 @@ void buildChallengePanels(engine::GameObject* ui) {
     list->buttonTemplate = button;
 
     engine::GameObject* describe =
-        SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
+        SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "challenge_title");
     auto* description = describe->addComponent<ChallengeDescriptionUI>();
     describe->addComponent<AutotestRandomPick>();
     description->description = label(describe, "Description", "", 56);
@@ -141,7 +143,7 @@ void buildChallengePanels(engine::GameObject* ui) {
     start->addComponent<engine::VectorImage>()->setImageName("button");
     start->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(description), "StartChallenge");
-    label(start, "Text", "Start", 48);
+    SceneBuilding::localizedLabel(start, "Text", "button_start", 48);
 }
 
 }  // namespace ProgressPanels

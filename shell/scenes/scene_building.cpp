@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
+#include "framework/presentation/localization/localized_texts.h"
 #include "framework/presentation/menu/panel_mover.h"
 
 using engine::GameObject;
@@ -62,6 +63,9 @@ GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
     auto* scaler = object->addComponent<engine::CanvasScaler>();
     scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->setReferenceResolution(engine::Vector2(1080.0f, 1920.0f));  // tuning value
+    // The menus are laid out for a portrait screen: on a wider one (a landscape window)
+    // they shrink to fit its height, so nothing stands below the window.
+    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
     return object;
 }
 
@@ -85,7 +89,13 @@ engine::Text* label(GameObject* parent, std::string name, std::string text, int 
     return t;
 }
 
-GameObject* panel(GameObject* parent, std::string name, std::string title,
+engine::Text* localizedLabel(GameObject* parent, std::string name, std::string key, int size) {
+    engine::Text* text = label(parent, std::move(name), "", size);
+    text->gameObject()->addComponent<LocalizedUIText>()->key = std::move(key);
+    return text;
+}
+
+GameObject* panel(GameObject* parent, std::string name, std::string titleKey,
                   const engine::Color& background) {
     GameObject* object = child(parent, std::move(name));
     fillParent(object);
@@ -97,7 +107,11 @@ GameObject* panel(GameObject* parent, std::string name, std::string title,
     barRect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
     barRect->setPivot(engine::Vector2(0.5f, 1.0f));
     barRect->setSizeDelta(engine::Vector2(0.0f, 300.0f));  // tuning value
-    label(bar, "Title", std::move(title), 80);
+    if (titleKey.empty()) {
+        label(bar, "Title", "", 80);
+    } else {
+        localizedLabel(bar, "Title", std::move(titleKey), 80);
+    }
     return object;
 }
 

@@ -45,9 +45,14 @@ engine::RectTransform* place(engine::GameObject* object, engine::Vector2 anchor,
 // A centred text filling its parent.
 engine::Text* label(engine::GameObject* parent, std::string name, std::string text, int size);
 
-// A full-screen panel (a PanelMover) on the panel vector image tinted `background`, with a
-// title text along its top.
-engine::GameObject* panel(engine::GameObject* parent, std::string name, std::string title,
+// A centred text filling its parent that shows the localised text of `key` in the current
+// language and its font, and follows a change of language.
+engine::Text* localizedLabel(engine::GameObject* parent, std::string name, std::string key,
+                             int size);
+
+// A full-screen panel (a PanelMover) on the panel vector image tinted `background`, with the
+// localised text of `titleKey` along its top (no text for an empty key).
+engine::GameObject* panel(engine::GameObject* parent, std::string name, std::string titleKey,
                           const engine::Color& background = kMenuBackground);
 
 // A full-screen background: the panel vector image tinted `colour`.

@@ -44,6 +44,9 @@ constexpr engine::Color kWaitShade{0.0f, 0.0f, 0.0f, 0.75f};
 constexpr engine::Color kTextColour{0.95f, 0.95f, 0.95f, 1.0f};
 // Above the games' canvases (0) and the shared buttons (10), below the loading screen.
 constexpr int kUtilityCanvasOrder = 20;
+// The options are opened from inside a game too (its pause button): above every game's
+// canvas and the shared buttons, below the wait and error panels.
+constexpr int kOptionsCanvasOrder = 15;
 
 engine::RectTransform* stretch(GameObject* object) {
     auto* rect = object->addComponent<engine::RectTransform>();
@@ -56,10 +59,10 @@ engine::RectTransform* stretch(GameObject* object) {
 // A text element filled from the key in the current language.
 engine::Text* localizedLabel(GameObject* parent, std::string name, std::string key, int size,
                              engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-    engine::Text* text = SceneBuilding::label(parent, std::move(name), "", size);
+    engine::Text* text =
+        SceneBuilding::localizedLabel(parent, std::move(name), std::move(key), size);
     text->setColor(kTextColour);
     text->setAlignment(alignment);
-    text->gameObject()->addComponent<LocalizedUIText>()->key = std::move(key);
     return text;
 }
 
@@ -76,6 +79,20 @@ engine::Button* pressable(GameObject* object, engine::Component* target, const c
     auto* button = object->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(target), operation);
     return button;
+}
+
+// A Close button standing at `position` above the bottom of parent, that calls `operation`
+// of `target`.
+void closeButton(GameObject* parent, const char* name, Vector2 position, Vector2 size, int fontSize,
+                 engine::Component* target, const char* operation) {
+    GameObject* close = child(parent, name);
+    place(close, Vector2(0.5f, 0.0f), position, size);
+    vectorImage(close, "Background", "button")
+        ->getComponent<engine::VectorImage>()
+        ->setColor(SceneBuilding::kButtonColor);
+    localizedLabel(close, "Label", "button_close", fontSize)
+        ->setColor(SceneBuilding::kButtonLabelColor);
+    pressable(close, target, operation);
 }
 
 // One toggle row of the options panel: the label on the left, the switch on the right.
@@ -100,14 +117,13 @@ GameObject* toggleRow(GameObject* panel, const char* name, const char* key, floa
 }
 
 void buildOptionsPanel(GameObject* ui) {
-    GameObject* options =
-        SceneBuilding::panel(ui, OptionsPanel::kPanelName, "", StandardPanels::kOptionsBackground);
+    GameObject* options = SceneBuilding::panel(ui, OptionsPanel::kPanelName, "options_title",
+                                               StandardPanels::kOptionsBackground);
     // Stacked over the panel it was opened from. No entrance animator: the in-game
     // opening stops the scaled clock first, and an entrance on it would never end.
     options->getComponent<PanelMover>()->panelIsModal = true;
     GameObject* title = options->transform()->find("TitleBar/Title")->gameObject();
     title->getComponent<engine::Text>()->setColor(kTextColour);
-    title->addComponent<LocalizedUIText>()->key = "options_title";
     options->addComponent<UIPanelButtonSettings>();  // its own close button only
 
     auto* panel = options->addComponent<OptionsPanel>();
@@ -132,13 +148,8 @@ void buildOptionsPanel(GameObject* ui) {
     pressable(quit, panel, "quitWasPressed");
     panel->quitGameButton = quit;
 
-    GameObject* close = child(options, "CloseOptions");
-    place(close, Vector2(0.5f, 0.0f), Vector2(0.0f, 300.0f), Vector2(600.0f, 150.0f));
-    vectorImage(close, "Background", "button")
-        ->getComponent<engine::VectorImage>()
-        ->setColor(SceneBuilding::kButtonColor);
-    localizedLabel(close, "Label", "button_close", 64)->setColor(SceneBuilding::kButtonLabelColor);
-    pressable(close, panel, "closeWasPressed");
+    closeButton(options, "CloseOptions", Vector2(0.0f, 300.0f), Vector2(600.0f, 150.0f), 64, panel,
+                "closeWasPressed");
     // The bot flips the switches and, now and then, closes the panel.
     options->addComponent<AutotestRandomPick>();
 }
@@ -148,7 +159,13 @@ void buildWaitPanel(GameObject* ui) {
     stretch(wait);
     wait->addComponent<engine::Image>()->setColor(kWaitShade);
     wait->addComponent<PanelMover>()->panelIsModal = true;
-    localizedLabel(wait, "Text", "please_wait", 72);
+    // The words stand on an opaque box: the shade alone lets the labels below show through.
+    GameObject* box = child(wait, "Box");
+    place(box, Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f), Vector2(900.0f, 300.0f));
+    vectorImage(box, "Background", "panel")
+        ->getComponent<engine::VectorImage>()
+        ->setColor(StandardPanels::kOptionsBackground);
+    localizedLabel(box, "Text", "please_wait", 72);
     wait->addComponent<AutotestJustWait>();
 }
 
@@ -163,10 +180,16 @@ void buildErrorPanel(GameObject* ui) {
     vectorImage(box, "Background", "panel")
         ->getComponent<engine::VectorImage>()
         ->setColor(StandardPanels::kOptionsBackground);
-    engine::Text* description = SceneBuilding::label(box, "Description", "", 56);
+    // The message in the upper part of the box, its Close button below it.
+    GameObject* message = child(box, "Message");
+    place(message, Vector2(0.5f, 1.0f), Vector2(0.0f, -170.0f), Vector2(840.0f, 300.0f));
+    engine::Text* description = SceneBuilding::label(message, "Description", "", 56);
     description->setColor(kTextColour);
+    description->setWordWrap(true);
     panel->description = description;
-    // The whole panel takes the tap away.
+    closeButton(box, "CloseButton", Vector2(0.0f, 110.0f), Vector2(420.0f, 130.0f), 56, panel,
+                "panelDidTap");
+    // A tap anywhere else closes it too.
     auto* button = error->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(panel), "panelDidTap");
     // The bot taps the message away.
@@ -233,7 +256,10 @@ void build(engine::Scene& scene, GameObject* ui, MenuController* menu) {
     cam->setBackgroundColor(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     camera->addComponent<CameraShake>();
 
-    buildOptionsPanel(ui);
+    GameObject* optionsCanvas = rootCanvas(scene, "OptionsCanvas", kOptionsCanvasOrder);
+    buildOptionsPanel(optionsCanvas);
+    if (PanelHelper* registry = menu->panelHelper.get())
+        registry->overlayRoots.emplace_back(optionsCanvas);
     // The wait and error panels answer requests made from inside a game (a rewarded video),
     // so they have a canvas of their own above every game's canvas and the shared buttons.
     GameObject* overlay = rootCanvas(scene, "UtilityCanvas", kUtilityCanvasOrder);

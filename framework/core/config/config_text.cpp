@@ -25,4 +25,8 @@ void ConfigText::updateText(const engine::Value&) {
     if (!text) return;
     const auto value = EnvironmentController::stringForKey(CommandText::lower(key));
     text->setText(value ? *value : "NOT FOUND: " + key);
+    if (currentFont) {
+        const std::string font = currentFont();
+        if (!font.empty()) text->setFont(font);
+    }
 }

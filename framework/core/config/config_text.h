@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -18,8 +19,13 @@ class ConfigText : public engine::Behaviour {
     std::string key = "game title";
     engine::Ref<engine::Text> myText;
 
-    // The text becomes the value of the lower-cased key, or "NOT FOUND: " + key.
+    // The text becomes the value of the lower-cased key, or "NOT FOUND: " + key, in the
+    // current language's font.
     void updateText(const engine::Value& payload = {});
+
+    // The current language's font name (empty: leave the font), installed by the
+    // localisation, which stands above the configuration.
+    static inline std::function<std::string()> currentFont;
 
   protected:
     void start() override;

@@ -106,8 +106,10 @@ std::string GoogleDocConfig::configurationUri() const {
 
 void GoogleDocConfig::getLatestConfigFromCloud(std::function<void()> onComplete) {
     if (isBootstrapped_) return;
-    isBootstrapped_ = true;
-    onComplete_ = std::move(onComplete);
+    // A call while the attempt runs waits for its end; the download is not started twice.
+    waiting_.push_back(std::move(onComplete));
+    if (attemptRunning_) return;
+    attemptRunning_ = true;
     ZDebug::LogGreen(fmt::format("[S3 CONFIG] {} bundle version to check: {}", gameObject()->name(),
                                  bundleVersion()));
     downloadManifest();
@@ -201,7 +203,12 @@ void GoogleDocConfig::fail(const std::string&) {
 }
 
 void GoogleDocConfig::complete() {
-    std::function<void()> onComplete = std::move(onComplete_);
-    onComplete_ = nullptr;
-    if (onComplete) onComplete();
+    // The attempt has ended: later calls do nothing.
+    isBootstrapped_ = true;
+    attemptRunning_ = false;
+    std::vector<std::function<void()>> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const std::function<void()>& onComplete : waiting) {
+        if (onComplete) onComplete();
+    }
 }

@@ -20,8 +20,9 @@
 // version and, on its second line, the application's bundle version, and configFile()
 // uses the cache only when that matches the running build. A download that fails, or an
 // archive that is damaged or lacks the text, leaves the cache and the loaded configuration
-// as they were. getLatestConfigFromCloud's onComplete runs exactly once per component,
-// after the configuration is loaded.
+// as they were. getLatestConfigFromCloud's onComplete runs once, after the configuration is
+// loaded; a call made while the attempt runs is completed with it, a call after the attempt
+// has ended does nothing.
 class GoogleDocConfig : public engine::Behaviour {
   public:
     using ThisComponent = GoogleDocConfig;
@@ -65,6 +66,9 @@ class GoogleDocConfig : public engine::Behaviour {
     void complete();
     std::optional<std::string> versionFilePath() const;
 
+    // Set when the first attempt has ended.
     bool isBootstrapped_ = false;
-    std::function<void()> onComplete_;
+    bool attemptRunning_ = false;
+    // The completions of the calls made during the attempt, run when it ends.
+    std::vector<std::function<void()>> waiting_;
 };

@@ -129,6 +129,7 @@ TEST_F(GoogleDocConfigTest, NewerBundleIsDownloadedCachedAndLoadedOnce) {
     EXPECT_EQ(EnvironmentController::stringForKey("configurationFileLoaded_config"), "3");
 
     // A second attempt does nothing at all.
+    EXPECT_TRUE(config->isBootstrapped());
     int again = 0;
     config->getLatestConfigFromCloud([&again] { ++again; });
     runFrames(60);
@@ -210,6 +211,20 @@ TEST_F(GoogleDocConfigTest, StallingServerTimesOut) {
     // Given up after the manifest's time-out in game time, not before.
     EXPECT_GE(engine::Time::timeAsDouble() - started, GoogleDocConfig::kManifestTimeout);
     server.stop();
+}
+
+TEST_F(GoogleDocConfigTest, ACallDuringTheAttemptIsCompletedWithItAndTheFlagWaitsForItsEnd) {
+    config->platform = "linux";
+    serveBundle("3", "from the cloud");
+    int early = 0;
+    config->getLatestConfigFromCloud([&early] { ++early; });
+    EXPECT_FALSE(config->isBootstrapped()) << "the attempt has not ended yet";
+    ASSERT_TRUE(fetch(config));  // a second call while the first runs
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(config->isBootstrapped());
+    EXPECT_EQ(server.requestCount(), 2u) << "one manifest, one archive";
+    EXPECT_EQ(config->loaded, std::vector<std::string>{"from the cloud"});
 }
 
 }  // namespace

@@ -2,18 +2,25 @@
 
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
+class Camera;
 class Transform;
-}
+}  // namespace engine
 
 // Outlines drawn as debug lines (engine/render/debug_draw.h) in the current debug colour;
 // free while debug drawing is off.
 class DebugDrawExtensions {
   public:
+    // A camera a caller may keep here; no drawing reads it (the lines show in every view).
+    static inline engine::Ref<engine::Camera> DebugCamera;
+    // Whether the drawing is for a debug camera only: never, since every view shows it.
+    static bool IsDebugCamera() { return false; }
+
     static const std::vector<engine::Vector3>& ArrowPoints();
     static const std::vector<engine::Vector3>& BlockingPoints();
     static const std::vector<engine::Vector3>& SquarePoints();

@@ -7,6 +7,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/physics3d/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
 #include "testing/framework/framework_fixture.h"
@@ -53,6 +54,23 @@ TEST_F(DebugDrawTest, OffIsFreeAndOnShowsLinesForAFrame) {
     EXPECT_FALSE(renderers[1]->enabled());
     runFrames(70);
     EXPECT_EQ(shown->shownCount(), 0u);
+}
+
+TEST_F(DebugDrawTest, TheDebugCameraIsKeptButChangesNothingDrawn) {
+    DebugDraw::setEnabled(true);
+    DebugDrawExtensions::DrawBounds(Vector3::zero, Vector3::one);
+    const std::size_t without = lines();
+    DebugDraw::reset();
+    DebugDraw::setEnabled(true);
+    auto* camera = createObject("DebugView")->addComponent<engine::Camera>();
+    DebugDrawExtensions::DebugCamera = camera;
+    DebugDrawExtensions::DrawBounds(Vector3::zero, Vector3::one);
+    EXPECT_EQ(lines(), without);
+    EXPECT_FALSE(DebugDrawExtensions::IsDebugCamera());
+    // A kept camera that is destroyed reads as none.
+    engine::destroy(camera->gameObject());
+    runFrames(1);
+    EXPECT_EQ(DebugDrawExtensions::DebugCamera.get(), nullptr);
 }
 
 TEST_F(DebugDrawTest, ShapesDrawTheirSegments) {

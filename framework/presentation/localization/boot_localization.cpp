@@ -1,6 +1,7 @@
 #include "framework/presentation/localization/boot_localization.h"
 
 #include "engine/core/text_asset.h"
+#include "engine/ui/font.h"
 #include "framework/presentation/localization/localization_booter.h"
 #include "framework/presentation/localization/localization_controller.h"
 
@@ -25,13 +26,14 @@ engine::GameObject* addLocalization(engine::Scene& scene,
     // English first: the language of a device whose language is not offered.
     controller->supportedLanguages = {DeviceLanguage::English, DeviceLanguage::Arabic,
                                       DeviceLanguage::Japanese};
-    // Font names of the text renderer (Debian's fonts-dejavu, fonts-kacst-one and
-    // fonts-motoya-l-cedar).
-    controller->interfaceFont = "DejaVu Sans";
+    // The names the text engine registers its fonts under (Debian's fonts-dejavu,
+    // fonts-kacst-one and fonts-motoya-l-cedar): each language draws in a font that has its
+    // glyphs.
+    controller->interfaceFont = std::string(engine::Font::kInterface);
     controller->fontsForLanguages = {
-        {DeviceLanguage::English, "DejaVu Sans"},
-        {DeviceLanguage::Arabic, "KacstOne"},
-        {DeviceLanguage::Japanese, "MTLc3m"},
+        {DeviceLanguage::English, std::string(engine::Font::kInterface)},
+        {DeviceLanguage::Arabic, std::string(engine::Font::kArabic)},
+        {DeviceLanguage::Japanese, std::string(engine::Font::kJapanese)},
     };
     object->addComponent<LocalizationBooter>();
     return object;

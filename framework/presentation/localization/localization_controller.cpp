@@ -5,6 +5,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/value.h"
 #include "framework/core/commands/configuration_controller.h"
+#include "framework/core/config/config_text.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/util/generics_json_parser.h"
@@ -193,7 +194,10 @@ std::string LocalizationController::fontForLanguage(DeviceLanguage language) {
 
 std::string LocalizationController::currentFont() {
     LocalizationController* controller = instance();
-    return controller ? controller->interfaceFont : std::string();
+    if (controller == nullptr) return {};
+    // The current language's own font: the interface font has no Japanese glyphs.
+    return controller->languageHasBeenSet ? fontForLanguage(controller->currentLanguage)
+                                          : controller->interfaceFont;
 }
 
 LocalizedLanguageDirection LocalizationController::layoutDirection() {
@@ -273,6 +277,8 @@ void LocalizationController::setLanguage(DeviceLanguage language) {
     fontDirection = language == DeviceLanguage::Arabic ? LocalizedLanguageDirection::RightToLeft
                                                        : LocalizedLanguageDirection::LeftToRight;
     languageHasBeenSet = true;
+    // Configuration texts show in the language's font too.
+    ConfigText::currentFont = [] { return currentFont(); };
     NotificationServer::instance().postNotification(kLanguageDidUpdate);
     NotificationServer::instance().postNotification("AnalyticsLogEventLanguageUpdatedNotification",
                                                     engine::Value(languageName(language)));
@@ -419,7 +425,7 @@ void LocalizationController::loadLineIntoDictionary(std::string_view line, int l
 // --- glyphs
 
 engine::Routine LocalizationController::precacheFontGlyphs() {
-    const std::string font = interfaceFont;
+    const std::string font = currentFont();
     for (std::size_t index = 0; index < allKeys.size(); ++index) {
         const std::string text = stringForLowercaseKey(allKeys[index]).value_or(std::string());
         if (prepareGlyphs) prepareGlyphs(font, text);
@@ -431,4 +437,6 @@ void LocalizationController::startPrecache() {
     startRoutine(precacheFontGlyphs());
 }
 
-void LocalizationController::onDestroy() {}
+void LocalizationController::onDestroy() {
+    if (instance() == this) ConfigText::currentFont = nullptr;
+}

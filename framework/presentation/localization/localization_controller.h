@@ -91,6 +91,7 @@ class LocalizationController : public SingletonBehaviour<LocalizationController>
                                                              DeviceLanguage language);
     // The language's own font, else the interface font.
     static std::string fontForLanguage(DeviceLanguage language);
+    // The current language's font once a language is set (the interface font before).
     static std::string currentFont();
     static LocalizedLanguageDirection layoutDirection();
     static bool keyExists(std::string_view key);

@@ -43,7 +43,7 @@ class LocalizationTest : public EngineFixture {
         controller->supportedLanguages = {DeviceLanguage::English, DeviceLanguage::Japanese,
                                           DeviceLanguage::Arabic, DeviceLanguage::Hebrew};
         controller->interfaceFont = "DejaVu Sans";
-        controller->fontsForLanguages = {{DeviceLanguage::Japanese, "MTLc3m"}};
+        controller->fontsForLanguages = {{DeviceLanguage::Japanese, "Motoya L Cedar"}};
     }
     void TearDown() override {
         device_language::setSystemLanguageOverride(std::nullopt);
@@ -123,9 +123,12 @@ TEST_F(LocalizationTest, SwitchingLanguageNotifiesOnceAndSetsDirectionAndFont) {
 
     EXPECT_EQ(LocalizationController::fontForLanguage(DeviceLanguage::Japanese), "DejaVu Sans");
     controller->findSystemLanguage();  // fills the font map
-    EXPECT_EQ(LocalizationController::fontForLanguage(DeviceLanguage::Japanese), "MTLc3m");
+    EXPECT_EQ(LocalizationController::fontForLanguage(DeviceLanguage::Japanese), "Motoya L Cedar");
     EXPECT_EQ(LocalizationController::fontForLanguage(DeviceLanguage::Arabic), "DejaVu Sans");
+    // A language without a font of its own draws in the interface font.
     EXPECT_EQ(LocalizationController::currentFont(), "DejaVu Sans");
+    controller->setLanguage(DeviceLanguage::Japanese);
+    EXPECT_EQ(LocalizationController::currentFont(), "Motoya L Cedar");
 }
 
 TEST_F(LocalizationTest, ABadLanguageFileLeavesTheEnglishTexts) {

@@ -44,7 +44,7 @@ class LocalizedTextsTest : public FrameworkFixture {
         controller->supportedLanguages = {DeviceLanguage::English, DeviceLanguage::Arabic,
                                           DeviceLanguage::Japanese};
         controller->interfaceFont = "DejaVu Sans";
-        controller->fontsForLanguages = {{DeviceLanguage::Japanese, "MTLc3m"}};
+        controller->fontsForLanguages = {{DeviceLanguage::Japanese, "Motoya L Cedar"}};
     }
     void TearDown() override {
         device_language::setSystemLanguageOverride(std::nullopt);
@@ -160,6 +160,7 @@ TEST_F(LocalizedTextsTest, InArabicADynamicTextIsReversedWithItsReplacements) {
 }
 
 TEST_F(LocalizedTextsTest, ALanguageTextShowsItsOwnLanguageInItsFont) {
+    controller->findSystemLanguage();  // fills the font map, as the booter does
     controller->setLanguage(DeviceLanguage::English);
     engine::Text* text = element("Japanese");
     auto* fixed = text->gameObject()->addComponent<LanguageUIText>();
@@ -167,7 +168,7 @@ TEST_F(LocalizedTextsTest, ALanguageTextShowsItsOwnLanguageInItsFont) {
     fixed->language = DeviceLanguage::Japanese;
     fixed->updateText();
     EXPECT_EQ(text->text(), "アーケード<br>二");
-    EXPECT_EQ(text->font()->name(), engine::Font::get("MTLc3m")->name());
+    EXPECT_EQ(text->font()->name(), engine::Font::get("Motoya L Cedar")->name());
     fixed->key = "words";
     fixed->updateText();
     EXPECT_EQ(text->text(), "NOT FOUND: words");
@@ -187,11 +188,11 @@ TEST_F(LocalizedTextsTest, CurrencyTextsWriteDigitsAndChangeFontOnlyOnTheirOwnNo
     }
     text->setFont(static_cast<const engine::Font*>(nullptr));
     const engine::Font* before = text->font();
-    controller->interfaceFont = "MTLc3m";
+    controller->interfaceFont = "Motoya L Cedar";
     NotificationServer::instance().postNotification(LocalizationController::kLanguageDidUpdate);
     EXPECT_EQ(text->font(), before);
     NotificationServer::instance().postNotification("LanguageDidChangeNotification");
-    EXPECT_EQ(text->font(), engine::Font::get("MTLc3m"));
+    EXPECT_EQ(text->font(), engine::Font::get("Motoya L Cedar"));
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ void OptionsPanel::closeWasPressed() {
         closeHandler(inGameMode);
         return;
     }
-    MenuController::showUI(inGameMode ? "GameView" : "MainMenu");
+    // Back to the game's own first panel (its main group), which is not always a "MainMenu".
+    const std::string main = MenuController::mainGroup();
+    MenuController::showUI(inGameMode ? "GameView" : main.empty() ? "MainMenu" : main);
 }
 
 void OptionsPanel::otherGamesWasPressed() {

@@ -30,8 +30,11 @@ void UtilityErrorPanel::setPanelContext(const engine::Value& context) {
     const Completion* action = context["action"].tryGet<Completion>();
     completion = action != nullptr ? *action : Completion();
     const std::string* content = context["content"].tryGet<std::string>();
-    if (engine::Text* text = description.get())
+    if (engine::Text* text = description.get()) {
+        // The message is localised: drawn in the current language's font.
+        text->setFont(LocalizationController::currentFont());
         text->setText(content != nullptr ? *content : std::string());
+    }
     debounce = false;
 }
 

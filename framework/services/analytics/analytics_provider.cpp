@@ -6,7 +6,7 @@
 #include "framework/core/util/string_extensions.h"
 
 namespace {
-constexpr const char* kCustomEventHelp = "see docs/analytics.md on custom events";
+constexpr const char* kCustomEventHelp = "see docs/framework-services.md, Analytics";
 }
 
 void EngineAnalyticsProvider::setUserID(std::string_view userID) {
