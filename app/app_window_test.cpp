@@ -223,6 +223,31 @@ TEST_F(AppWindowTest, TheStarterGameOpensOnItsMainMenu) {
     EXPECT_TRUE(near(p.at(kWidth / 2, 60), Template::kBackground));
 }
 
+// Simulated safe-area insets move the picker inside them: the picker panel stands centred
+// in the safe area, so 80 pixels at the top and 40 at the bottom move its title 20 lower.
+TEST_F(AppWindowTest, SafeAreaInsetsMoveThePickerInsideThem) {
+    auto topmostWhiteRow = [this](const std::string& shot) {
+        Picture p;
+        if (!engine::Png::read(shot, p.width, p.height, p.rgba)) return -1;
+        for (int fromTop = 0; fromTop < p.height; ++fromTop) {
+            const int y = p.height - 1 - fromTop;
+            for (int x = 0; x < p.width; ++x) {
+                const engine::Color32 c = p.at(x, y);
+                if (c.r > 200 && c.g > 200 && c.b > 200) return fromTop;
+            }
+        }
+        return -1;
+    };
+    const std::string plain = (folder_ / "plain.png").string();
+    const std::string inset = (folder_ / "inset.png").string();
+    ASSERT_EQ(runInWindow(150, plain, {"--mute"}), 0);
+    ASSERT_EQ(runInWindow(150, inset, {"--mute", "--safe-area", "0,80,0,40"}), 0);
+    const int plainTop = topmostWhiteRow(plain);
+    const int insetTop = topmostWhiteRow(inset);
+    ASSERT_GE(plainTop, 0);
+    EXPECT_NEAR(insetTop - plainTop, 20, 3);
+}
+
 TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {
     const std::string shot = (folder_ / "headless.png").string();
     const int code = run({ARCADE_EXE, "--headless", "--unpaced", "--frames", "3", "--screenshot",

@@ -145,6 +145,10 @@ void LocalAdService::initialize(std::string_view gameId) {
     }
 }
 
+void LocalAdService::load(std::string_view name) {
+    if (initialized_) placement(name);
+}
+
 LocalAdService::Placement& LocalAdService::placement(std::string_view name) {
     auto it = placements_.find(name);
     if (it == placements_.end()) {

@@ -40,6 +40,9 @@ class AdService {
     virtual std::string describe() const = 0;
     virtual void initialize(std::string_view gameId) = 0;
     virtual bool isInitialized() const = 0;
+    // Starts loading the placement's advertisement ahead of its first use, as a network
+    // does for the placements it knows; nothing before the service is started.
+    virtual void load(std::string_view placement) { (void)placement; }
     virtual AdPlacementState placementState(std::string_view placement) = 0;
     bool isReady(std::string_view placement) {
         return placementState(placement) == AdPlacementState::Ready;
@@ -88,6 +91,8 @@ class LocalAdService final : public AdService {
     std::string describe() const override;
     void initialize(std::string_view gameId) override;
     bool isInitialized() const override { return initialized_; }
+    // The placement's load starts now unless it is loading or loaded already.
+    void load(std::string_view placement) override;
     // NotAvailable until initialized; Waiting while loading; Ready or NoFill after a load
     // (NoFill loads again).
     AdPlacementState placementState(std::string_view placement) override;

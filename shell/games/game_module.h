@@ -23,6 +23,10 @@ struct GameModule {
     // Path below assets/ of the text with the game's configuration scripts (the script its
     // scene booter names); empty when the game has none.
     std::string configurationAsset;
+    // Folder below assets/ with the game's own texts (english.json, arabic.json,
+    // japanese.json), laid over the application's language files; empty when the game
+    // has none.
+    std::string localizationFolder;
 };
 
 using GameModules = std::vector<GameModule>;

@@ -207,7 +207,9 @@ void CodeRedeemController::handleServerResponse(const engine::WebRequest& reques
         report(SupportCodeStatus::failed);
         return;
     }
-    ZDebug::Log(std::string(kTag) + "Got respons from the server: " + text);
+    // The reply may carry the player's grants and whatever else the server sends back: the
+    // log gets its length, not its text.
+    ZDebug::Log(fmt::format("{}Got respons from the server: {} characters", kTag, text.size()));
     const JsonValue answer = GenericsJSONParser::JsonDecode(text);
     if (!answer.isObject()) {
         ZDebug::LogError(std::string(kTag) + "The reply is not a JSON object.");
@@ -264,12 +266,14 @@ std::optional<CodeRedeemController::Grants> CodeRedeemController::readGrants(
                 ZDebug::LogError(std::string(kTag) + "An item is not a list; nothing granted.");
                 return std::nullopt;
             }
-            if (pair->size() < 2) continue;
-            const std::string* type = (*pair)[0].asString();
+            const std::string* type = pair->empty() ? nullptr : (*pair)[0].asString();
             if (type == nullptr || *type != "collectible") {
-                ZDebug::LogError(std::string(kTag) + "Unknown redeem type; nothing granted.");
-                return std::nullopt;
+                // A server newer than the game may grant kinds it does not know: that item
+                // is left out, the others and the coins still apply.
+                ZDebug::LogError(std::string(kTag) + "Unknown redeem type.");
+                continue;
             }
+            if (pair->size() < 2) continue;
             std::optional<int> id = readCollectible(&(*pair)[1]);
             if (!id) return std::nullopt;
             grants.collectibles.push_back(*id);

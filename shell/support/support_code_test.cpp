@@ -351,9 +351,6 @@ TEST_F(SupportCodeTest, RepliesThatCannotBeAppliedGrantNothing) {
         {"not JSON", "<html>Bad gateway</html>"},
         {"a list", R"(["success"])"},
         {"huge", huge},
-        {"unknown kind", R"({"message":"success","data":{"items":[["skin","1"]],"currency":5}})"},
-        {"kind in capitals", R"({"message":"success","data":{"items":[["Collectible","0"]]}})"},
-        {"kind not a text", R"({"message":"success","data":{"items":[[7,"0"]]}})"},
         {"collectible out of range",
          R"({"message":"success","data":{"items":[["collectible","100000"]],"currency":5}})"},
         {"negative collectible",
@@ -380,6 +377,27 @@ TEST_F(SupportCodeTest, RepliesThatCannotBeAppliedGrantNothing) {
         EXPECT_EQ(savedCodes(), "");
         EXPECT_EQ(stack(), (std::vector<std::string>{"game"}));
     }
+}
+
+// Items of a kind the game does not know (a newer server, a kind in capitals, a kind that is
+// not a text) are each one error line and grant nothing; the known items and the coins still
+// apply and the redemption succeeds.
+TEST_F(SupportCodeTest, ItemsOfUnknownKindsAreLeftOutAndTheRestApplies) {
+    for (int id = 0; id < 3; ++id)
+        CollectionController::collectibles.push_back(std::make_shared<Collectible>(
+            id, CollectibleUnlockType::CurrencyPurchase, 100, "skin"));
+    server.setRoute("/redeem", reply(R"({"message":"success","data":{"items":)"
+                                     R"([["skin","2"],["Collectible","2"],[7,"2"],[],)"
+                                     R"(["collectible","1"]],"currency":5}})"));
+    engine::ConsoleCapture console;
+    redeem(kCode);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(statuses, std::vector<SupportCodeStatus>{SupportCodeStatus::success});
+    EXPECT_EQ(console.count("[CodeRedeemController] Unknown redeem type."), 4u);
+    EXPECT_FALSE(CollectionController::collectibles[2]->isUnlocked);
+    EXPECT_TRUE(CollectionController::collectibles[1]->isUnlocked);
+    EXPECT_EQ(storage->CoinCount(), 5);
+    EXPECT_EQ(savedCodes(), std::string("1,") + kCode);
 }
 
 TEST_F(SupportCodeTest, CoinsSaturateAndNeverWrap) {
@@ -508,22 +526,28 @@ TEST_F(SupportCodeTest, OneRedemptionAtATime) {
     EXPECT_EQ(stack(), (std::vector<std::string>{"game"}));
 }
 
-// The saved state travels to the server but is never written to the log, at any level.
+// The saved state travels to the server but is never written to the log, at any level, nor
+// is the server's reply.
 TEST_F(SupportCodeTest, TheSavedStateIsNeverLogged) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     GameStateController::setPlayerStringForKey("secret", "the player's own words");
     const std::string savedState = state->base64State();
     ASSERT_GT(savedState.size(), 20u);
-    server.setRoute("/redeem", reply(R"({"message":"success","data":{}})"));
+    const std::string answer = R"({"message":"success","data":{},"note":"server-side words"})";
+    server.setRoute("/redeem", reply(answer));
     engine::ConsoleCapture console;
     redeem(kCode);
     ASSERT_TRUE(finish());
     EXPECT_TRUE(
         console.contains("[CodeRedeemController] Sending request to: " + server.url("/redeem")));
     EXPECT_TRUE(console.contains("[CodeRedeemController] Sending request..."));
-    EXPECT_TRUE(console.contains("[CodeRedeemController] Got respons from the server: "));
-    for (const auto& line : console.lines())
+    // The reply is logged by its length only.
+    EXPECT_TRUE(console.contains("[CodeRedeemController] Got respons from the server: " +
+                                 std::to_string(answer.size()) + " characters"));
+    for (const auto& line : console.lines()) {
         EXPECT_EQ(line.text.find(savedState.substr(0, 20)), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("server-side words"), std::string::npos) << line.text;
+    }
     EXPECT_NE(server.requests()[0].body.find(savedState), std::string::npos);
 }
 

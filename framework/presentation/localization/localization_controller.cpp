@@ -56,6 +56,7 @@ LocalizationController::LocalizationController(const LocalizationController& oth
     : SingletonBehaviour<LocalizationController>(other),
       englishJSON(other.englishJSON),
       jsonFiles(other.jsonFiles),
+      overlays(other.overlays),
       unfoundReturnsKey(other.unfoundReturnsKey),
       unfoundLogsError(other.unfoundLogsError),
       supportedLanguages(other.supportedLanguages),
@@ -301,13 +302,15 @@ std::optional<std::string> LocalizationController::rawJSONForLanguage(DeviceLang
 }
 
 bool LocalizationController::fillFromJson(DeviceLanguage language, std::string_view json,
-                                          Dictionary& dictionary) {
+                                          Dictionary& dictionary, bool overlay) {
     bool success = false;
     const JsonValue root = GenericsJSONParser::JsonDecode(json, success);
     const JsonObject* members = root.asObject();
     if (!success || members == nullptr) return false;
-    dictionary.clear();
-    allKeys.clear();
+    if (!overlay) {
+        dictionary.clear();
+        allKeys.clear();
+    }
     int skipped = 0;
     for (const JsonMember& member : *members) {
         const std::string* text = member.value.asString();
@@ -316,8 +319,8 @@ bool LocalizationController::fillFromJson(DeviceLanguage language, std::string_v
             continue;
         }
         std::string key = lowered(member.name);
-        dictionary[key] = *text;
-        allKeys.push_back(std::move(key));
+        auto [entry, inserted] = dictionary.insert_or_assign(key, *text);
+        if (inserted) allKeys.push_back(std::move(key));
     }
     if (skipped > 0)
         ZDebug::LogWarning("[LocalizationController] " + std::to_string(skipped) +
@@ -329,13 +332,32 @@ bool LocalizationController::fillFromJson(DeviceLanguage language, std::string_v
 void LocalizationController::loadLanguage(DeviceLanguage language, Dictionary& dictionary) {
     if (!languageIsSupported(language)) return;
     const std::optional<std::string> json = rawJSONForLanguage(language);
-    if (json && fillFromJson(language, *json, dictionary)) return;
+    if (json && fillFromJson(language, *json, dictionary)) {
+        applyOverlays(language, dictionary);
+        return;
+    }
     // A missing or damaged file never empties the table: the English texts stand in, and
     // when even they cannot be read the table keeps what it held.
     ZDebug::LogError("[LocalizationController] The file for language '" + languageName(language) +
                      "' is missing or not a JSON object; keeping the English texts");
-    if (language != DeviceLanguage::English && englishJSON)
-        fillFromJson(DeviceLanguage::English, englishJSON->text(), dictionary);
+    if (language != DeviceLanguage::English && englishJSON &&
+        fillFromJson(DeviceLanguage::English, englishJSON->text(), dictionary))
+        applyOverlays(DeviceLanguage::English, dictionary);
+}
+
+void LocalizationController::applyOverlays(DeviceLanguage language, Dictionary& dictionary) {
+    for (const Overlay& overlay : overlays) {
+        const engine::TextAsset* file = nullptr;
+        if (language != DeviceLanguage::English) {
+            for (const JSONForLanguage& entry : overlay.others)
+                if (entry.language == language && entry.jsonFile) file = &*entry.jsonFile;
+        }
+        if (file == nullptr && overlay.english) file = &*overlay.english;
+        if (file == nullptr) continue;
+        if (!fillFromJson(language, file->text(), dictionary, true))
+            ZDebug::LogError("[LocalizationController] The language file '" + file->name() +
+                             "' is not a JSON object; its texts are left out");
+    }
 }
 
 // --- the patch table

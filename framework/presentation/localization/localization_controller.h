@@ -54,6 +54,14 @@ class LocalizationController : public SingletonBehaviour<LocalizationController>
     // Scene data.
     std::optional<engine::TextAsset> englishJSON;
     std::vector<JSONForLanguage> jsonFiles;
+    // Further files per language laid over the language's own file in order (the games'
+    // own texts); a language with no overlay of its own takes the English one of that
+    // entry's source, so a game's key never reads as its bare name.
+    struct Overlay {
+        std::optional<engine::TextAsset> english;
+        std::vector<JSONForLanguage> others;
+    };
+    std::vector<Overlay> overlays;
     bool unfoundReturnsKey = true;
     bool unfoundLogsError = true;
     std::vector<DeviceLanguage> supportedLanguages;
@@ -118,7 +126,10 @@ class LocalizationController : public SingletonBehaviour<LocalizationController>
 
   private:
     static std::string replacements(std::string_view source, bool japanese);
-    // Reads a file's members into the table; false (table untouched) when it is not a
-    // JSON object.
-    bool fillFromJson(DeviceLanguage language, std::string_view json, Dictionary& dictionary);
+    // Reads a file's members into the table (emptied first unless overlaying); false
+    // (table untouched) when it is not a JSON object.
+    bool fillFromJson(DeviceLanguage language, std::string_view json, Dictionary& dictionary,
+                      bool overlay = false);
+    // Lays every overlay's text for the language over the table.
+    void applyOverlays(DeviceLanguage language, Dictionary& dictionary);
 };

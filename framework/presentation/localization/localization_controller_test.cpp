@@ -268,3 +268,29 @@ TEST(DeviceLanguageTest, LocaleNamesAndCodes) {
 }
 
 }  // namespace
+
+// A game's own texts lie over the application's; a language the game has no file for takes
+// the game's English texts, and an overlay that is not JSON is refused with a line.
+TEST_F(LocalizationTest, OverlaysAddTheGamesTextsPerLanguage) {
+    LocalizationController::Overlay game;
+    game.english = engine::TextAsset("english", R"({"game_title": "Rocks", "play": "Go"})");
+    game.others = {
+        {DeviceLanguage::Japanese, engine::TextAsset("japanese", R"({"game_title": "岩"})")}};
+    LocalizationController::Overlay broken;
+    broken.english = engine::TextAsset("broken", "[1, 2]");
+    controller->overlays = {game, broken};
+
+    controller->setLanguage(DeviceLanguage::English);
+    EXPECT_EQ(text("game_title"), "Rocks");
+    EXPECT_EQ(text("play"), "Go");
+    EXPECT_EQ(text("title"), "Arcade");
+    EXPECT_EQ(log->count("'broken' is not a JSON object"), 1);
+
+    controller->setLanguage(DeviceLanguage::Japanese);
+    EXPECT_EQ(text("game_title"), "岩");
+    EXPECT_EQ(text("play"), "プレイ");  // no Japanese overlay of "play": the language's own
+    EXPECT_EQ(text("title"), "アーケード");
+
+    controller->setLanguage(DeviceLanguage::Arabic);
+    EXPECT_EQ(text("game_title"), "Rocks");
+}

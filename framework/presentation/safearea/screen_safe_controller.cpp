@@ -8,6 +8,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/services/device/device_info.h"
@@ -36,7 +37,7 @@ void ScreenSafeController::UpdateDisplay() {
     if (engine::Application::platform() == engine::RuntimePlatform::tvOS)
         scale = AppleTVShrinkPercentage;
     rect->transform()->setLocalScale(engine::Vector3(scale, scale, 1.0f));
-    if (editorFakeIphoneX || DeviceInfo::isIPhoneX()) {
+    if (editorFakeIphoneX || deviceInsetsApply()) {
         SetiPhoneXSafeArea(rect, false);
     } else {
         ResetRect(rect);
@@ -48,11 +49,25 @@ void ScreenSafeController::SetiPhoneXSafeArea(engine::RectTransform* theRect, bo
         forceiPhoneX(theRect, invert);
         return;
     }
-    const float sign = invert ? -1.0f : 1.0f;
+    // The insets are screen pixels; the rectangle's offsets are units of its canvas.
+    float sign = invert ? -1.0f : 1.0f;
+    if (theRect != nullptr) {
+        const engine::Canvas* canvas = theRect->getComponentInParent<engine::Canvas>();
+        if (canvas != nullptr && canvas->scaleFactor() > 0.0f) sign /= canvas->scaleFactor();
+    }
     SetRect(theRect, std::trunc(DeviceInfo::SafeScreenInsetLeft()) * sign,
             std::trunc(DeviceInfo::SafeScreenInsetTop()) * sign,
             std::trunc(DeviceInfo::SafeScreenInsetRight()) * sign,
             std::trunc(DeviceInfo::SafeScreenInsetBottom()) * sign);
+}
+
+bool ScreenSafeController::deviceInsetsApply() {
+    if (DeviceInfo::isIPhoneX()) return true;
+    // A desktop player has no notch of its own, but applies the insets its display reports
+    // (the --safe-area flag simulates them).
+    if (engine::Application::platform() != engine::RuntimePlatform::LinuxPlayer) return false;
+    return DeviceInfo::SafeScreenInsetLeft() > 0 || DeviceInfo::SafeScreenInsetTop() > 0 ||
+           DeviceInfo::SafeScreenInsetRight() > 0 || DeviceInfo::SafeScreenInsetBottom() > 0;
 }
 
 void ScreenSafeController::SetRect(engine::RectTransform* theRect, float left, float top,
@@ -92,5 +107,5 @@ void OffsetScreenSafe::start() {
         scale = 1.0f / screenPercentage + 0.01f;
         transform()->setLocalScale(engine::Vector3(scale, scale, 1.0f));
     }
-    if (DeviceInfo::isIPhoneX()) root->SetiPhoneXSafeArea(myRect.get(), true);
+    if (ScreenSafeController::deviceInsetsApply()) root->SetiPhoneXSafeArea(myRect.get(), true);
 }

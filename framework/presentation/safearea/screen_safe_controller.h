@@ -24,7 +24,12 @@ class ScreenSafeController : public engine::Behaviour {
     static inline bool editorFakeIphoneX = false;
 
     void UpdateDisplay();
+    // Insets the rectangle by the device's safe-area insets (screen pixels, turned into
+    // units of the rectangle's canvas); inverted, it grows by them.
     void SetiPhoneXSafeArea(engine::RectTransform* theRect, bool invert);
+    // Whether the device's insets are applied: on a phone known to be notched, and on a
+    // desktop player whose display reports insets.
+    static bool deviceInsetsApply();
     static void SetRect(engine::RectTransform* theRect, float left, float top, float right,
                         float bottom);
     static void ResetRect(engine::RectTransform* theRect);

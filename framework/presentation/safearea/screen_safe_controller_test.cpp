@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector2.h"
+#include "engine/platform/system_info.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -36,6 +37,7 @@ class SafeAreaTest : public FrameworkFixture {
     }
     void TearDown() override {
         ScreenSafeController::editorFakeIphoneX = false;
+        engine::SystemInfo::reset();
         engine::Screen::setSize(1080, 1920);
         FrameworkFixture::TearDown();
     }
@@ -58,6 +60,24 @@ TEST_F(SafeAreaTest, WithoutANotchTheSafeRootFillsItsParentAtScaleOne) {
     full->addComponent<OffsetScreenSafe>();
     runFrames(1);
     EXPECT_EQ(full->transform()->localScale(), engine::Vector3(2, 2, 1));
+}
+
+// The desktop applies the insets its display reports (the --safe-area flag), in screen
+// pixels: a canvas of two pixels a unit moves the corners by half as many units.
+TEST_F(SafeAreaTest, TheDesktopAppliesReportedInsetsInScreenPixels) {
+    ASSERT_TRUE(engine::SystemInfo::setSafeAreaInsets({0, 80, 0, 40}));
+    controller->UpdateDisplay();
+    EXPECT_EQ(rect->offsetMin(), engine::Vector2(0, 40));
+    EXPECT_EQ(rect->offsetMax(), engine::Vector2(0, -80));
+    menu->getComponent<engine::Canvas>()->setScaleFactor(2.0f);
+    controller->UpdateDisplay();
+    EXPECT_EQ(rect->offsetMin(), engine::Vector2(0, 20));
+    EXPECT_EQ(rect->offsetMax(), engine::Vector2(0, -40));
+    // No insets reported: the root fills its parent.
+    engine::SystemInfo::reset();
+    controller->UpdateDisplay();
+    EXPECT_EQ(rect->offsetMin(), engine::Vector2(0, 0));
+    EXPECT_EQ(rect->offsetMax(), engine::Vector2(0, 0));
 }
 
 TEST_F(SafeAreaTest, TheEditorSwitchAppliesTheFixedInsetsForTheScreensShape) {

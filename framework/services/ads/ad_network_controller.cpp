@@ -98,6 +98,8 @@ void AdNetworkController::bootstrap() {
 
 void AdNetworkController::startAdNetwork() {
     adNetwork->startAdNetwork(EnvironmentController::stringForKey("adNetworkGameID").value_or(""));
+    // Every placement loads from the start, so the first offer of a video finds it ready.
+    for (const std::string& placement : adPlacementsAll()) adNetwork->loadPlacement(placement);
     hasAdNetworkStarted = true;
 }
 

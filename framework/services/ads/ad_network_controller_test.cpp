@@ -242,4 +242,21 @@ TEST_F(AdFlowTest, TheBootStartsTheNetworkTenSecondsLaterUnlessAdsAreDisabled) {
     EXPECT_TRUE(capture.contains("[AdNetworkController] AD NETWORK DISABLED RUNNING IN DEMO MODE"));
 }
 
+// The local stand-in loads every placement when the network starts, so that the first
+// offer of a video, some seconds later, finds it ready rather than only starting its load.
+TEST_F(AdFlowTest, EveryPlacementLoadsWhenTheNetworkStarts) {
+    engine::LocalAdSettings settings;
+    settings.loadSeconds = 2.0;
+    auto local = std::make_shared<engine::LocalAdService>(settings);
+    engine::AdService::install(local);
+    AdNetworkController& controller = AdNetworkController::instance();
+    controller.bootstrap();
+    ASSERT_TRUE(runUntil([&controller] { return controller.hasAdNetworkStarted; }, 60 * 11));
+    runFrames(60 * 2 + 1);
+    for (const std::string& placement : AdNetworkController::adPlacementsAll()) {
+        SCOPED_TRACE(placement);
+        EXPECT_EQ(local->placementState(placement), engine::AdPlacementState::Ready);
+    }
+}
+
 }  // namespace

@@ -28,6 +28,10 @@ void NativeEngineAdsWrapper::startAdNetwork(std::string_view gameID) {
         fmt::format("[NativeEngineAdsWrapper] Starting NativeEngineAds for gameID... {}", gameID));
 }
 
+void NativeEngineAdsWrapper::loadPlacement(std::string_view placementName) {
+    service()->load(placementName);
+}
+
 bool NativeEngineAdsWrapper::isInterstitialAvailable() {
     return service()->placementState(kDefaultInterstitialPlacement) ==
            engine::AdPlacementState::Ready;

@@ -25,6 +25,9 @@ class AdNetworkWrapper {
     virtual bool videoAdIsShowing() = 0;
     virtual void forceVideoAdCompletion() = 0;
     virtual void loadVideoAd() = 0;
+    // Starts loading a placement once the network has started, so that its first offer
+    // finds it ready.
+    virtual void loadPlacement(std::string_view placementName) { (void)placementName; }
     virtual bool isVideoAdAvailable() = 0;
     virtual bool isVideoAdAvailable(std::string_view placementName) = 0;
     // completion(reward) once: the configured reward for a finished video, 0 otherwise.
@@ -52,6 +55,7 @@ class NativeEngineAdsWrapper : public AdNetworkWrapper {
     bool videoAdIsShowing() override;
     void forceVideoAdCompletion() override {}
     void loadVideoAd() override {}
+    void loadPlacement(std::string_view placementName) override;
     bool isVideoAdAvailable() override;
     bool isVideoAdAvailable(std::string_view placementName) override;
     void showVideoAd(std::string_view placementName, RewardCompletion completion) override;
