@@ -38,69 +38,81 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// kSteps steps of the scene in raw Bullet; returns their CPU seconds.
-double runRawBullet() {
+// The scene in raw Bullet.
+struct RawScene {
+    RawScene()
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;  // as the engine's
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        floor.setFriction(0.6f);
+        world.addCollisionObject(&floor);
+        btVector3 inertia;
+        sphere.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < kSpheres; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &sphere, inertia);
+            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), start(i));
+            info.m_friction = 0.6f;
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            bodies.back()->forceActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(bodies.back().get());
+        }
+    }
+    ~RawScene() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        world.removeCollisionObject(&floor);
+    }
+    void step() { world.stepSimulation(kStep, 0); }
+
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;  // as the engine's
-    btBoxShape floorShape(btVector3(20, 0.5f, 20));
+    btDiscreteDynamicsWorld world;
+    btBoxShape floorShape{btVector3(20, 0.5f, 20)};
     btCollisionObject floor;
-    floor.setCollisionShape(&floorShape);
-    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    floor.setFriction(0.6f);
-    world.addCollisionObject(&floor);
-    btSphereShape sphere(kRadius);
-    btVector3 inertia;
-    sphere.calculateLocalInertia(1.0f, inertia);
+    btSphereShape sphere{kRadius};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kSpheres; ++i) {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &sphere, inertia);
-        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), start(i));
-        info.m_friction = 0.6f;
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(bodies.back().get());
-    }
-    const double t0 = cpuSeconds();
-    for (int s = 0; s < kSteps; ++s) world.stepSimulation(kStep, 0);
-    const double seconds = cpuSeconds() - t0;
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    world.removeCollisionObject(&floor);
-    return seconds;
-}
+};
 
 // The same through the engine's 3D layer (solid bodies, a static box collider).
-double runEngine() {
-    EngineHarness h;
-    Physics::setGravity({0, -9.81f, 0});
-    GameObject* floor = h.createObject("floor");
-    floor->transform()->setPosition(Vector3(0, -0.5f, 0));
-    floor->addComponent<BoxCollider>()->setSize({40, 1, 40});
-    for (int i = 0; i < kSpheres; ++i) {
-        GameObject* o = h.createObject("sphere");
-        const btVector3 p = start(i);
-        o->transform()->setPosition(Vector3(p.x(), p.y(), p.z()));
-        o->addComponent<SphereCollider>()->setRadius(kRadius);
-        o->addComponent<Rigidbody>()->setIsSolid(true);
+struct EngineScene {
+    EngineScene() {
+        Physics::setGravity({0, -9.81f, 0});
+        GameObject* floor = h.createObject("floor");
+        floor->transform()->setPosition(Vector3(0, -0.5f, 0));
+        floor->addComponent<BoxCollider>()->setSize({40, 1, 40});
+        for (int i = 0; i < kSpheres; ++i) {
+            GameObject* o = h.createObject("sphere");
+            const btVector3 p = start(i);
+            o->transform()->setPosition(Vector3(p.x(), p.y(), p.z()));
+            o->addComponent<SphereCollider>()->setRadius(kRadius);
+            o->addComponent<Rigidbody>()->setIsSolid(true);
+        }
     }
-    const double t0 = cpuSeconds();
-    for (int s = 0; s < kSteps; ++s) Physics::simulate(kStep);
-    return cpuSeconds() - t0;
-}
+    void step() { Physics::simulate(kStep); }
 
-// Raw Bullet and the engine take turns in every iteration, so a change in the machine's
-// load falls on both. Time per iteration: both runs, set-up included; the counters give
-// the CPU time of one step each and their ratio.
+    EngineHarness h;
+};
+
+// Both scenes step in turns, so a change in the machine's load falls on both alike. Time
+// per iteration: both runs of kSteps steps, set-up included; the counters give the CPU time
+// of one step of each and their ratio.
 void BM_Solid3D_1000SpheresEngineVsRawBullet(benchmark::State& state) {
     double raw = 0.0, ours = 0.0;
     std::int64_t steps = 0;
     for (auto _ : state) {
-        raw += runRawBullet();
-        ours += runEngine();
+        RawScene rawScene;
+        EngineScene engineScene;
+        for (int s = 0; s < kSteps; ++s) {
+            double t = cpuSeconds();
+            rawScene.step();
+            raw += cpuSeconds() - t;
+            t = cpuSeconds();
+            engineScene.step();
+            ours += cpuSeconds() - t;
+        }
         steps += kSteps;
     }
     state.counters["raw_step_ms"] = raw / static_cast<double>(steps) * 1e3;

@@ -28,7 +28,13 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       torque_(other.torque_),
       isSolid_(other.isSolid_),
       canSleep_(other.canSleep_),
-      collisionDetection_(other.collisionDetection_) {}
+      collisionDetection_(other.collisionDetection_) {
+    ++detail::World3D::bodyGeneration;
+}
+
+Rigidbody::Rigidbody() {
+    ++detail::World3D::bodyGeneration;
+}
 
 Rigidbody::~Rigidbody() {
     detail::World3D::instance().removeBody(this);

@@ -36,7 +36,7 @@ class Rigidbody : public Component {
     ENGINE_COMPONENT(engine, Rigidbody)
 
   public:
-    Rigidbody() = default;
+    Rigidbody();
     // Copies the settings and velocities; the copy joins the world when it is enabled.
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;

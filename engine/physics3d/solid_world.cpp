@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "engine/core/game_object.h"
 #include "engine/physics3d/collider.h"
@@ -118,9 +119,9 @@ struct SolidObject {
     bool touched = false;
     bool compound = false;
     bool inWorld = false;
-    std::size_t index = 0;  // in SolidWorld::objects_
-    std::unique_ptr<btCollisionShape> shape;
-    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    std::size_t index = 0;                    // in SolidWorld::objects_
+    std::shared_ptr<btCollisionShape> shape;  // shared with objects of the same shape
+    std::vector<std::shared_ptr<btCollisionShape>> childShapes;
     std::unique_ptr<btCollisionObject> object;
     int layer = -1;
     PhysicsMaterial3D material{-1.0f, -1.0f};
@@ -151,11 +152,6 @@ void placeInBody(const ColliderEntry3D& e, const Transform* bodyTransform, Solid
     part.rotation = r;
 }
 
-std::unique_ptr<btCollisionShape> makeShape(const SolidPart& part) {
-    if (part.sphere) return std::make_unique<btSphereShape>(part.radius);
-    return std::make_unique<btBoxShape>(bt(part.half));
-}
-
 float smallestHalfSize(const SolidObject& o) {
     float m = std::numeric_limits<float>::max();
     for (const SolidPart& p : o.parts) {
@@ -166,7 +162,36 @@ float smallestHalfSize(const SolidObject& o) {
 
 }  // namespace
 
-SolidWorld::SolidWorld(World3D& world) : world_(world) {}
+// Colliders of the same kind and size share one Bullet shape (a thousand balls, one
+// sphere), which keeps the narrow phase's memory small.
+class ShapeCache {
+  public:
+    std::shared_ptr<btCollisionShape> get(const SolidPart& part) {
+        const Key key = part.sphere ? Key{0.0f, part.radius, 0.0f, 0.0f}
+                                    : Key{1.0f, part.half.x, part.half.y, part.half.z};
+        std::weak_ptr<btCollisionShape>& slot = shapes_[key];
+        if (auto shape = slot.lock()) return shape;
+        std::shared_ptr<btCollisionShape> shape;
+        if (part.sphere)
+            shape = std::make_shared<btSphereShape>(part.radius);
+        else
+            shape = std::make_shared<btBoxShape>(bt(part.half));
+        slot = shape;
+        if (shapes_.size() > 2 * live_ + 64) prune();
+        return shape;
+    }
+
+  private:
+    using Key = std::array<float, 4>;
+    void prune() {
+        std::erase_if(shapes_, [](const auto& entry) { return entry.second.expired(); });
+        live_ = shapes_.size();
+    }
+    std::map<Key, std::weak_ptr<btCollisionShape>> shapes_;
+    std::size_t live_ = 0;
+};
+
+SolidWorld::SolidWorld(World3D& world) : world_(world), shapes_(std::make_unique<ShapeCache>()) {}
 
 SolidWorld::~SolidWorld() {
     clear();
@@ -260,11 +285,11 @@ void SolidWorld::rebuildShape(SolidObject& o) {
     o.compound = o.parts.size() > 1 || !same(first.offset, Vector3::zero) ||
                  !same(first.rotation, Quaternion::identity);
     if (!o.compound) {
-        o.shape = makeShape(first);
+        o.shape = shapes_->get(first);
     } else {
-        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(o.parts.size()));
+        auto compound = std::make_shared<btCompoundShape>(true, static_cast<int>(o.parts.size()));
         for (const SolidPart& p : o.parts) {
-            o.childShapes.push_back(makeShape(p));
+            o.childShapes.push_back(shapes_->get(p));
             compound->addChildShape(btTransform(bt(p.rotation), bt(p.offset)),
                                     o.childShapes.back().get());
         }
@@ -544,7 +569,8 @@ bool SolidWorld::step(float dt) {
 }
 
 void SolidWorld::collectContacts() {
-    touches_.clear();
+    // Points go to points_ in the solver's order, one record per run of points of one pair
+    // (a manifold holds one pair: compound shapes have a manifold per child).
     btCollisionDispatcher& dispatcher = bullet_->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -554,6 +580,8 @@ void SolidWorld::collectContacts() {
         auto* a = static_cast<SolidObject*>(manifold->getBody0()->getUserPointer());
         auto* b = static_cast<SolidObject*>(manifold->getBody1()->getUserPointer());
         if (a == nullptr || b == nullptr) continue;
+        const Vector3 va = a->kind == SolidKind::Static ? Vector3() : a->velocityBefore;
+        const Vector3 vb = b->kind == SolidKind::Static ? Vector3() : b->velocityBefore;
         for (int i = 0; i < n; ++i) {
             const btManifoldPoint& pt = manifold->getContactPoint(i);
             // Touching: overlapping when the step began, or pushed apart by it.
@@ -568,30 +596,41 @@ void SolidWorld::collectContacts() {
             const bool aLower = ea->serial < eb->serial;
             const std::uint64_t lo = std::min(ea->serial, eb->serial);
             const std::uint64_t hi = std::max(ea->serial, eb->serial);
+            const std::uint64_t key = lo << 32 | hi;
             ContactPoint p;
             p.point = ours((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             // Bullet's normal points from body 1 towards body 0.
             p.normal = ours(pt.m_normalWorldOnB);
             if (!aLower) p.normal = p.normal * -1.0f;
             p.separation = pt.getDistance();
-            const Vector3 va = a->kind == SolidKind::Static ? Vector3() : a->velocityBefore;
-            const Vector3 vb = b->kind == SolidKind::Static ? Vector3() : b->velocityBefore;
-            touches_.push_back(Touch{lo << 32 | hi, static_cast<std::uint32_t>(touches_.size()), p,
-                                     aLower ? vb - va : va - vb});
+            if (contacts_.empty() || contacts_.back().key != key ||
+                contacts_.back().first + contacts_.back().count != points_.size()) {
+                contacts_.push_back(SolidContact{key, static_cast<std::uint32_t>(points_.size()), 0,
+                                                 aLower ? vb - va : va - vb});
+            }
+            points_.push_back(p);
+            ++contacts_.back().count;
         }
     }
-    // One record per pair, its points in the solver's order.
-    std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-        return x.key != y.key ? x.key < y.key : x.order < y.order;
-    });
-    for (const Touch& t : touches_) {
-        if (contacts_.empty() || contacts_.back().key != t.key) {
-            contacts_.push_back(SolidContact{t.key, static_cast<std::uint32_t>(points_.size()), 0,
-                                             t.relativeVelocity});
-        }
-        points_.push_back(t.point);
-        ++contacts_.back().count;
+    std::stable_sort(contacts_.begin(), contacts_.end(),
+                     [](const SolidContact& x, const SolidContact& y) { return x.key < y.key; });
+    // Runs of one pair from different manifolds (not expected; kept correct all the same)
+    // are joined into one record.
+    bool split = false;
+    for (std::size_t i = 1; i < contacts_.size() && !split; ++i)
+        split = contacts_[i].key == contacts_[i - 1].key;
+    if (!split) return;
+    std::vector<ContactPoint> joined;
+    std::vector<SolidContact> records;
+    for (const SolidContact& c : contacts_) {
+        if (records.empty() || records.back().key != c.key)
+            records.push_back(SolidContact{c.key, static_cast<std::uint32_t>(joined.size()), 0,
+                                           c.relativeVelocity});
+        for (std::uint32_t k = 0; k < c.count; ++k) joined.push_back(points_[c.first + k]);
+        records.back().count += c.count;
     }
+    points_.swap(joined);
+    contacts_.swap(records);
 }
 
 }  // namespace engine::detail

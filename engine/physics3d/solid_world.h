@@ -26,6 +26,7 @@ class World3D;
 struct ColliderEntry3D;
 struct SolidObject;
 struct BulletParts;
+class ShapeCache;
 
 // The touch of one solid pair in the last step, seen from its lower serial.
 struct SolidContact {
@@ -69,18 +70,12 @@ class SolidWorld {
     void collectContacts();
 
     World3D& world_;
+    std::unique_ptr<ShapeCache> shapes_;
     std::unique_ptr<BulletParts> bullet_;
     std::vector<std::unique_ptr<SolidObject>> objects_;
     int dynamicCount_ = 0;
     std::vector<SolidContact> contacts_;
     std::vector<ContactPoint> points_;
-    struct Touch {
-        std::uint64_t key;
-        std::uint32_t order;
-        ContactPoint point;
-        Vector3 relativeVelocity;
-    };
-    std::vector<Touch> touches_;  // scratch of collectContacts
     std::vector<std::uint32_t> maskCopy_;
 };
 

@@ -28,6 +28,7 @@ class Contacts3D : public Behaviour, public ContactReceiver {
 
   public:
     std::vector<std::string> log;
+    std::vector<std::string> triggers;
     std::vector<Collision> enters;
     int stays = 0;
 
@@ -43,6 +44,8 @@ class Contacts3D : public Behaviour, public ContactReceiver {
     void onCollisionExit(const Collision& c) override {
         log.push_back("exit " + c.collider->name());
     }
+    void onTriggerEnter(Collider* other) override { triggers.push_back("enter " + other->name()); }
+    void onTriggerExit(Collider* other) override { triggers.push_back("exit " + other->name()); }
 };
 
 void defaultSettings() {
@@ -288,6 +291,44 @@ TEST_F(SolidBodyTest, IgnoredLayersPassThroughAndCompoundBodiesReportTheirPart) 
     runFrames(60);
     EXPECT_LT(ghost->transform()->position().y, -2.0f);
     EXPECT_NEAR(low->transform()->position().y, 0.3f, 0.05f);  // resting on its low end
+}
+
+TEST_F(SolidBodyTest, WhileTheSolverRunsTriggersBallisticAndKinematicPairsReportAsBefore) {
+    Physics::setGravity(Vector3::zero);
+    // A solid ball rolls through a trigger region and then through a ballistic body.
+    GameObject* region = createObject("region");
+    region->transform()->setPosition(Vector3(2, 0, 0));
+    region->addComponent<BoxCollider>()->setIsTrigger(true);
+    auto* regionLog = region->addComponent<Contacts3D>();
+    GameObject* ghost = createObject("ghost");
+    ghost->transform()->setPosition(Vector3(5, 0, 0));
+    ghost->addComponent<SphereCollider>()->setRadius(0.5f);
+    ghost->addComponent<Rigidbody>()->setUseGravity(false);  // ballistic
+    Rigidbody* body = ball(harness(), "ball", {0, 0, 0}, 0.25f, 0.0f);
+    body->setVelocity({3, 0, 0});
+    auto* ballLog = body->gameObject()->addComponent<Contacts3D>();
+    // A kinematic paddle slides into a static wall, away from the ball.
+    BoxCollider* wall = box(harness(), "wall", {0, 10, 0}, {1, 1, 1});
+    GameObject* paddle = createObject("paddle");
+    paddle->transform()->setPosition(Vector3(-3, 10, 0));
+    paddle->addComponent<BoxCollider>();
+    paddle->addComponent<Rigidbody>()->setIsKinematic(true);
+    auto* paddleLog = paddle->addComponent<Contacts3D>();
+    for (int i = 0; i < 150; ++i) {
+        paddle->transform()->setPosition(Vector3(-3.0f + i * 0.02f, 10, 0));
+        runFrames(1);
+    }
+    EXPECT_EQ(regionLog->triggers, (std::vector<std::string>{"enter ball", "exit ball"}));
+    EXPECT_EQ(ballLog->triggers, (std::vector<std::string>{"enter region", "exit region"}));
+    // The ballistic body is reported but neither pushes nor is pushed.
+    ASSERT_FALSE(ballLog->enters.empty());
+    EXPECT_EQ(ballLog->enters[0].collider->name(), "ghost");
+    EXPECT_NEAR(body->velocity().x, 3.0f, 1e-4f);
+    EXPECT_EQ(ghost->transform()->position(), Vector3(5, 0, 0));
+    EXPECT_EQ(ballLog->log.back(), "exit ghost");
+    ASSERT_EQ(paddleLog->enters.size(), 1u);
+    EXPECT_EQ(paddleLog->enters[0].collider, wall);
+    EXPECT_EQ(paddleLog->log.front(), "enter wall");
 }
 
 // ---- determinism ----

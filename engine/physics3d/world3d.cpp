@@ -130,6 +130,7 @@ void World3D::removeCollider(Collider* c) {
 }
 
 void World3D::addBody(Rigidbody* body) {
+    ++bodyGeneration;
     if (body->registered_) return;
     ensureHooked();
     body->registered_ = true;
@@ -137,6 +138,7 @@ void World3D::addBody(Rigidbody* body) {
 }
 
 void World3D::removeBody(Rigidbody* body) {
+    ++bodyGeneration;
     solid_.removeBody(body);
     if (!body->registered_) return;
     body->registered_ = false;
@@ -154,9 +156,16 @@ void World3D::refresh(ColliderEntry3D& e) {
     if (c == nullptr) return;
     e.trigger = c->isTrigger();
     e.layer = c->gameObject()->layer() & 31;
-    e.body = c->attachedRigidbody();
+    const bool root = c->transform()->parent() == nullptr;
+    const bool known = root && e.bodyOfRoot && e.bodyGeneration == bodyGeneration &&
+                       (e.body == nullptr || Object::resolve(e.bodyHandle) == e.body);
+    if (!known) {
+        e.body = c->attachedRigidbody();
+        e.bodyHandle = e.body != nullptr ? e.body->handle() : ObjectHandle{};
+        e.bodyGeneration = bodyGeneration;
+        e.bodyOfRoot = root;
+    }
     e.hasBody = e.body != nullptr;
-    e.bodyHandle = e.body != nullptr ? e.body->handle() : ObjectHandle{};
     e.material = c->sharedMaterial();
     if (e.sphereShape == nullptr && e.boxShape == nullptr) {
         // A copy made by the template code before it was enabled, or a collider bounds()

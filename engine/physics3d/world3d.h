@@ -44,6 +44,8 @@ struct ColliderEntry3D {
     bool hasBody = false;
     Rigidbody* body = nullptr;  // valid from the refresh to the end of the step's pair search
     ObjectHandle bodyHandle;    // the same body, for the callbacks (which may destroy it)
+    std::uint64_t bodyGeneration = ~0ull;  // World3D::bodyGeneration when body was looked up
+    bool bodyOfRoot = false;               // and the collider's object was a root then
     int layer = 0;
     Vector3 center;       // world
     float radius = 0;     // sphere
@@ -77,6 +79,10 @@ class World3D {
     static bool raycast(const ColliderEntry3D& e, const Ray& ray, float maxDistance,
                         RaycastHit& hit);
     static float distanceTo(const ColliderEntry3D& e, const Vector3& p);
+
+    // Changes whenever a Rigidbody comes or goes (made, enabled, disabled, destroyed), so
+    // a collider on a root object can keep the body it found.
+    static inline std::uint64_t bodyGeneration = 0;
 
     Vector3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = true;
