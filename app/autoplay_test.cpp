@@ -138,6 +138,14 @@ TEST_F(AutotestRunTest, AScriptThatFailsExitsOneWithoutWaiting) {
         << err;
 }
 
+TEST_F(AutotestRunTest, TheHelpNamesBothRuns) {
+    ChildProcess app(root, ARCADE_EXE, {"--help"});
+    ASSERT_EQ(ChildProcess::exitCode(app.wait()), 0);
+    const std::string help = app.out();
+    EXPECT_NE(help.find("--autoplay MINUTES"), std::string::npos) << help;
+    EXPECT_NE(help.find("--autotest-script NAME"), std::string::npos) << help;
+}
+
 TEST_F(AutotestRunTest, AutoplayAndAScriptCannotBeAskedTogether) {
     std::string err;
     EXPECT_EQ(run({"--autoplay", "1", "--autotest-script", "soak"}, err), 2);

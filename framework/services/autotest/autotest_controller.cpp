@@ -408,10 +408,6 @@ void AutotestController::clickButton(engine::Button* button) {
 // --- work queue and modes
 
 void AutotestController::queueTask(Action action) {
-    if (workQueue.size() >= kQueueCapacity) {
-        ZDebug::LogWarning("[AUTOTEST] The work queue is full; an action was dropped.");
-        return;
-    }
     workQueue.push_back(std::move(action));
 }
 

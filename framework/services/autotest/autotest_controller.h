@@ -44,7 +44,6 @@ class AutotestController : public SingletonBehaviour<AutotestController> {
     static constexpr float kPanelSettleTime = 0.75f;
     // The driver's pause after an action that set no wait of its own.
     static constexpr float kDefaultInterval = 0.5f;
-    static constexpr std::size_t kQueueCapacity = 128;
 
     // Scene data.
     float startupDelay = 1.0f;
