@@ -182,6 +182,16 @@ def corvantide_music():
         write("corvantide_layer%d.wav" % kind, corvantide_layer(kind))
 
 
+def vexlet_effects():
+    return {
+        "vexlet_levelpass.wav": seq(tone(523.0, 0.09, 0.28, decay=0.06),
+                                    tone(659.0, 0.09, 0.28, decay=0.06),
+                                    tone(784.0, 0.22, 0.28, decay=0.15)),
+        "vexlet_levelfail.wav": seq(tone(330.0, 0.14, 0.28, decay=0.1),
+                                    tone(247.0, 0.3, 0.28, decay=0.22)),
+    }
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write("ui_click.wav", tone(1200.0, 0.04, 0.5, decay=0.01))
@@ -191,6 +201,8 @@ def main():
     for name, samples in corvantide_effects().items():
         write(name, samples)
     corvantide_music()
+    for name, samples in vexlet_effects().items():
+        write(name, samples)
 
 
 if __name__ == "__main__":
