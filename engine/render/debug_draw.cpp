@@ -75,6 +75,7 @@ void DebugLines::lateUpdate() {
         auto* renderer = child->addComponent<LineRenderer>();
         renderer->startWidth = kWidth;
         renderer->endWidth = kWidth;
+        renderer->minPixelWidth = kMinPixelWidth;
         pool_.push_back(renderer);
     }
     for (std::size_t i = 0; i < pool_.size(); ++i) {

@@ -58,6 +58,8 @@ class DebugLines : public Behaviour {
 
   public:
     static constexpr float kWidth = 0.02f;
+    // However far or thin, a debug line shows at least this wide on screen.
+    static constexpr float kMinPixelWidth = 2.0f;
     void lateUpdate() override;
     // Lines shown in the last lateUpdate.
     std::size_t shownCount() const { return shown_.size(); }

@@ -483,6 +483,46 @@ TEST_F(RenderSystemTest, ALinesTextureCoordinatesFollowItsLength) {
     EXPECT_NEAR(line->bounds().extents.y, 0.1f, 1e-5f);
 }
 
+// A least width in pixels widens a line that would be thinner on screen, by the camera's
+// pixel size at each point's depth, and leaves a wider one as it is.
+TEST_F(RenderSystemTest, ALinesLeastPixelWidthHoldsAtEveryDepth) {
+    Screen::setSize(200, 100);
+    Camera* ortho = camera("Ortho", 0, Color::black);
+    ortho->setOrthographicSize(5);  // 10 units over 100 pixels: 0.1 a pixel
+    GameObject* eye = createObject("Eye");
+    auto* perspective = eye->addComponent<Camera>();
+    perspective->setFieldOfView(90.0f);  // at depth d, 2 d units over 100 pixels
+    auto* line = createObject("Line")->addComponent<LineRenderer>();
+    line->setPositions({{0, 0, 10}, {0, 1, 40}});
+    line->startWidth = line->endWidth = 0.01f;
+    line->minPixelWidth = 2.0f;
+    const auto widths = [&](const Camera& camera) {
+        std::vector<DynamicVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        const Image2D* texture = nullptr;
+        line->buildGeometry(camera, vertices, indices, texture);
+        std::vector<float> out;
+        for (std::size_t i = 0; i + 1 < vertices.size(); i += 2)
+            out.push_back((vertices[i].position - vertices[i + 1].position).magnitude());
+        return out;
+    };
+    const struct {
+        const Camera* camera;
+        float nearWidth, farWidth;
+    } cases[] = {{ortho, 0.2f, 0.2f}, {perspective, 0.4f, 1.6f}};
+    for (const auto& c : cases) {
+        const std::vector<float> w = widths(*c.camera);
+        ASSERT_EQ(w.size(), 2u);
+        EXPECT_NEAR(w[0], c.nearWidth, 1e-3f);
+        EXPECT_NEAR(w[1], c.farWidth, 1e-3f);
+    }
+    line->startWidth = line->endWidth = 3.0f;  // wider than two pixels anywhere
+    for (float w : widths(*perspective)) EXPECT_NEAR(w, 3.0f, 1e-3f);
+    line->minPixelWidth = 0.0f;
+    line->startWidth = line->endWidth = 0.01f;
+    for (float w : widths(*perspective)) EXPECT_NEAR(w, 0.01f, 1e-4f);
+}
+
 TEST_F(RenderSystemTest, ARenderersOwnMaterialLeavesTheSharedOneAlone) {
     auto shared = Material::create("Unlit/Color");
     auto* a = meshAt("A", Vector3(), shared);

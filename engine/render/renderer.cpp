@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -163,6 +164,13 @@ void LineRenderer::buildGeometry(const Camera& camera, std::vector<DynamicVertex
     for (std::size_t i = 1; i < count; ++i) total += (point(i) - point(i - 1)).magnitude();
     const Vector3 eye = camera.transform()->position();
     const Vector3 forward = camera.transform()->forward();
+    // World units that one pixel of the camera spans at a point.
+    const float pixelsHigh = static_cast<float>(std::max(1, camera.pixelHeight()));
+    auto pixelSize = [&](const Vector3& p) {
+        if (camera.orthographic()) return 2.0f * camera.orthographicSize() / pixelsHigh;
+        const float depth = std::max(Vector3::dot(p - eye, forward), camera.nearClipPlane());
+        return 2.0f * depth * std::tan(0.5f * camera.fieldOfView() * Mathf::Deg2Rad) / pixelsHigh;
+    };
     const auto first = static_cast<std::uint32_t>(vertices.size());
     float along = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
@@ -177,7 +185,8 @@ void LineRenderer::buildGeometry(const Camera& camera, std::vector<DynamicVertex
         const Vector3 view = camera.orthographic() ? forward : p - eye;
         const Vector3 side = normalised(Vector3::cross(normalised(tangent), normalised(view)));
         const float t = total > 0.0f ? along / total : 0.0f;
-        const float half = 0.5f * widthMultiplier * (startWidth + (endWidth - startWidth) * t);
+        float half = 0.5f * widthMultiplier * (startWidth + (endWidth - startWidth) * t);
+        if (minPixelWidth > 0.0f) half = std::max(half, 0.5f * minPixelWidth * pixelSize(p));
         const Color color = Color::lerp(startColor, endColor, t);
         vertices.push_back(DynamicVertex{p - side * half, Vector2(t, 0.0f), color});
         vertices.push_back(DynamicVertex{p + side * half, Vector2(t, 1.0f), color});

@@ -129,6 +129,9 @@ class LineRenderer : public Renderer {
     float endWidth = 0.1f;
     // Both widths are multiplied by it.
     float widthMultiplier = 1.0f;
+    // The least width on screen, in pixels of the drawing camera (0: none): a line far
+    // from the camera, or thinner than a pixel, still shows at this width.
+    float minPixelWidth = 0.0f;
     Color startColor = Color::white;
     Color endColor = Color::white;
 

@@ -23,6 +23,7 @@
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/game_services.h"
 #include "engine/platform/window.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/png.h"
 #include "engine/render/render_system.h"
@@ -51,8 +52,10 @@
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/corvantide_sound.h"
 #include "games/corvantide/enemy.h"
+#include "games/corvantide/player_unit.h"
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/shop.h"
+#include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "shell/leaderboards/leaderboard_controller.h"
 #include "shell/moregames/more_games_controller.h"
@@ -801,6 +804,119 @@ TEST_F(CorvantideWindowPanelsTest, TheMainMenuAndTheShopAreDrawn) {
     // The default ship's icon colour shows inside its card.
     EXPECT_GT(share(shop, engine::Color(0x4F / 255.0f, 0xC3 / 255.0f, 0xF7 / 255.0f, 1.0f)),
               0.002f);
+}
+
+}  // namespace
+}  // namespace Corvantide
+
+namespace Corvantide {
+namespace {
+
+// The pause keys act on the panel in front: over the pause panel the options close back to
+// it (the round stays paused behind them), and only from the pause panel does it resume.
+TEST_F(CorvantideWindowPanelsTest, PauseKeysCloseTheOptionsBeforeTheyResumeTheRound) {
+    const auto key = [this](engine::KeyCode k) {
+        engine::Input::queueEvent(engine::InputEvent::keyDown(k));
+        runFrames(1);
+        engine::Input::queueEvent(engine::InputEvent::keyUp(k));
+        runFrames(30);
+    };
+    control->StartGame();
+    ASSERT_TRUE(runUntil([] { return MenuController::panelIsShowing("HUDPanel"); }, 120));
+    runFrames(30);
+    for (engine::KeyCode k : {engine::KeyCode::Escape, static_cast<engine::KeyCode>('p')}) {
+        SCOPED_TRACE(static_cast<int>(k));
+        key(k);
+        ASSERT_TRUE(CorvantideControl::paused());
+        ASSERT_TRUE(MenuController::panelIsShowing("PausePanel"));
+        tap("PausePanel/SettingsButton");
+        runFrames(30);
+        ASSERT_TRUE(MenuController::panelIsShowing("CorvantideOptionsMenu"));
+        const std::vector<std::uint8_t> options = frame();
+        EXPECT_GT(share(options, Palette::kToggleRow), 0.05f) << "the options are not in front";
+
+        key(k);
+        EXPECT_TRUE(CorvantideControl::paused()) << "the round resumed behind the options";
+        EXPECT_FALSE(MenuController::panelIsShowing("CorvantideOptionsMenu"));
+        EXPECT_TRUE(MenuController::panelIsShowing("PausePanel"));
+        const std::vector<std::uint8_t> pause = frame();
+        if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
+            engine::Png::writeAtomically(std::string(keep) + "_pause_after_key.png", kWidth,
+                                         kHeight, pause);
+        // The pause panel is in front again: its buttons, no options rows.
+        EXPECT_LT(share(pause, Palette::kToggleRow), 0.005f);
+        EXPECT_GT(share(pause, Palette::kButton), 0.02f);
+
+        key(k);
+        EXPECT_FALSE(CorvantideControl::paused());
+        EXPECT_FALSE(MenuController::panelIsShowing("PausePanel"));
+        EXPECT_TRUE(CorvantideControl::inGameplay);
+    }
+}
+
+// With the debug lines on, a round shows the ship's ring, the enemies' crosses and the
+// tube's axis over the play; off, the same round draws none of them.
+TEST_F(CorvantideWindowPanelsTest, DebugLinesDrawTheRingTheCrossesAndTheAxisInARound) {
+    EnemyManager* enemies = EnemyManager::instance();
+    enemies->disable = false;
+    control->StartGame();
+    ASSERT_TRUE(runUntil([] { return MenuController::panelIsShowing("HUDPanel"); }, 120));
+    // An enemy a third of the way down the tube, where its cross is large enough to count.
+    Tunnel* tube = TunnelController::instance()->currTunnel.get();
+    ASSERT_NE(tube, nullptr);
+    ASSERT_TRUE(runUntil(
+        [enemies, tube] {
+            for (Enemy* e : enemies->liveEnemies)
+                if (e->transform()->position().z < tube->length * 0.35f) return true;
+            return false;
+        },
+        3000));
+    const std::vector<std::uint8_t> plain = frame();
+    engine::DebugDraw::setEnabled(true);
+    const std::vector<std::uint8_t> lines = frame();
+    engine::DebugDraw::reset();
+    ASSERT_EQ(plain.size(), lines.size());
+    if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT")) {
+        engine::Png::writeAtomically(std::string(keep) + "_plain.png", kWidth, kHeight, plain);
+        engine::Png::writeAtomically(std::string(keep) + "_debug.png", kWidth, kHeight, lines);
+    }
+    // Pixels of a debug line's colour (the play moves on between the two frames, so the
+    // colours are counted rather than the frames compared).
+    const auto count = [](const std::vector<std::uint8_t>& rgba, engine::Color colour) {
+        const engine::Color32 c(colour);
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            n += std::abs(rgba[i] - c.r) <= 40 && std::abs(rgba[i + 1] - c.g) <= 40 &&
+                         std::abs(rgba[i + 2] - c.b) <= 40
+                     ? 1
+                     : 0;
+        }
+        return n;
+    };
+    const engine::Color ring(0.2f, 1.0f, 0.4f, 1.0f);
+    const engine::Color cross(1.0f, 0.3f, 0.3f, 1.0f);
+    const engine::Color axis(1.0f, 1.0f, 1.0f, 1.0f);
+    // The axis: white dashes around its middle on screen.
+    TunnelCamera* rig = TunnelCamera::instance();
+    const engine::Transform* t = tube->transform();
+    const engine::Vector3 middle =
+        rig->tunnelCam->worldToScreenPoint(t->position() + t->forward() * (tube->length * 0.1f));
+    const auto around = [&](const std::vector<std::uint8_t>& rgba) {
+        std::vector<std::uint8_t> box;
+        for (int y = static_cast<int>(middle.y) - 15; y <= static_cast<int>(middle.y) + 15; ++y) {
+            for (int x = static_cast<int>(middle.x) - 15; x <= static_cast<int>(middle.x) + 15;
+                 ++x) {
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+                box.insert(box.end(), rgba.begin() + i, rgba.begin() + i + 4);
+            }
+        }
+        return box;
+    };
+    EXPECT_EQ(count(plain, ring), 0);
+    EXPECT_GT(count(lines, ring), 20) << "no ring around the ship";
+    EXPECT_GT(count(lines, cross), count(plain, cross) + 20) << "no crosses on the enemies";
+    EXPECT_GT(count(around(lines), axis), count(around(plain), axis) + 10) << "no axis";
 }
 
 }  // namespace

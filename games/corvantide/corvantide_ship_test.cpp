@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -23,6 +24,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/render/vector_graphics.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
@@ -37,10 +39,11 @@
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/movement.h"
+#include "games/corvantide/panels_scene.h"
 #include "games/corvantide/player_gun.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/projectile.h"
-#include "games/corvantide/scene_palette.h"
+#include "games/corvantide/shop.h"
 #include "games/corvantide/tuning.h"
 #include "games/corvantide/tunnel_controller.h"
 #include "testing/framework/framework_fixture.h"
@@ -682,7 +685,49 @@ class CorvantideWindowShipTest : public ::testsupport::WindowFixture<ShipFixture
     }
 };
 
-TEST_F(CorvantideWindowShipTest, TheShipRidesTheRimDuringPlay) {
+// Pixels of a w x h picture around a screen point whose colour, up to the flat shading's
+// dimming, is `colour`.
+int pixelsOfColour(const std::vector<std::uint8_t>& rgba, int w, int h, Vector3 s,
+                   const engine::Color& colour) {
+    const float top = std::max({colour.r, colour.g, colour.b});
+    int n = 0;
+    for (int y = static_cast<int>(s.y) - 14; y <= static_cast<int>(s.y) + 14; ++y) {
+        for (int x = static_cast<int>(s.x) - 14; x <= static_cast<int>(s.x) + 14; ++x) {
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+            const float r = rgba[i] / 255.0f, g = rgba[i + 1] / 255.0f, b = rgba[i + 2] / 255.0f;
+            const float m = std::max({r, g, b});
+            if (m < 0.3f) continue;
+            if (std::abs(r / m - colour.r / top) < 0.08f &&
+                std::abs(g / m - colour.g / top) < 0.08f &&
+                std::abs(b / m - colour.b / top) < 0.08f)
+                ++n;
+        }
+    }
+    return n;
+}
+
+// The body colour of a ship's shop picture.
+engine::Color pictureColour(const std::string& shipId) {
+    for (const auto& item : shipList()) {
+        if (item->itemID != shipId) continue;
+        const engine::VectorImageData* image = engine::VectorLibrary::get(item->icon);
+        if (image != nullptr && !image->colors.empty()) return image->colors.front();
+    }
+    ADD_FAILURE() << "no picture for " << shipId;
+    return engine::Color::white;
+}
+
+// Each ship flies in its shop picture's body colour: the pixels of that colour around the
+// ship's place are the ship's own (they go when the ship is hidden).
+class CorvantideWindowShipColourTest : public CorvantideWindowShipTest,
+                                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CorvantideWindowShipColourTest, TheShipRidesTheRimInItsShopPicturesColour) {
+    const std::string id = GetParam();
+    const engine::Color body = pictureColour(id);
+    engine::Preferences::setString(CorvantideControl::kShipSelectKey, id);
+
     startRound();
     engine::Screen::setSize(kWidth, kHeight);
     // Steered a little way round the rim with the keys, then at rest.
@@ -695,44 +740,82 @@ TEST_F(CorvantideWindowShipTest, TheShipRidesTheRimDuringPlay) {
     for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
         c->gameObject()->setActive(false);
     TunnelCamera* rig = TunnelCamera::instance();
-    const std::vector<std::uint8_t> rgba = cameraPicture(*rig->tunnelCam, 3);
-    ASSERT_FALSE(rgba.empty());
+    const std::vector<std::uint8_t> shown = cameraPicture(*rig->tunnelCam, 3);
+    ASSERT_FALSE(shown.empty());
     if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
-        engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
+        engine::Png::writeAtomically(std::string(keep) + "_" + id + ".png", kWidth, kHeight, shown);
+    // Only the chosen model shows.
+    for (int i = 0; i < ship->geo->childCount(); ++i) {
+        engine::GameObject* model = ship->geo->getChild(i)->gameObject();
+        EXPECT_EQ(model->activeSelf(), model->name() == id) << model->name();
+    }
 
     // The ship stands on its lane's rim point, at the near end of the tube.
     const Vector3 rim = tube->EdgePointToPosition(ship->currEdgePoint, 0.0f);
     EXPECT_LT((ship->transform()->position() - Vector3(rim.x, rim.y, 0.0f)).magnitude(), 1e-3f);
-    // Around its place on screen, pixels of the default ship's colour (flat-shaded: its
-    // red above its green above its blue, in the model's proportions).
     const Vector3 s = rig->tunnelCam->worldToScreenPoint(ship->transform()->position());
     ASSERT_GT(s.z, 0.0f);
-    const engine::Color base = Palette::kDefaultShip;
-    int shipPixels = 0;
-    for (int y = static_cast<int>(s.y) - 12; y <= static_cast<int>(s.y) + 12; ++y) {
-        for (int x = static_cast<int>(s.x) - 12; x <= static_cast<int>(s.x) + 12; ++x) {
-            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
-            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-            const float r = rgba[i] / 255.0f, g = rgba[i + 1] / 255.0f, b = rgba[i + 2] / 255.0f;
-            if (r > 0.4f && std::abs(g / r - base.g / base.r) < 0.08f &&
-                std::abs(b / r - base.b / base.r) < 0.08f)
-                ++shipPixels;
+    ship->geo->gameObject()->setActive(false);
+    const std::vector<std::uint8_t> hidden = cameraPicture(*rig->tunnelCam, 1);
+    ASSERT_FALSE(hidden.empty());
+    EXPECT_GE(pixelsOfColour(shown, kWidth, kHeight, s, body) -
+                  pixelsOfColour(hidden, kWidth, kHeight, s, body),
+              12)
+        << "no ship of its picture's colour drawn around (" << s.x << ", " << s.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(CorvantideWindowShips, CorvantideWindowShipColourTest,
+                         ::testing::Values("defaultShip", "arrowShip", "stingShip", "bladeShip"));
+
+// In a window of any shape the camera keeps the whole rim and the ship inside the picture.
+TEST_F(CorvantideWindowShipTest, TheRimAndTheShipStayInsideWindowsOfAnyShape) {
+    startRound();
+    for (engine::Canvas* c : engine::findObjectsOfType<engine::Canvas>())
+        c->gameObject()->setActive(false);
+    TunnelCamera* rig = TunnelCamera::instance();
+    engine::Camera& camera = *rig->tunnelCam;
+    const engine::Color body = pictureColour("defaultShip");
+    for (const auto& [w, h] : {std::pair{900, 500}, std::pair{540, 960}, std::pair{300, 500}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        engine::Screen::setSize(w, h);
+        const auto picture = [&] {
+            auto target = std::make_shared<engine::RenderTexture>(w, h);
+            camera.setTargetTexture(target);
+            runFrames(3);
+            std::vector<std::uint8_t> rgba;
+            EXPECT_TRUE(target->readPixels(rgba));
+            camera.setTargetTexture(nullptr);
+            return rgba;
+        };
+        ship->geo->gameObject()->setActive(true);
+        runFrames(60);  // the rig settles after the new fit
+        const std::vector<std::uint8_t> shown = picture();
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(w) * h * 4);
+        if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
+            engine::Png::writeAtomically(
+                std::string(keep) + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w,
+                h, shown);
+        // Every point of the near rim, with the ship's own on it, stands inside the picture
+        // (the camera answers for the target's size).
+        auto target = std::make_shared<engine::RenderTexture>(w, h);
+        camera.setTargetTexture(target);
+        const float circumference = C();
+        for (int i = 0; i < 64; ++i) {
+            const float edge = circumference * static_cast<float>(i) / 64.0f;
+            const Vector3 p = camera.worldToScreenPoint(tube->EdgePointToPosition(edge, 0.0f));
+            EXPECT_TRUE(p.z > 0.0f && p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h)
+                << "rim point " << i << " at (" << p.x << ", " << p.y << ")";
         }
+        const Vector3 s = camera.worldToScreenPoint(ship->transform()->position());
+        camera.setTargetTexture(nullptr);
+        ASSERT_TRUE(s.x >= 0.0f && s.x <= w && s.y >= 0.0f && s.y <= h)
+            << "the ship at (" << s.x << ", " << s.y << ")";
+        ship->geo->gameObject()->setActive(false);
+        const std::vector<std::uint8_t> hidden = picture();
+        ASSERT_EQ(hidden.size(), shown.size());
+        EXPECT_GE(pixelsOfColour(shown, w, h, s, body) - pixelsOfColour(hidden, w, h, s, body), 12)
+            << "no ship drawn at (" << s.x << ", " << s.y << ")";
     }
-    EXPECT_GE(shipPixels, 12) << "no ship drawn around (" << s.x << ", " << s.y << ")";
-    // Nowhere far from it: the ship's colour is its own.
-    int elsewhere = 0;
-    for (int y = 0; y < kHeight; y += 4) {
-        for (int x = 0; x < kWidth; x += 4) {
-            if (std::abs(x - s.x) < 40 && std::abs(y - s.y) < 40) continue;
-            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-            const float r = rgba[i] / 255.0f, g = rgba[i + 1] / 255.0f, b = rgba[i + 2] / 255.0f;
-            if (r > 0.4f && std::abs(g / r - base.g / base.r) < 0.03f &&
-                std::abs(b / r - base.b / base.r) < 0.03f)
-                ++elsewhere;
-        }
-    }
-    EXPECT_LT(elsewhere, 5);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -400,9 +401,17 @@ TEST_F(CorvantideFixture, CameraFitsTheHorizontalFieldOfViewToTheScreen) {
     engine::Screen::setSize(600, 1400);  // taller than 13/6: the tall end
     rig->AdjustFOV();
     EXPECT_NEAR(rig->tunnelCam->fieldOfView(), rig->HorizontalToVerticalFOV(70.0f), 1e-3f);
-    engine::Screen::setSize(900, 1000);  // wider than 4/3: the wide end
+    engine::Screen::setSize(900, 1200);  // 4/3: the wide end
     rig->AdjustFOV();
-    EXPECT_NEAR(rig->tunnelCam->fieldOfView(), rig->HorizontalToVerticalFOV(50.0f), 1e-3f);
+    const float wideEnd = rig->HorizontalToVerticalFOV(50.0f);
+    EXPECT_NEAR(rig->tunnelCam->fieldOfView(), wideEnd, 1e-3f);
+    // Wider still (a landscape window): the vertical view of the wide end stays, so the
+    // tube's height fits as it does there.
+    for (const auto& [w, h] : {std::pair{900, 1000}, std::pair{900, 500}, std::pair{1920, 400}}) {
+        engine::Screen::setSize(w, h);
+        rig->AdjustFOV();
+        EXPECT_NEAR(rig->tunnelCam->fieldOfView(), wideEnd, 1e-3f) << w << " x " << h;
+    }
 }
 
 // ---- Round ----

@@ -1,8 +1,10 @@
 #include "games/corvantide/player_unit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/preferences.h"
 #include "engine/core/ref.h"
@@ -14,6 +16,8 @@
 #include "engine/render/screen.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/menu/panel_mover.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/hud.h"
@@ -144,6 +148,19 @@ void PlayerUnit::desktopKeys() {
     if (hud == nullptr) return;
     engine::GameObject* button = hud->pauseButton.get();
     if (button != nullptr && !button->activeSelf()) return;
+    // The keys act on the panel in front: a panel opened over the pause panel (the options,
+    // their credits) closes back towards it, and the round resumes only from the pause
+    // panel itself.
+    if (MenuController* menu = MenuController::instance(); menu && CorvantideControl::paused()) {
+        const std::vector<PanelMover*> stacked = menu->currentPanels();  // top first
+        const auto pause = std::find_if(stacked.begin(), stacked.end(), [](PanelMover* panel) {
+            return panel->panelKey() == "pausepanel";
+        });
+        if (pause != stacked.end() && pause != stacked.begin()) {
+            MenuController::popUI();
+            return;
+        }
+    }
     hud->Pause();
 }
 

@@ -44,11 +44,7 @@ inline constexpr engine::Color kSpikeActiveHead{1.0f, 0.2f, 0.3f, 1.0f};
 inline constexpr engine::Color kSpikeInactiveHead{0.6f, 0.6f, 0.7f, 1.0f};
 inline constexpr engine::Color kCoin{1.0f, 0.82f, 0.15f, 1.0f};
 
-// The ships (one per shop item), their shots and the head-up display.
-inline constexpr engine::Color kDefaultShip{1.0f, 0.80f, 0.15f, 1.0f};
-inline constexpr engine::Color kArrowShip{0.20f, 0.85f, 1.0f, 1.0f};
-inline constexpr engine::Color kStingShip{0.45f, 1.0f, 0.30f, 1.0f};
-inline constexpr engine::Color kBladeShip{1.0f, 0.25f, 0.55f, 1.0f};
+// The ships' shots and the head-up display (each ship has its shop picture's colour).
 inline constexpr engine::Color kPlayerShot{1.0f, 1.0f, 0.70f, 1.0f};
 inline constexpr engine::Color kHudText{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr engine::Color kHudCaption{1.0f, 1.0f, 1.0f, 0.6f};

@@ -13,6 +13,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/render/vector_graphics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
@@ -24,10 +25,12 @@
 #include "framework/presentation/localization/localized_texts.h"
 #include "games/corvantide/hud.h"
 #include "games/corvantide/movement.h"
+#include "games/corvantide/panels_scene.h"
 #include "games/corvantide/player_gun.h"
 #include "games/corvantide/player_unit.h"
 #include "games/corvantide/projectile.h"
 #include "games/corvantide/scene_palette.h"
+#include "games/corvantide/shop.h"
 #include "games/corvantide/tuning.h"
 #include "games/shared/gameplay_touch_collector.h"
 
@@ -100,6 +103,17 @@ std::vector<Vector3> bladeShipShape() {
         spine(0.0f, 0.6f, -0.1f);
     return {nose, tipL,  backL, nose, backR, tipR,  nose,  backL, back,  nose,  back,  backR,
             nose, spine, backL, nose, backR, spine, spine, back,  backL, spine, backR, back};
+}
+
+// The body colour of a ship's shop picture: its first shape's colour (the picture's light
+// details stand on it). A picture that does not load leaves the ship white, with the
+// library's warning.
+Color shipColour(const std::string& picture) {
+    const engine::VectorImageData* image = engine::VectorLibrary::get(picture);
+    if (image == nullptr || image->colors.empty()) return Color::white;
+    Color colour = image->colors.front();
+    colour.a = 1.0f;
+    return colour;
 }
 
 GameObject* model(GameObject* holder, const char* name, const std::vector<Vector3>& shape,
@@ -201,10 +215,14 @@ PlayerUnit* buildShip(engine::Scene& scene) {
 
     GameObject* geo = GameObject::create("geo", object->transform());
     geo->transform()->setLocalScale(Vector3::one * Tuning::kShipScale);
-    model(geo, "defaultShip", defaultShipShape(), Palette::kDefaultShip);
-    model(geo, "arrowShip", arrowShipShape(), Palette::kArrowShip);
-    model(geo, "stingShip", stingShipShape(), Palette::kStingShip);
-    model(geo, "bladeShip", bladeShipShape(), Palette::kBladeShip);
+    // One model per ship of the shop, in the colour of its shop picture.
+    for (const std::shared_ptr<ShopItem>& item : shipList()) {
+        const std::vector<Vector3> shape = item->itemID == "arrowShip"   ? arrowShipShape()
+                                           : item->itemID == "stingShip" ? stingShipShape()
+                                           : item->itemID == "bladeShip" ? bladeShipShape()
+                                                                         : defaultShipShape();
+        model(geo, item->itemID.c_str(), shape, shipColour(item->icon));
+    }
     ship->geo = geo->transform();
 
     GameObject* gunObject = GameObject::create("Gun", object->transform());

@@ -437,7 +437,13 @@ void TunnelCamera::AdjustFOV() {
                                              : 1.0f;
     const float f = Mathf::inverseLerp(aspectMin, aspectMax, lastAspect);
     const float h = Mathf::lerp(minAspectHFOV, maxAspectHFOV, f);
-    const float vertical = HorizontalToVerticalFOV(h);
+    float vertical = HorizontalToVerticalFOV(h);
+    // The horizontal fit holds from tall screens down to the widest portrait one; a wider
+    // window (landscape, a short desktop window) keeps that screen's vertical view, so the
+    // rim and the ship stay inside it and the sides show more of the backdrop.
+    const float widest = std::min(aspectMin, aspectMax);
+    if (lastAspect < widest)
+        vertical = 2.0f * std::atan(0.5f * std::tan(h * 0.017453292f) * widest) * 57.29578f;
     for (const engine::Ref<engine::Camera>& c : cameras) {
         if (engine::Camera* cam = c.get()) cam->setFieldOfView(vertical);
     }
