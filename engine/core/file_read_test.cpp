@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 // folder and a file above the limit are refused with the reason, nothing is read past
 // the limit, and a missing file is told apart from an unreadable one.
 TEST(FileReadTest, OnlyRegularFilesWithinTheLimitAreRead) {
-    const fs::path folder = fs::temp_directory_path() /
-                            ("file_read_test_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("file_read_test_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "folder");
     std::ofstream(folder / "ten", std::ios::binary) << "0123456789";

@@ -18,6 +18,7 @@
 #include "engine/core/application.h"
 #include "engine/core/atomic_file.h"
 #include "engine/core/console.h"
+#include "engine/core/file_read.h"
 
 namespace engine {
 
@@ -126,18 +127,14 @@ void loadLocked(Store& s) {
         markDamaged(s, "it is not a regular file");
         return;
     }
-    std::ifstream in(s.path, std::ios::binary);
-    if (!in) {
-        markDamaged(s, std::string("cannot be read: ") + std::strerror(errno));
+    // Far above any real preference store; the size is checked before anything is read.
+    constexpr std::size_t kMaxPreferencesBytes = 8u << 20;
+    const FileRead read = readRegularFile(s.path, kMaxPreferencesBytes);
+    if (!read.bytes) {
+        markDamaged(s, read.missing ? std::string("it disappeared") : read.error);
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        markDamaged(s, "read error");
-        return;
-    }
-    const auto root = nlohmann::json::parse(text.str(), nullptr, false);
+    const auto root = nlohmann::json::parse(*read.bytes, nullptr, false);
     if (root.is_discarded()) {
         markDamaged(s, "not valid JSON");
         return;

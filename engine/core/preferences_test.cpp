@@ -158,6 +158,20 @@ TEST_F(PreferencesTest, DamagedFileReadsEmptyWithWarningAndIsKeptAside) {
     }
 }
 
+// A store far larger than any real one is refused before it is read, and kept aside.
+TEST_F(PreferencesTest, AnOversizedFileIsRefusedUnreadAndKeptAside) {
+    write(file(), "{}");
+    fs::resize_file(file(), std::uintmax_t{1} << 30);  // sparse: no disk space taken
+    fs::remove(folder_ / "preferences.json.damaged");
+    ConsoleCapture capture;
+    Preferences::reload();
+    EXPECT_FALSE(Preferences::hasKey("a"));
+    EXPECT_TRUE(capture.contains(LogType::Warning, "it is larger than 8388608 bytes"));
+    Preferences::setInt("fresh", 9);
+    ASSERT_TRUE(Preferences::save());
+    EXPECT_EQ(fs::file_size(folder_ / "preferences.json.damaged"), std::uintmax_t{1} << 30);
+}
+
 TEST_F(PreferencesTest, SomethingOtherThanAFileInItsPlaceIsReportedAsSuch) {
     fs::create_directories(file());
     Preferences::reload();
