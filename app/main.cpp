@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/autotest_run.h"
 #include "app/game_modules.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/application.h"
@@ -48,6 +50,7 @@ constexpr const char* kUsage =
     "              [--scene NAME] [--log-level all|warning|error|none] [--debug-draw]\n"
     "              [--safe-area L,T,R,B] [--ad-load S] [--ad-fill RATE] [--ad-duration S]\n"
     "              [--ad-outcome RESULT] [--open-url URL]\n"
+    "              [--autoplay MINUTES | --autotest-script NAME]\n"
     "              [-buildTimeFlag value ...]\n";
 
 // Exit status of a command line that cannot run.
@@ -76,6 +79,8 @@ struct Options {
     std::string adOutcome = "finished";
     bool debugDraw = false;
     std::string openURL;
+    double autoplayMinutes = 0.0;
+    std::string autotestScript;
 };
 
 // "L,T,R,B": four insets in pixels, each 0 or more.
@@ -231,6 +236,17 @@ int main(int argc, char** argv) {
             return url.empty() || url.front() != '-' ? std::string() : "a link, not a flag: " + url;
         })
         ->type_name("URL");
+    auto* autoplay =
+        cli.add_option("--autoplay", options.autoplayMinutes,
+                       "Let the autotest bot play the menus for this many minutes of game time, "
+                       "then quit: exit 0 when no error line was logged, else 1 with the list")
+            ->check(CLI::PositiveNumber)
+            ->type_name("MINUTES");
+    cli.add_option("--autotest-script", options.autotestScript,
+                   "Run the autotest bot's test script of this name, then quit: exit 0 when it "
+                   "passed, 1 when it failed")
+        ->excludes(autoplay)
+        ->type_name("NAME");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -301,10 +317,18 @@ int main(int argc, char** argv) {
 
     // Ctrl-C and SIGTERM take the quit path, so the state and preferences are saved.
     engine::Application::installQuitSignalHandlers();
+    // A write past a file-size limit fails and is reported like a full disk, keeping the old
+    // file, instead of ending the process with SIGXFSZ and losing the run's changes.
+    ::signal(SIGXFSZ, SIG_IGN);
+
+    AutotestRun::Kind autotestKind = AutotestRun::Kind::None;
+    if (options.autoplayMinutes > 0.0) autotestKind = AutotestRun::Kind::Autoplay;
+    if (!options.autotestScript.empty()) autotestKind = AutotestRun::Kind::Script;
 
     int exitCode = 0;
     {
         engine::Engine engine;
+        AutotestRun autotest(autotestKind, options.autoplayMinutes, options.autotestScript);
         engine::DebugDraw::setEnabled(options.debugDraw);
         // Real time by default: steps from the real clock, frames paced.
         engine.setFixedUnscaledStep(options.unpaced ? options.step : 0.0);
@@ -317,13 +341,16 @@ int main(int argc, char** argv) {
             engine.sceneManager().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
             engine::Console::info("[App] Starting scene \"" + options.scene + "\" (data folder " +
                                   engine::Application::persistentDataPath() + ")");
-            const int ran = engine.run(
-                options.frames, [&](int, bool last) { presentation.beforeFrame(engine, last); });
+            const int ran = engine.run(options.frames, [&](int, bool last) {
+                presentation.beforeFrame(engine, last);
+                autotest.beforeFrame();
+            });
             engine::Console::info("[App] Ran " + std::to_string(ran) + " frames");
         }
         if (!engine::Preferences::save()) exitCode = 1;
         if (!presentation.finish()) exitCode = 1;
         engine.shutdown();
+        if (autotest.finish() != 0) exitCode = 1;
     }
     engine::Audio::install(nullptr);  // closes the audio device
     if (GameStateController::lastSaveFailed()) {

@@ -2,10 +2,8 @@
 // paced run ended by SIGTERM, and the quit path's save (through a small helper program
 // that boots the player's state the way the boot scenes do).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,18 +20,14 @@
 
 #include "engine/core/application.h"
 #include "framework/core/storage/persistent_storage.h"
+#include "testing/child_process.h"
 #include "testing/http_test_server.h"
 #include "testing/sntp_test_server.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// Generous: the machine may be loaded; every wait ends as soon as its event happens.
-constexpr auto kPatience = std::chrono::seconds(60);
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,83 +42,7 @@ std::size_t lineCount(const std::string& text) {
     return n;
 }
 
-// A child process whose standard output and error go to files in a folder of its own.
-class Process {
-  public:
-    Process(const fs::path& folder, const std::string& program, std::vector<std::string> args)
-        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
-        std::vector<std::string> all{program};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        // No display: the runs are headless whatever the test's environment.
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
-                env.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Process() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-
-    bool started() const { return pid_ > 0; }
-    std::string out() const { return readFile(out_); }
-    std::string err() const { return readFile(err_); }
-    void signal(int sig) const { ::kill(pid_, sig); }
-
-    // Waits until the predicate holds or the process has ended; true if it holds.
-    bool waitFor(const std::function<bool()>& predicate) {
-        const auto until = Clock::now() + kPatience;
-        while (Clock::now() < until) {
-            if (predicate()) return true;
-            if (hasExited()) return predicate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-    bool hasExited() {
-        if (exited_) return true;
-        if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-        return exited_;
-    }
-    // The wait status once it has ended (bounded by the patience; killed after it).
-    int wait() {
-        waitFor([] { return false; });
-        if (!exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status_, 0);
-            exited_ = true;
-            ADD_FAILURE() << "the process did not end";
-        }
-        return status_;
-    }
-
-  private:
-    fs::path out_, err_;
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool exited_ = false;
-};
+using Process = testsupport::ChildProcess;
 
 class AppTest : public ::testing::Test {
   protected:
@@ -164,7 +82,7 @@ class AppTest : public ::testing::Test {
 };
 
 int exitCode(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Process::exitCode(status);
 }
 
 TEST_F(AppTest, CommandLinesThatCannotRunAreRefusedWithTheUsageLine) {
@@ -313,6 +231,34 @@ TEST_F(AppTest, ALinkGivenOnTheCommandLineRedeemsItsSupportCode) {
     store->loadFromDisk([&](bool ok) { verified = ok; });
     EXPECT_TRUE(verified);
     EXPECT_EQ(store->stringForKey("cdredm", ""), "1," + code);
+}
+
+// Under a file-size limit the quit path's write of a preference file larger than the limit
+// fails: the process reports it and ends with status 1, and the old file stays whole.
+TEST_F(AppTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
+    const fs::path data = root / "data";
+    std::vector<std::string> args = {"--headless", "--unpaced",  "--mute",     "--frames",
+                                     "120",        "--data-dir", data.string()};
+    for (std::string& flag : localServices()) args.push_back(flag);
+    std::string out, err;
+    ASSERT_EQ(exitCode(runApp(args, out, err)), 0) << err;
+    // A returning player whose preferences have grown past the limit.
+    std::string prefs = readFile(data / "preferences.json");
+    const std::size_t entries = prefs.find("\"entries\": {");
+    ASSERT_NE(entries, std::string::npos) << prefs;
+    prefs.insert(entries + 12, "\"bulk\": {\"string\": \"" + std::string(300000, 'x') + "\"},");
+    std::ofstream(data / "preferences.json", std::ios::binary | std::ios::trunc) << prefs;
+
+    args.insert(args.begin(), {"--fsize=200000", ARCADE_EXE});
+    Process app(root, "/usr/bin/prlimit", args);
+    ASSERT_TRUE(app.started());
+    const int status = app.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(exitCode(status), 1) << app.err();
+    EXPECT_NE(app.err().find("preferences"), std::string::npos) << app.err();
+    EXPECT_TRUE(readFile(data / "preferences.json") == prefs) << "the old file was not kept";
+    for (const auto& entry : fs::directory_iterator(data))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // A key changed just before SIGTERM, far inside the autosave's interval, is in the next

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang-14 libclang-rt-14-dev clang-format python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev libsdl2-dev libbox2d-dev nlohmann-json3-dev
+  libglm-dev libsdl2-dev libbox2d-dev libbullet-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev ca-certificates
   libfmt-dev libcli11-dev libfreetype-dev libharfbuzz-dev pkg-config libpng-dev
   fonts-dejavu-core fonts-motoya-l-cedar fonts-kacst-one

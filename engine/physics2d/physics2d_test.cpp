@@ -1,14 +1,10 @@
 #include "engine/physics2d/physics2d.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,9 +15,8 @@
 #include "engine/physics2d/contact2d.h"
 #include "engine/physics2d/hinge_joint2d.h"
 #include "engine/physics2d/rigidbody2d.h"
+#include "testing/child_test_process.h"
 #include "testing/engine_fixture.h"
-
-extern char** environ;
 
 using namespace engine;
 
@@ -473,26 +468,9 @@ TEST(Physics2DDeterminism, HashForParentProcess) {
 
 TEST(Physics2DDeterminism, SameHashInAnotherProcess) {
     const std::uint64_t mine = runWorld();
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("physics2d_hash_" + std::to_string(::getpid())))
-            .string();
-    std::vector<std::string> env = {"PHYSICS2D_HASH_FILE=" + file};
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=Physics2DDeterminism.HashForParentProcess";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::uint64_t theirs = 0;
-    std::ifstream(file) >> theirs;
-    std::filesystem::remove(file);
-    EXPECT_EQ(theirs, mine);
+    EXPECT_EQ(
+        runTestInChildProcess("Physics2DDeterminism.HashForParentProcess", "PHYSICS2D_HASH_FILE"),
+        std::to_string(mine));
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 namespace engine {
 
 Collider::Collider(const Collider& other)
-    : Behaviour(other), isTrigger_(other.isTrigger_), center_(other.center_) {}
+    : Behaviour(other),
+      isTrigger_(other.isTrigger_),
+      center_(other.center_),
+      material_(other.material_) {}
 
 Collider::~Collider() {
     if (entry_ != nullptr) detail::World3D::instance().removeCollider(this);
@@ -30,6 +33,18 @@ void Collider::setCenter(const Vector3& center) {
         return;
     }
     center_ = center;
+}
+
+void Collider::setSharedMaterial(const PhysicsMaterial3D& material) {
+    if (!std::isfinite(material.friction) || material.friction < 0.0f ||
+        !std::isfinite(material.bounciness) || material.bounciness < 0.0f ||
+        material.bounciness > 1.0f) {
+        Console::warning(
+            "[Physics] Material needs a friction of 0 or more and a bounciness in 0..1; kept",
+            this);
+        return;
+    }
+    material_ = material;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -2,6 +2,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/math/vector3.h"
+#include "engine/physics3d/physics_material3d.h"
 #include "engine/physics3d/ray.h"
 
 namespace engine {
@@ -34,6 +35,13 @@ class Collider : public Behaviour {
     // Must be finite; other values are refused with a warning.
     void setCenter(const Vector3& center);
 
+    // Friction and bounciness where this collider touches a solid body. Values must be
+    // finite and 0 or more (bounciness at most 1); others are refused with a warning.
+    const PhysicsMaterial3D& sharedMaterial() const { return material_; }
+    void setSharedMaterial(const PhysicsMaterial3D& material);
+    float friction() const { return material_.friction; }
+    float bounciness() const { return material_.bounciness; }
+
     Rigidbody* attachedRigidbody() const;
     // The world-space box around the shape as its transform places it now.
     struct Bounds {
@@ -53,6 +61,7 @@ class Collider : public Behaviour {
 
     bool isTrigger_ = false;
     Vector3 center_;
+    PhysicsMaterial3D material_;
     detail::ColliderEntry3D* entry_ = nullptr;
 };
 

@@ -15,6 +15,27 @@ bool finite(const Vector3& v) {
 }
 }  // namespace
 
+Rigidbody::Rigidbody(const Rigidbody& other)
+    : Component(other),
+      isKinematic_(other.isKinematic_),
+      useGravity_(other.useGravity_),
+      mass_(other.mass_),
+      drag_(other.drag_),
+      angularDrag_(other.angularDrag_),
+      velocity_(other.velocity_),
+      angularVelocity_(other.angularVelocity_),
+      force_(other.force_),
+      torque_(other.torque_),
+      isSolid_(other.isSolid_),
+      canSleep_(other.canSleep_),
+      collisionDetection_(other.collisionDetection_) {
+    ++detail::World3D::bodyGeneration;
+}
+
+Rigidbody::Rigidbody() {
+    ++detail::World3D::bodyGeneration;
+}
+
 Rigidbody::~Rigidbody() {
     detail::World3D::instance().removeBody(this);
 }

@@ -7,27 +7,52 @@ namespace engine {
 
 namespace detail {
 class World3D;
-}
+class SolidWorld;
+struct SolidObject;
+}  // namespace detail
 
 // Force and Acceleration act over the next step; Impulse and VelocityChange change the
 // velocity at once (Impulse and Force are divided by the mass).
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
-// A 3D body without a solver. A kinematic body moves only with its transform. A
-// ballistic (non-kinematic) body flies: gravity, drag, velocity and spin move its
-// transform once per physics step; it passes through other colliders and reports
-// contacts. Angular velocity is in radians per second (world axes); spin turns the body
-// about its own position.
+// Discrete: collisions are found where bodies stand after each step. Continuous: a solid
+// body that would move further than its smallest half size in one step is swept and
+// stops where it first meets a collider, so fast bodies do not pass through thin walls.
+enum class CollisionDetectionMode { Discrete, Continuous };
+
+// A 3D body. Three kinds:
+// - kinematic: moves only with its transform; it pushes solid bodies (with the speed its
+//   transform moved at) and is not pushed.
+// - ballistic (not kinematic, not solid; the default): gravity, drag, velocity and spin
+//   move its transform once per physics step; it passes through other colliders and
+//   reports contacts.
+// - solid (not kinematic, `setIsSolid(true)`): simulated by the solver (Bullet): it
+//   bounces off colliders and other solid bodies with the friction and bounciness of their
+//   materials, and its transform follows. It needs a solid (non-trigger) collider; without
+//   one it is refused with a warning and moves as a ballistic body.
+// Angular velocity is in radians per second (world axes); spin turns the body about its
+// own position.
 class Rigidbody : public Component {
     ENGINE_COMPONENT(engine, Rigidbody)
 
   public:
-    Rigidbody() = default;
-    Rigidbody(const Rigidbody& other) = default;
+    Rigidbody();
+    // Copies the settings and velocities; the copy joins the world when it is enabled.
+    Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
 
     bool isKinematic() const { return isKinematic_; }
     void setIsKinematic(bool kinematic);
+    bool isSolid() const { return isSolid_; }
+    void setIsSolid(bool solid) { isSolid_ = solid; }
+    CollisionDetectionMode collisionDetectionMode() const { return collisionDetection_; }
+    void setCollisionDetectionMode(CollisionDetectionMode mode) { collisionDetection_ = mode; }
+    // Whether a solid body may fall asleep when it comes to rest (default false: it stays
+    // awake, as a ball that is never still should). A sleeping body wakes when it is moved,
+    // pushed, given a velocity or a force, or hit.
+    bool canSleep() const { return canSleep_; }
+    void setCanSleep(bool canSleep) { canSleep_ = canSleep; }
+    bool isSleeping() const { return sleeping_; }
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool use) { useGravity_ = use; }
     // Above 0, finite.
@@ -59,6 +84,7 @@ class Rigidbody : public Component {
 
   private:
     friend class detail::World3D;
+    friend class detail::SolidWorld;
     void integrate(float dt, const Vector3& gravity);
 
     bool isKinematic_ = false;
@@ -70,7 +96,15 @@ class Rigidbody : public Component {
     Vector3 angularVelocity_;
     Vector3 force_;   // accumulated for the next step
     Vector3 torque_;  // accumulated for the next step
+    bool isSolid_ = false;
+    bool canSleep_ = false;
+    bool sleeping_ = false;
+    CollisionDetectionMode collisionDetection_ = CollisionDetectionMode::Discrete;
+    // Bookkeeping of the world, never copied.
     bool registered_ = false;
+    int solidParts_ = 0;            // solid colliders found at the start of this step
+    bool refusedReported_ = false;  // the missing collider was reported
+    detail::SolidObject* solid_ = nullptr;
 };
 
 }  // namespace engine

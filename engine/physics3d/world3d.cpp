@@ -90,6 +90,10 @@ World3D::World3D() {
     collisionMask.fill(0xFFFFFFFFu);
 }
 
+World3D::~World3D() {
+    solid_.clear();
+}
+
 void World3D::ensureHooked() {
     if (!hookAlive_.expired()) return;
     Engine* engine = Engine::current();
@@ -108,6 +112,8 @@ void World3D::addCollider(Collider* c) {
     e->collider = c;
     e->handle = c->handle();
     e->serial = nextSerial_++;
+    e->sphereShape = dynamic_cast<const SphereCollider*>(c);
+    e->boxShape = dynamic_cast<const BoxCollider*>(c);
     c->entry_ = e.get();
     refresh(*e);
     order_.push_back(e.get());
@@ -124,6 +130,7 @@ void World3D::removeCollider(Collider* c) {
 }
 
 void World3D::addBody(Rigidbody* body) {
+    ++bodyGeneration;
     if (body->registered_) return;
     ensureHooked();
     body->registered_ = true;
@@ -131,6 +138,8 @@ void World3D::addBody(Rigidbody* body) {
 }
 
 void World3D::removeBody(Rigidbody* body) {
+    ++bodyGeneration;
+    solid_.removeBody(body);
     if (!body->registered_) return;
     body->registered_ = false;
     std::erase(bodies_, body);
@@ -145,20 +154,41 @@ ColliderEntry3D* World3D::bySerial(std::uint32_t serial) const {
 void World3D::refresh(ColliderEntry3D& e) {
     Collider* c = e.collider;
     if (c == nullptr) return;
-    Transform* t = c->transform();
-    const Vector3 scale = absV(t->lossyScale());
-    e.center = t->transformPoint(c->center());
     e.trigger = c->isTrigger();
     e.layer = c->gameObject()->layer() & 31;
-    e.body = c->attachedRigidbody();
+    const bool root = c->transform()->parent() == nullptr;
+    const bool known = root && e.bodyOfRoot && e.bodyGeneration == bodyGeneration &&
+                       (e.body == nullptr || Object::resolve(e.bodyHandle) == e.body);
+    if (!known) {
+        e.body = c->attachedRigidbody();
+        e.bodyHandle = e.body != nullptr ? e.body->handle() : ObjectHandle{};
+        e.bodyGeneration = bodyGeneration;
+        e.bodyOfRoot = root;
+    }
     e.hasBody = e.body != nullptr;
-    if (auto* s = dynamic_cast<SphereCollider*>(c)) {
+    e.material = c->sharedMaterial();
+    if (e.sphereShape == nullptr && e.boxShape == nullptr) {
+        // A copy made by the template code before it was enabled, or a collider bounds()
+        // asks about: find the shape now.
+        e.sphereShape = dynamic_cast<const SphereCollider*>(c);
+        e.boxShape = dynamic_cast<const BoxCollider*>(c);
+    }
+    place(e);
+}
+
+void World3D::place(ColliderEntry3D& e) {
+    const Collider* c = e.collider;
+    if (c == nullptr) return;
+    const Transform* t = c->transform();
+    const Vector3 scale = absV(t->lossyScale());
+    e.center = t->transformPoint(c->center());
+    if (const SphereCollider* s = e.sphereShape) {
         e.sphere = true;
         e.radius = s->radius() * std::max({scale.x, scale.y, scale.z});
         const Vector3 r(e.radius, e.radius, e.radius);
         e.lo = e.center - r;
         e.hi = e.center + r;
-    } else if (auto* b = dynamic_cast<BoxCollider*>(c)) {
+    } else if (const BoxCollider* b = e.boxShape) {
         e.sphere = false;
         const Vector3 size = b->size();
         e.half = Vector3(size.x * scale.x, size.y * scale.y, size.z * scale.z) * 0.5f;
@@ -266,14 +296,36 @@ void World3D::findPairs(std::vector<std::uint64_t>& out) {
         }
         order_[j] = e;
     }
-    const std::size_t n = order_.size();
+    if (!solidRan_) {
+        sweep(order_, false, out);
+    } else {
+        // Colliders of solid bodies meet the others in the solver, except triggers and
+        // ballistic bodies: one sweep without them, one of them against those only.
+        plain_.clear();
+        mixed_.clear();
+        for (ColliderEntry3D* e : order_) {
+            if (e->solidKind != SolidKind::Dynamic) plain_.push_back(e);
+            if (e->solidKind == SolidKind::Dynamic || e->solidKind == SolidKind::None)
+                mixed_.push_back(e);
+        }
+        sweep(plain_, false, out);
+        sweep(mixed_, true, out);
+    }
+    std::sort(out.begin(), out.end());
+}
+
+void World3D::sweep(const std::vector<ColliderEntry3D*>& order, bool onlyWithSolver,
+                    std::vector<std::uint64_t>& out) const {
+    const std::size_t n = order.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const ColliderEntry3D* a = order_[i];
+        const ColliderEntry3D* a = order[i];
         if (a->dead) continue;
+        const bool aSolid = a->solidKind == SolidKind::Dynamic;
         for (std::size_t j = i + 1; j < n; ++j) {
-            const ColliderEntry3D* b = order_[j];
+            const ColliderEntry3D* b = order[j];
             if (b->lo.x > a->hi.x) break;
             if (b->dead) continue;
+            if (onlyWithSolver && aSolid == (b->solidKind == SolidKind::Dynamic)) continue;
             if (!a->hasBody && !b->hasBody) continue;
             if (a->lo.y > b->hi.y || b->lo.y > a->hi.y || a->lo.z > b->hi.z || b->lo.z > a->hi.z)
                 continue;
@@ -288,7 +340,6 @@ void World3D::findPairs(std::vector<std::uint64_t>& out) {
             out.push_back(lo << 32 | hi);
         }
     }
-    std::sort(out.begin(), out.end());
 }
 
 void World3D::step(float dt) {
@@ -300,28 +351,69 @@ void World3D::step(float dt) {
         Console::error("[Physics] simulate() called from inside a physics step; ignored");
         return;
     }
-    for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->integrate(dt, gravity);
     refresh();
+    // Solid bodies with a solid collider go to the solver; the others fly on their own.
+    for (Rigidbody* b : bodies_) b->solidParts_ = 0;
+    for (const auto& e : entries_) {
+        if (!e->dead && !e->trigger && e->body != nullptr) ++e->body->solidParts_;
+    }
+    bool flew = false;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* b = bodies_[i];
+        if (b->isSolid_ && !b->isKinematic_) {
+            if (b->solidParts_ > 0) {
+                b->refusedReported_ = false;
+                continue;
+            }
+            if (!b->refusedReported_) {
+                b->refusedReported_ = true;
+                Console::warning("[Physics] A solid body needs a solid collider; '" +
+                                     b->gameObject()->name() + "' moves as a ballistic body",
+                                 b);
+            }
+        }
+        if (b->isKinematic_) continue;
+        b->integrate(dt, gravity);
+        flew = true;
+    }
+    if (flew) {
+        for (auto& e : entries_) {
+            if (!e->dead && e->body != nullptr && !e->body->isKinematic_ &&
+                !(e->body->isSolid_ && e->body->solidParts_ > 0))
+                refresh(*e);
+        }
+    }
+    solidRan_ = solid_.step(dt);
     findPairs(nextPairs_);
+    if (solidRan_) {
+        const std::size_t own = nextPairs_.size();
+        for (const SolidContact& c : solid_.contacts()) nextPairs_.push_back(c.key);
+        std::inplace_merge(nextPairs_.begin(),
+                           nextPairs_.begin() + static_cast<std::ptrdiff_t>(own), nextPairs_.end());
+    }
 
-    // Pairs that ended, then pairs that began, each in key order.
-    std::vector<std::uint64_t> ended, began;
+    // Pairs that ended, then pairs that began, then pairs that go on, each in key order.
+    std::vector<std::uint64_t> ended, began, stayed;
     std::set_difference(pairs_.begin(), pairs_.end(), nextPairs_.begin(), nextPairs_.end(),
                         std::back_inserter(ended));
     std::set_difference(nextPairs_.begin(), nextPairs_.end(), pairs_.begin(), pairs_.end(),
                         std::back_inserter(began));
+    std::set_intersection(nextPairs_.begin(), nextPairs_.end(), pairs_.begin(), pairs_.end(),
+                          std::back_inserter(stayed));
     pairs_.swap(nextPairs_);
 
     dispatching_ = true;
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool enter = pass == 1;
-        for (std::uint64_t key : enter ? began : ended) {
+    const Phase phases[3] = {Phase::Exit, Phase::Enter, Phase::Stay};
+    const std::vector<std::uint64_t>* lists[3] = {&ended, &began, &stayed};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::uint64_t key : *lists[pass]) {
             ColliderEntry3D* a = bySerial(static_cast<std::uint32_t>(key >> 32));
             ColliderEntry3D* b = bySerial(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
             if (a == nullptr || b == nullptr) continue;
             const bool trigger = a->trigger || b->trigger;
-            deliver(a, b, trigger, enter);
-            deliver(b, a, trigger, enter);
+            if (trigger && phases[pass] == Phase::Stay) continue;
+            deliver(a, b, trigger, phases[pass], key);
+            deliver(b, a, trigger, phases[pass], key);
         }
     }
     dispatching_ = false;
@@ -342,20 +434,23 @@ void World3D::compact() {
     std::erase_if(entries_, [](const auto& e) { return e->dead; });
 }
 
-void World3D::deliver(ColliderEntry3D* re, ColliderEntry3D* oe, bool trigger, bool enter) {
-    Collider* receiver = resolveAs<Collider>(re->handle);
-    Collider* other = resolveAs<Collider>(oe->handle);
+void World3D::deliver(ColliderEntry3D* re, ColliderEntry3D* oe, bool trigger, Phase phase,
+                      std::uint64_t key) {
+    const bool enter = phase == Phase::Enter;
+    // The handles were taken from these colliders and bodies, so a live one is of that type.
+    auto* receiver = static_cast<Collider*>(Object::resolve(re->handle));
+    auto* other = static_cast<Collider*>(Object::resolve(oe->handle));
     if (receiver == nullptr || other == nullptr) return;
     if (!receiver->gameObject()->activeInHierarchy()) return;
 
     GameObject* objects[2] = {receiver->gameObject(), nullptr};
-    Rigidbody* ownBody = receiver->attachedRigidbody();
+    auto* ownBody = static_cast<Rigidbody*>(Object::resolve(re->bodyHandle));
     if (ownBody != nullptr && ownBody->gameObject() != objects[0])
         objects[1] = ownBody->gameObject();
 
-    Collision collision;
+    Collision& collision = collision_;
     bool built = false;
-    std::vector<std::pair<ObjectHandle, ContactReceiver*>> targets;
+    std::vector<std::pair<ObjectHandle, ContactReceiver*>>& targets = targets_;
     for (GameObject* go : objects) {
         if (go == nullptr) continue;
         const ObjectHandle goHandle = go->handle();
@@ -375,15 +470,32 @@ void World3D::deliver(ColliderEntry3D* re, ColliderEntry3D* oe, bool trigger, bo
                 return;
             if (!trigger && !built) {
                 built = true;
+                collision.contacts.clear();
                 collision.collider = other;
-                collision.rigidbody = other->attachedRigidbody();
+                collision.rigidbody = static_cast<Rigidbody*>(Object::resolve(oe->bodyHandle));
                 collision.gameObject = other->gameObject();
                 collision.transform = other->transform();
-                const Vector3 vo =
-                    collision.rigidbody ? collision.rigidbody->velocity() : Vector3();
-                const Vector3 vr = ownBody ? ownBody->velocity() : Vector3();
-                collision.relativeVelocity = vo - vr;
-                if (enter) {
+                const SolidContact* solved = solidRan_ ? solid_.contact(key) : nullptr;
+                if (solved != nullptr) {
+                    // Stored as seen from the lower serial; turned round for the other side.
+                    const bool lower = re->serial < oe->serial;
+                    collision.relativeVelocity =
+                        lower ? solved->relativeVelocity : solved->relativeVelocity * -1.0f;
+                    if (phase != Phase::Exit) {
+                        for (ContactPoint p : solid_.points(*solved)) {
+                            if (!lower) p.normal = p.normal * -1.0f;
+                            p.thisCollider = receiver;
+                            p.otherCollider = other;
+                            collision.contacts.push_back(p);
+                        }
+                    }
+                } else {
+                    const Vector3 vo =
+                        collision.rigidbody ? collision.rigidbody->velocity() : Vector3();
+                    const Vector3 vr = ownBody ? ownBody->velocity() : Vector3();
+                    collision.relativeVelocity = vo - vr;
+                }
+                if (solved == nullptr && phase != Phase::Exit) {
                     ContactPoint p;
                     p.thisCollider = receiver;
                     p.otherCollider = other;
@@ -411,16 +523,19 @@ void World3D::deliver(ColliderEntry3D* re, ColliderEntry3D* oe, bool trigger, bo
                         target->onTriggerEnter(other);
                     else
                         target->onTriggerExit(other);
+                } else if (phase == Phase::Enter) {
+                    target->onCollisionEnter(collision);
+                } else if (phase == Phase::Stay) {
+                    target->onCollisionStay(collision);
                 } else {
-                    if (enter)
-                        target->onCollisionEnter(collision);
-                    else
-                        target->onCollisionExit(collision);
+                    target->onCollisionExit(collision);
                 }
             } catch (const std::exception& e) {
                 auto* comp = dynamic_cast<Component*>(target);
                 const char* name = trigger ? (enter ? "onTriggerEnter" : "onTriggerExit")
-                                           : (enter ? "onCollisionEnter" : "onCollisionExit");
+                                   : enter ? "onCollisionEnter"
+                                   : phase == Phase::Stay ? "onCollisionStay"
+                                                          : "onCollisionExit";
                 Console::error(std::string("[Physics] Exception in ") +
                                std::string(comp ? comp->typeName() : "?") + "." + name + " on '" +
                                go->name() + "': " + e.what());

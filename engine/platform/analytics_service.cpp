@@ -1,5 +1,11 @@
 #include "engine/platform/analytics_service.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -128,13 +134,59 @@ AnalyticsResult LocalAnalyticsService::customEvent(std::string_view name,
                              ": " + ec.message());
         }
     }
-    std::ofstream out(file_, std::ios::app | std::ios::binary);
-    if (out) out << text << '\n';
-    if (!out) {
-        Console::warning("[Analytics] Cannot write the analytics file " + file_.string());
-        return AnalyticsResult::NotInitialized;
-    }
+    if (!appendLine(text)) return AnalyticsResult::NotInitialized;
     return AnalyticsResult::Ok;
+}
+
+bool LocalAnalyticsService::appendLine(const std::string& text) {
+    std::string why;
+    // Non-blocking, so a pipe in the file's place is refused at once instead of waiting
+    // for a reader.
+    const int fd =
+        ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    bool written = false;
+    if (fd < 0) {
+        why = std::strerror(errno);
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            why = "not a regular file";
+        } else {
+            std::string line;
+            // A last line cut by an earlier failure or a crash ends before this one starts.
+            char last = '\n';
+            if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+            if (last != '\n') line += '\n';
+            line += text;
+            line += '\n';
+            std::size_t done = 0;
+            while (done < line.size()) {
+                const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    why = n < 0 ? std::strerror(errno) : "nothing written";
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+            written = done == line.size();
+            // Half a line is taken back, so the file holds whole lines only.
+            if (!written && done > 0 && ::ftruncate(fd, st.st_size) != 0) {
+                why += "; the partial line could not be taken back";
+            }
+        }
+        ::close(fd);
+    }
+    if (!written) {
+        if (!writeFailing_)
+            Console::warning("[Analytics] Cannot write the analytics file " + file_.string() +
+                             ": " + why);
+        writeFailing_ = true;
+        return false;
+    }
+    if (writeFailing_) Console::info("[Analytics] Writing the analytics file again");
+    writeFailing_ = false;
+    return true;
 }
 
 AnalyticsResult LocalAnalyticsService::setUserId(std::string_view userId) {

@@ -88,7 +88,9 @@ class LocalAnalyticsService final : public AnalyticsService {
 
     std::string describe() const override;
     // An empty name is InvalidData; a file that cannot be written is NotInitialized
-    // (logged).
+    // (logged once until writing works again). Each event is one whole line or nothing;
+    // a file whose last line was cut gets a line break before the next event. Only a
+    // regular file is written (a pipe or a folder in its place is refused, never waited on).
     AnalyticsResult customEvent(std::string_view name, const AnalyticsEventData& data) override;
     AnalyticsResult setUserId(std::string_view userId) override;
     // Lines are written as they come: nothing is held back.
@@ -99,9 +101,14 @@ class LocalAnalyticsService final : public AnalyticsService {
     std::filesystem::path rotatedFile() const;
 
   private:
+    // Appends the line whole or not at all; false when it could not be written.
+    bool appendLine(const std::string& text);
+
     std::filesystem::path file_;
     std::uintmax_t maxBytes_;
     std::string userId_;
+    // A failed write is reported once, and again once writing works.
+    bool writeFailing_ = false;
 };
 
 // A scriptable stand-in for tests: records every call and answers the result it is set

@@ -1,7 +1,10 @@
 #include "engine/platform/analytics_service.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -113,6 +116,53 @@ TEST_F(AnalyticsServiceTest, DataKeepsItsOrderAndTheFileIsRotatedAtItsLimit) {
     EXPECT_EQ(
         first,
         R"({"event":"E","data":{"zeta":"zeta","alpha":"alpha","mid":"mid"},"time":1700000000.25})");
+}
+
+// Each event is a whole line or nothing: a cut last line gets a line break first, a write
+// stopped part way by a file-size limit is taken back, and the failure is reported once.
+TEST_F(AnalyticsServiceTest, EachEventIsOneWholeLineOrNothing) {
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Application::persistentDataPath()) / "lines.jsonl";
+    std::ofstream(file, std::ios::binary) << R"({"event":"OLD","data":{}})"
+                                          << "\n{\"event\":\"CU";
+    engine::LocalAnalyticsService service(file);
+    EXPECT_EQ(service.customEvent("AFTER_CUT", {}), engine::AnalyticsResult::Ok);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "{\"event\":\"CU");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["event"], "AFTER_CUT");
+
+    // A limit a few bytes past the file's end: the next line starts but cannot end.
+    const std::uintmax_t before = std::filesystem::file_size(file);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    engine::ConsoleCapture console;
+    engine::AnalyticsEventData data;
+    data.set("padding", std::string(200, 'p'));
+    EXPECT_EQ(service.customEvent("TOO_LONG", data), engine::AnalyticsResult::NotInitialized);
+    EXPECT_EQ(service.customEvent("TOO_LONG", data), engine::AnalyticsResult::NotInitialized);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(std::filesystem::file_size(file), before);
+    EXPECT_EQ(console.count("Cannot write the analytics file"), 1u);
+    EXPECT_EQ(service.customEvent("BACK", {}), engine::AnalyticsResult::Ok);
+    EXPECT_TRUE(console.contains("Writing the analytics file again"));
+}
+
+// A pipe in the file's place is refused at once rather than waited on.
+TEST_F(AnalyticsServiceTest, APipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Application::persistentDataPath()) / "pipe.jsonl";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    engine::LocalAnalyticsService service(file);
+    engine::ConsoleCapture console;
+    EXPECT_EQ(service.customEvent("EVENT", {}), engine::AnalyticsResult::NotInitialized);
+    EXPECT_EQ(console.count("Cannot write the analytics file"), 1u);
 }
 
 }  // namespace

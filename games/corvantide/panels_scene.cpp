@@ -21,6 +21,7 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/corvantide_panels.h"
@@ -411,6 +412,27 @@ void buildFloatingCoins(engine::Scene& scene) {
     floating->coinCount = counter;
 }
 
+// How the autotest bot plays each panel (tuning values): the menus press a button at
+// random, never one that leads out of the game (the store, rating, the cross-promotion
+// banner); the head-up display may press pause and the pause panel resumes; the credits
+// close. Share is left out while the game has no share picture: without one a share logs
+// an error and shares nothing.
+void addAutotestTasks(GameObject* ui) {
+    const auto panelObject = [ui](const char* name) {
+        return ui->transform()->find(name)->gameObject();
+    };
+    panelObject("StartPanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "MoreGamesButton", "ShareButton"};
+    panelObject("PausePanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "SettingsButton"};
+    panelObject("GameOverPanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "RateUsButton", "MoreGamesBox", "ShareButton"};
+    for (const char* name :
+         {"CorvantideOptionsMenu", "ChallengesMenu", "ShopPanel", "ShopItemInfoPanel", "HUDPanel"})
+        panelObject(name)->addComponent<AutotestRandomPick>();
+    panelObject("CreditsPanel")->addComponent<AutotestJustClose>();
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<ShopItem>> shipList() {
@@ -459,6 +481,7 @@ GameObject* buildPanels(engine::Scene& scene) {
         if (panel->getComponent<UIPanelButtonSettings>() == nullptr)
             panel->gameObject()->addComponent<UIPanelButtonSettings>();
     }
+    addAutotestTasks(ui);
     buildFloatingCoins(scene);
     return ui;
 }

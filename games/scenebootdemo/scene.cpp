@@ -22,6 +22,7 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/scenebootdemo/demo_progress.h"
 #include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
@@ -73,6 +74,15 @@ void buildScene(Scene& scene) {
 
     Tovin::ShellGamePanels::buildCollectionPanels(ui);
     Tovin::ShellGamePanels::buildChallengePanels(ui);
+    // The autotest bot presses the panels' buttons at random and closes the descriptions
+    // (tuning values).
+    panel->addComponent<AutotestRandomPick>();
+    for (const char* name : {"CollectionPanel", "ChallengesPanel", "ChallengeDescriptionPanel"})
+        ui->transform()->find(name)->gameObject()->addComponent<AutotestRandomPick>();
+    ui->transform()
+        ->find("CollectibleDescriptionPanel")
+        ->gameObject()
+        ->addComponent<AutotestJustClose>();
 
     GameObject* progress = scene.createObject("Progress");
     auto* storage = progress->addComponent<GameSpecificStorage>();

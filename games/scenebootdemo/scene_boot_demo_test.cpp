@@ -141,26 +141,27 @@ TEST_F(BootScenesTest, SingleGameModeBootsStraightIntoTheDemoScene) {
         // object factory; advertising.
         {"[LOCALIZATION BOOTER] Loading language...", R + 1},
         {"[LocalizationController] SET LANGUAGE: ", R + 2},
-        // Completion passes: network time starts its first check; the language patch.
-        {"[CloudTime] checkCloudTime", R + 17},
-        {"[LOCALIZATION BOOTER] Loading patch...", R + 19},
-        {"observed BootstrapDidCompleteNotification", R + 29},
-        {"[BOOT] finalize", R + 29},
-        {"[GameFlowController] gameStartAfterLoad", R + 29},
-        {"[GameFlowController] finalBootStep", R + 30},
-        {"[ApplicationPauseController] Application is resuming focus", R + 30},
-        {"[TimeController] whileYouWereAway: 00:00:00", R + 30},
-        {"[GameFlowController] Picking scene scenebootdemo", R + 30},
+        // Completion passes (after the autotest bot's item, last of the post-configuration
+        // chain): network time starts its first check; the language patch.
+        {"[CloudTime] checkCloudTime", R + 18},
+        {"[LOCALIZATION BOOTER] Loading patch...", R + 20},
+        {"observed BootstrapDidCompleteNotification", R + 31},
+        {"[BOOT] finalize", R + 31},
+        {"[GameFlowController] gameStartAfterLoad", R + 31},
+        {"[GameFlowController] finalBootStep", R + 32},
+        {"[ApplicationPauseController] Application is resuming focus", R + 32},
+        {"[TimeController] whileYouWereAway: 00:00:00", R + 32},
+        {"[GameFlowController] Picking scene scenebootdemo", R + 32},
         // The demo scene loads and boots: analytics catalogue, panels, collection and the
         // challenge commands, script, signal.
-        {"[SCENEBOOT] Starting the boot chain", R + 32},
-        {"observed SceneScriptDidRun", R + 36},
-        {"observed AnalyticsCanBootNotification", R + 36},
-        {"[SCENEBOOT] boot finished", R + 41},
-        {"observed SceneBootDidCompleteNotification", R + 41},
-        {"LET THE GAMES BEGIN!", R + 41},
+        {"[SCENEBOOT] Starting the boot chain", R + 34},
+        {"observed SceneScriptDidRun", R + 38},
+        {"observed AnalyticsCanBootNotification", R + 38},
+        {"[SCENEBOOT] boot finished", R + 43},
+        {"observed SceneBootDidCompleteNotification", R + 43},
+        {"LET THE GAMES BEGIN!", R + 43},
         // Play has begun: the deep-link item looks for a stored link.
-        {"[DeepLinkController] Expecting URL scheme arcade", R + 41},
+        {"[DeepLinkController] Expecting URL scheme arcade", R + 43},
     };
     int previous = -1;
     for (const Step& step : road) {

@@ -35,6 +35,7 @@
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/shared/game_layers.h"
 #include "games/shared/gameplay_touch_collector.h"
 #include "games/shared/shell_game_panels.h"
@@ -603,6 +604,26 @@ void buildSound(Scene& scene) {
     }
 }
 
+// How the autotest bot plays each panel (tuning values): the menus press a button at
+// random, never one that leads out of the game (rating, the cross-promotion list and
+// banner, sharing without a share picture); the HUD may press pause and the pause panel
+// resumes; the descriptions of the collection close.
+void addAutotestTasks(GameObject* ui) {
+    const auto panelObject = [ui](const char* name) {
+        return ui->transform()->find(name)->gameObject();
+    };
+    panelObject("MainMenu")->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton",
+                                                                                  "ShareButton"};
+    panelObject("PausePanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "SettingsButton"};
+    panelObject("GameOverPanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "RateUsButton", "MoreGamesBox", "ShareButton"};
+    for (const char* name : {"HUDPanel", "FTUEOverlay", "ChallengesPanel",
+                             "ChallengeDescriptionPanel", "CollectionPanel"})
+        panelObject(name)->addComponent<AutotestRandomPick>();
+    panelObject("CollectibleDescriptionPanel")->addComponent<AutotestJustClose>();
+}
+
 }  // namespace
 
 void buildScene(Scene& scene) {
@@ -624,6 +645,7 @@ void buildScene(Scene& scene) {
         if (engine::Transform* t = ui->transform()->find(name))
             t->gameObject()->addComponent<UIPanelButtonSettings>()->showClose = true;
     }
+    addAutotestTasks(ui);
     buildFloaties(scene);
     buildCoinCount(scene);
 

@@ -19,6 +19,7 @@
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/template/template.h"
 #include "games/template/template_panels.h"
 #include "shell/moregames/more_games_views.h"
@@ -91,6 +92,10 @@ void buildMainMenu(GameObject* ui) {
            "LeaderboardButtonWasPressed");
     button(panel, "OptionsButton", "Options", {0.0f, -420.0f}, menu, "OptionsButtonWasPressed");
     button(panel, "CreditsButton", "Credits", {0.0f, -600.0f}, menu, "CreditsButtonWasPressed");
+    // The autotest bot plays the menu, but never follows the store link out of the game, and
+    // leaves the starter's play and share, which log an error until a game hooks them up.
+    panel->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton", "PlayButton",
+                                                                "ShareButton"};
 }
 
 void buildGameView(GameObject* ui) {
@@ -102,6 +107,8 @@ void buildGameView(GameObject* ui) {
     score->ScoreText = label(score->gameObject(), "Text", "0", 72);
     auto* coins = box(panel, "Coins", {600.0f, 100.0f}, {0.0f, 480.0f})->addComponent<CoinCount>();
     coins->CoinCountText = label(coins->gameObject(), "Text", "0", 56);
+    // In a round the bot may open the in-game options, which pauses.
+    panel->addComponent<AutotestRandomPick>();
 }
 
 void buildGameOver(GameObject* ui) {
@@ -132,6 +139,8 @@ void buildGameOver(GameObject* ui) {
     button(panel, "LeaderboardButton", "Leaderboard", {0.0f, -600.0f}, over,
            "LeaderboardButtonWasPressed");
     button(panel, "PlayButton", "Menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
+    // Rating and the cross-promotion banner lead out of the game.
+    panel->addComponent<AutotestRandomPick>()->exclusionList = {"RateButton", "MoreGamesBanner"};
 }
 
 // The game's own options ("Options", apart from the shell's "OptionsMenu") lead to the
@@ -139,6 +148,7 @@ void buildGameOver(GameObject* ui) {
 void buildOptions(GameObject* ui) {
     GameObject* options = SceneBuilding::panel(ui, "Options", "Game options", kBackground);
     options->addComponent<UIPanelButtonSettings>()->showClose = true;
+    options->addComponent<AutotestJustClose>();
     GameObject* dev = SceneBuilding::panel(ui, "DevOptionsPanel", "Developer options", kBackground);
     auto* devOptions = dev->addComponent<DevOptionsUI>();
     // The advertising checks: an interstitial, a rewarded video and how it ended.
@@ -151,8 +161,10 @@ void buildOptions(GameObject* ui) {
     auto* buttonTest = dev->addComponent<ButtonTestScript>();
     button(dev, "ButtonTest", "Button test", {0.0f, -140.0f}, buttonTest, "MyButtonWasClicked");
     button(dev, "CloseButton", "Close", {0.0f, -700.0f}, devOptions, "CloseButtonWasPressed");
+    dev->addComponent<AutotestRandomPick>();
     GameObject* credits = SceneBuilding::panel(ui, "CreditsPanel", "Credits", kBackground);
     credits->addComponent<UIPanelButtonSettings>()->showClose = true;
+    credits->addComponent<AutotestJustClose>();
     label(box(credits, "Names", {900.0f, 300.0f}, {0.0f, 0.0f}), "Text",
           "Made with the arcade shell", 52);
 }

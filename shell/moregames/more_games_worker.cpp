@@ -1,6 +1,9 @@
 #include "shell/moregames/more_games_worker.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +35,30 @@ struct MoreGamesWorker::Counter {
 };
 
 namespace {
+
+// A cached picture's bytes, read by path: a regular file only (a pipe in its place is never
+// waited on), at most `limit` bytes; none otherwise.
+std::optional<std::vector<std::uint8_t>> readPictureFile(const std::string& path,
+                                                         std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+        static_cast<std::uintmax_t>(st.st_size) <= limit) {
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done == data.size()) bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
+}
 
 constexpr const char* kImageFolderName = "moregames";
 // The configuration key of the running application's store identifier.
@@ -103,8 +130,20 @@ std::int64_t MoreGamesWorker::storedExpiry() const {
 bool MoreGamesWorker::imageNameIsSafe(std::string_view name) {
     if (name.find('\\') != std::string_view::npos) return false;
     if (name.find('\0') != std::string_view::npos) return false;
+    // Characters that an address would decode or cut ("%2e%2e", "?", "#") have no place in
+    // a picture's file name.
+    if (name.find_first_of("%?#") != std::string_view::npos) return false;
     const std::string last = lastSegment(name);
     return !(last.empty() || last == "." || last == "..");
+}
+
+bool MoreGamesWorker::pictureOnDiskDecodes(const std::string& path) {
+    const std::optional<std::vector<std::uint8_t>> bytes = readPictureFile(path, maxImageBytes);
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    return bytes &&
+           engine::Png::decode(bytes->data(), bytes->size(), width, height, rgba, maxImageSide);
 }
 
 std::string MoreGamesWorker::diskFileName(std::string_view name) {
@@ -293,10 +332,17 @@ void MoreGamesWorker::discoverOrDownloadFile(const std::string& name,
         return;
     }
     std::error_code ec;
-    if (fs::is_regular_file(*path, ec)) {
-        state = FileState::OnDisk;
-        reach(counter);
-        return;
+    if (fs::exists(fs::symlink_status(*path, ec))) {
+        // Only a cached picture that still decodes counts as on disk; a cut or damaged one
+        // is removed and downloaded again.
+        if (pictureOnDiskDecodes(*path)) {
+            state = FileState::OnDisk;
+            reach(counter);
+            return;
+        }
+        ZDebug::LogWarning("[MoreGamesWorker] The cached picture " + name +
+                           " does not decode; downloading it again.");
+        fs::remove(*path, ec);
     }
     engine::Behaviour* hostObject = routineHost();
     if (hostObject == nullptr) {
@@ -414,12 +460,10 @@ engine::Routine MoreGamesWorker::getSpriteTask(std::string name, SpriteCallback 
         give(nullptr);
         co_return;
     }
-    engine::WebRequest request = engine::WebRequest::get("file://" + *path);
-    request.send();
-    const float deadline = engine::Time::time() + spriteLoadTimeout;
-    while (!request.isDone() && engine::Time::time() < deadline) co_await engine::nextFrame();
-    if (request.isDone() && request.result() == engine::WebRequest::Result::Success) {
-        const std::vector<std::uint8_t> bytes = request.bytes();
+    // Read by path, never as an address: nothing in the name is decoded.
+    if (const std::optional<std::vector<std::uint8_t>> read =
+            readPictureFile(*path, maxImageBytes)) {
+        const std::vector<std::uint8_t>& bytes = *read;
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> rgba;
@@ -433,8 +477,6 @@ engine::Routine MoreGamesWorker::getSpriteTask(std::string name, SpriteCallback 
             }
             co_return;
         }
-    } else if (!request.isDone()) {
-        request.abort();
     }
     ZDebug::LogError("[MoreGamesWorker] Failed to load " + name + " from disk.");
     give(nullptr);

@@ -52,8 +52,6 @@ class MoreGamesWorker {
     static inline double requestTimeoutSeconds = 30.0;
     static inline std::size_t maxImageBytes = 8 * 1024 * 1024;
     static constexpr int maxImageSide = 2048;
-    // Seconds of game clock a picture may take to load from disk.
-    static constexpr float spriteLoadTimeout = 5.0f;
 
     void Init(std::string hostName, std::string platformName, engine::Behaviour* routineHost,
               FinishedLoaded finishedLoaded);
@@ -66,8 +64,11 @@ class MoreGamesWorker {
     std::int64_t storedExpiry() const;
 
     // An image name that may become a file of the image folder: its last segment (after the
-    // last "/") is not "", "." or "..", and it holds no backslash and no NUL.
+    // last "/") is not "", "." or "..", and it holds no backslash, NUL, "%", "?" or "#".
     static bool imageNameIsSafe(std::string_view name);
+    // Whether the cached picture at the path reads (a regular file within the byte limit)
+    // and decodes.
+    static bool pictureOnDiskDecodes(const std::string& path);
     // The file name in the image folder: a hash of the whole name, "_" and the last
     // segment, so that names ending alike never share a file.
     static std::string diskFileName(std::string_view name);

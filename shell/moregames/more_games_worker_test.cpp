@@ -251,6 +251,41 @@ TEST_F(MoreGamesWorkerTest, ADamagedOrMissingImageIsNotKeptAndItsEntryWaitsForTh
     EXPECT_EQ(requestsFor("/img/broken.png"), 2u);
 }
 
+// A cached picture that no longer decodes (cut by a crash or a full disk) is downloaded
+// again rather than counted as on disk; a good one is read from disk by its path.
+TEST_F(MoreGamesWorkerTest, ACachedPictureThatDoesNotDecodeIsDownloadedAgain) {
+    server.setRoute("/googleplay.json", answer(200, feed({entry("c", "red.png")})));
+    ASSERT_EQ(init(), true);
+    ASSERT_EQ(requestsFor("/img/red.png"), 1u);
+    const std::string path = *MoreGamesWorker::diskPathFor("red.png");
+    const std::string good = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << good.substr(0, good.size() / 2);
+
+    // A new start of the application: a new worker looks at the disk again.
+    engine::destroy(iface->gameObject());
+    runFrames(1);
+    iface = createObject("MoreGames2")->addComponent<MoreGamesInterface>();
+    expire();
+    ASSERT_EQ(init(), true);
+    EXPECT_EQ(requestsFor("/img/red.png"), 2u);
+    EXPECT_EQ(log->count("The cached picture red.png does not decode; downloading it again."), 1);
+    EXPECT_EQ(MoreGamesInterface::GetEntityList()->size(), 1u);
+
+    std::shared_ptr<MoreGamesSprite> sprite;
+    bool answered = false;
+    ASSERT_NE(MoreGamesInterface::worker(), nullptr);
+    MoreGamesInterface::worker()->getSprite("red.png", [&](SpritePtr s) {
+        sprite = std::move(s);
+        answered = true;
+    });
+    ASSERT_TRUE(pump([&] { return answered; }));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(log->count("Failed to load red.png from disk."), 0);
+}
+
 TEST_F(MoreGamesWorkerTest, AHostileFeedWritesNothingOutsideTheImageFolder) {
     const std::string big(50u * 1024u * 1024u, 'x');
     server.setRoute("/img/big.png", answer(200, big));
@@ -328,9 +363,11 @@ TEST(MoreGamesNames, SafeNamesAndTheirFiles) {
     const struct {
         const char* name;
         bool safe;
-    } cases[] = {{"a.png", true},     {"promo/hero.png", true}, {"..", false},   {".", false},
-                 {"a/..", false},     {"a/.", false},           {"dir/", false}, {"", false},
-                 {"a\\b.png", false}, {"..png", true}};
+    } cases[] = {
+        {"a.png", true},      {"promo/hero.png", true}, {"..", false},     {".", false},
+        {"a/..", false},      {"a/.", false},           {"dir/", false},   {"", false},
+        {"a\\b.png", false},  {"..png", true},          {"%2e%2e", false}, {"a%2fb.png", false},
+        {"a.png?x=1", false}, {"a.png#top", false}};
     for (const auto& c : cases)
         EXPECT_EQ(MoreGamesWorker::imageNameIsSafe(c.name), c.safe) << c.name;
     EXPECT_FALSE(MoreGamesWorker::imageNameIsSafe(std::string("a\0b.png", 7)));

@@ -47,10 +47,12 @@
 #include "framework/presentation/sound/sound_event_player.h"
 #include "framework/presentation/sound/sound_scene.h"
 #include "framework/services/ads/ad_network_controller_booter.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "shell/achievements/achievement_controller.h"
 #include "shell/flow/game_flow_controller.h"
 #include "shell/flow/game_picker_panel.h"
 #include "shell/flow/scene_load_button.h"
+#include "shell/scenes/autotest_scene.h"
 #include "shell/scenes/outreach_scene.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/scenes/standard_panels.h"
@@ -182,10 +184,13 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     // The menus show the shared options button in their corner.
     GameObject* mainMenu = panel(ui, "MainMenu", "Arcade", BootScenes::kMenuBackground);
     mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
+    mainMenu->addComponent<AutotestRandomPick>();
 
     GameObject* picker = panel(ui, "GamePickerPanel", "Choose a game", BootScenes::kMenuBackground);
     picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
+    // The bot picks a game at random.
+    picker->addComponent<AutotestRandomPick>();
     GameObject* buttonObject = child(picker, "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
     buttonRect->setSizeDelta(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
@@ -216,6 +221,9 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     support->addComponent<CodeRedeemController>();
     support->addComponent<DeepLinkController>()->launchLink = openedLink;
     boot->postConfigBootChain.push_back(support);
+
+    // The autotest bot, in mode none until a tool or the command line starts it.
+    boot->postConfigBootChain.push_back(AutotestScene::build(scene, menu));
 }
 
 void buildLoadingScreen(Scene& scene) {

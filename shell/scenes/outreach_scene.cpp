@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "shell/moregames/more_games_controller.h"
 #include "shell/moregames/more_games_interface.h"
 #include "shell/moregames/more_games_views.h"
@@ -153,6 +154,8 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     templateView->gameObject()->setActive(false);
     more->bannerTemplate = templateView;
     closeButton(morePanel, morePanel->addComponent<OutreachPanelCloser>(), "closeWasPressed");
+    // The bot never follows a link out of the application: it closes these panels.
+    morePanel->addComponent<AutotestJustClose>();
 
     // The cross-promotion interstitial: one full banner.
     GameObject* interstitialPanel = panel(menuRoot, "MoreGamesInterstitial", "Try this game");
@@ -165,6 +168,7 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     interstitialView->fullScreenAd = true;
     closeButton(interstitialPanel, interstitialPanel->addComponent<OutreachPanelCloser>(),
                 "closeWasPressed");
+    interstitialPanel->addComponent<AutotestJustClose>();
 
     // The desktop's share sheet.
     GameObject* sharePanel = panel(menuRoot, "NativeSharePanel", "Share");
@@ -176,6 +180,7 @@ BootItems build(engine::Scene& scene, GameObject* menuRoot) {
     share->message->setWordWrap(true);
     share->message->setAlignment(engine::TextAnchor::MiddleCenter);
     closeButton(sharePanel, share, "closeWasPressed");
+    sharePanel->addComponent<AutotestJustClose>();
 
     // The banner strip along the bottom of the menu canvas, kept empty.
     GameObject* strip = child(menuRoot, "BannerAdView");

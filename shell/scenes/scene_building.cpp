@@ -54,6 +54,16 @@ GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
     return object;
 }
 
+engine::RectTransform* place(GameObject* object, engine::Vector2 anchor, engine::Vector2 position,
+                             engine::Vector2 size) {
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchor);
+    rect->setAnchorMax(anchor);
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return rect;
+}
+
 engine::Text* label(GameObject* parent, std::string name, std::string text, int size) {
     GameObject* object = child(parent, std::move(name));
     fillParent(object);

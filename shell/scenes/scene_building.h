@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "engine/math/color.h"
+#include "engine/math/vector2.h"
 
 namespace engine {
 class GameObject;
+class RectTransform;
 class Scene;
 class Text;
 }  // namespace engine
@@ -30,6 +32,10 @@ engine::GameObject* child(engine::GameObject* parent, std::string name);
 
 // A root canvas that fills the screen, laid out for a portrait phone.
 engine::GameObject* rootCanvas(engine::Scene& scene, std::string name, int sortingOrder);
+
+// A rectangle of `size` whose centre stands at `position` from the anchor point `anchor`.
+engine::RectTransform* place(engine::GameObject* object, engine::Vector2 anchor,
+                             engine::Vector2 position, engine::Vector2 size);
 
 // A centred text filling its parent.
 engine::Text* label(engine::GameObject* parent, std::string name, std::string text, int size);

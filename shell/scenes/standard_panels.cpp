@@ -27,12 +27,14 @@
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/presentation/safearea/screen_safe_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "shell/scenes/scene_building.h"
 
 using engine::GameObject;
 using engine::Ref;
 using engine::Vector2;
 using SceneBuilding::child;
+using SceneBuilding::place;
 using SceneBuilding::rootCanvas;
 
 namespace {
@@ -48,16 +50,6 @@ engine::RectTransform* stretch(GameObject* object) {
     rect->setAnchorMin(Vector2(0.0f, 0.0f));
     rect->setAnchorMax(Vector2(1.0f, 1.0f));
     rect->setSizeDelta(Vector2(0.0f, 0.0f));
-    return rect;
-}
-
-// A rectangle of `size` whose centre stands at `position` from the anchor point `anchor`.
-engine::RectTransform* place(GameObject* object, Vector2 anchor, Vector2 position, Vector2 size) {
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(anchor);
-    rect->setAnchorMax(anchor);
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
     return rect;
 }
 
@@ -137,6 +129,8 @@ void buildOptionsPanel(GameObject* ui) {
         ->setColor(SceneBuilding::kButtonColor);
     localizedLabel(close, "Label", "button_close", 64)->setColor(SceneBuilding::kButtonLabelColor);
     pressable(close, panel, "closeWasPressed");
+    // The bot flips the switches and, now and then, closes the panel.
+    options->addComponent<AutotestRandomPick>();
 }
 
 void buildWaitPanel(GameObject* ui) {
@@ -145,6 +139,7 @@ void buildWaitPanel(GameObject* ui) {
     wait->addComponent<engine::Image>()->setColor(kWaitShade);
     wait->addComponent<PanelMover>()->panelIsModal = true;
     localizedLabel(wait, "Text", "please_wait", 72);
+    wait->addComponent<AutotestJustWait>();
 }
 
 void buildErrorPanel(GameObject* ui) {
@@ -164,6 +159,8 @@ void buildErrorPanel(GameObject* ui) {
     // The whole panel takes the tap away.
     auto* button = error->addComponent<engine::Button>();
     button->onClick().addListener(Ref<engine::Component>(panel), "panelDidTap");
+    // The bot taps the message away.
+    error->addComponent<AutotestTapSelf>();
 }
 
 // The shared close and options buttons, in the corners of the safe root.

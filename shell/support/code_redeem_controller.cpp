@@ -207,7 +207,9 @@ void CodeRedeemController::handleServerResponse(const engine::WebRequest& reques
         report(SupportCodeStatus::failed);
         return;
     }
-    ZDebug::Log(std::string(kTag) + "Got respons from the server: " + text);
+    // The reply may carry the player's grants and whatever else the server sends back: the
+    // log gets its length, not its text.
+    ZDebug::Log(fmt::format("{}Got respons from the server: {} characters", kTag, text.size()));
     const JsonValue answer = GenericsJSONParser::JsonDecode(text);
     if (!answer.isObject()) {
         ZDebug::LogError(std::string(kTag) + "The reply is not a JSON object.");

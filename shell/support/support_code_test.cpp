@@ -526,22 +526,28 @@ TEST_F(SupportCodeTest, OneRedemptionAtATime) {
     EXPECT_EQ(stack(), (std::vector<std::string>{"game"}));
 }
 
-// The saved state travels to the server but is never written to the log, at any level.
+// The saved state travels to the server but is never written to the log, at any level, nor
+// is the server's reply.
 TEST_F(SupportCodeTest, TheSavedStateIsNeverLogged) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     GameStateController::setPlayerStringForKey("secret", "the player's own words");
     const std::string savedState = state->base64State();
     ASSERT_GT(savedState.size(), 20u);
-    server.setRoute("/redeem", reply(R"({"message":"success","data":{}})"));
+    const std::string answer = R"({"message":"success","data":{},"note":"server-side words"})";
+    server.setRoute("/redeem", reply(answer));
     engine::ConsoleCapture console;
     redeem(kCode);
     ASSERT_TRUE(finish());
     EXPECT_TRUE(
         console.contains("[CodeRedeemController] Sending request to: " + server.url("/redeem")));
     EXPECT_TRUE(console.contains("[CodeRedeemController] Sending request..."));
-    EXPECT_TRUE(console.contains("[CodeRedeemController] Got respons from the server: "));
-    for (const auto& line : console.lines())
+    // The reply is logged by its length only.
+    EXPECT_TRUE(console.contains("[CodeRedeemController] Got respons from the server: " +
+                                 std::to_string(answer.size()) + " characters"));
+    for (const auto& line : console.lines()) {
         EXPECT_EQ(line.text.find(savedState.substr(0, 20)), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("server-side words"), std::string::npos) << line.text;
+    }
     EXPECT_NE(server.requests()[0].body.find(savedState), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 #include "framework/core/storage/persistent_storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -502,6 +503,36 @@ TEST(PersistentStorage, UnreadableAndUndeletableFilesAreTriedOnceAndSkipped) {
     fs::remove(folder.file("core.dmp.2.1"));
     std::unique_ptr<PersistentStorage> none;
     EXPECT_EQ(loadFresh(none), 0);
+}
+
+// A folder or a pipe in place of the newest save files is set aside like a damaged file,
+// with what it holds, and the older good file loads.
+TEST(PersistentStorage, AFolderOrPipeInPlaceOfASaveIsKeptAside) {
+    StorageTestFolder folder("notfiles");
+    {
+        auto store = PersistentStorage::storageFromSaveFile();
+        store->setString("state", "good");
+        store->save();  // core.dmp.2.1
+    }
+    StorageTestFolder::setAge(folder.file("core.dmp.2.1"), 1);
+    fs::create_directories(folder.path() / "core.dmp.2.4");
+    writeBytes((folder.path() / "core.dmp.2.4" / "note.txt").string(), "mine");
+    StorageTestFolder::setAge(folder.file("core.dmp.2.4"), 10);
+    ASSERT_EQ(::mkfifo(folder.file("core.dmp.2.3").c_str(), 0600), 0);
+    StorageTestFolder::setAge(folder.file("core.dmp.2.3"), 9);
+
+    std::unique_ptr<PersistentStorage> loaded;
+    ASSERT_EQ(loadFresh(loaded), 1);
+    EXPECT_EQ(loaded->stringForKey("state"), "good");
+    ASSERT_EQ(loaded->lastLoadBadFiles().size(), 2u);
+    for (const std::string& line : loaded->lastLoadBadFiles())
+        EXPECT_NE(line.find("(kept as core.dmp.damaged/"), std::string::npos) << line;
+    std::vector<std::string> kept = fileNames(folder.path() / "core.dmp.damaged");
+    ASSERT_EQ(kept.size(), 2u);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(readBytes((folder.path() / "core.dmp.damaged" / kept[1] / "note.txt").string()),
+              "mine");
+    EXPECT_FALSE(fs::exists(folder.path() / "core.dmp.2.4"));
 }
 
 TEST(PersistentStorage, FailedWriteKeepsTheStateChangedSoTheNextSaveRetries) {

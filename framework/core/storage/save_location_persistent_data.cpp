@@ -167,18 +167,21 @@ void SaveLocationPersistentData::DeleteLastUpdatedFile() {
     if (newest.empty()) return;
     const std::string name = fileNameOf(newest);
     std::error_code ec;
-    const bool regular = fs::is_regular_file(fs::symlink_status(newest, ec));
+    const fs::file_status status = fs::symlink_status(newest, ec);
+    const bool regular = fs::is_regular_file(status);
     const auto size = regular ? fs::file_size(newest, ec) : 0;
-    if (regular && !ec && size > 0 && !name.starts_with(kTemporaryPrefix)) {
+    // Something in the save file's place that is not a file (a folder, a pipe, a link) is
+    // set aside like a damaged file: it may hold what someone put there.
+    const bool other = !ec && fs::exists(status) && !regular;
+    if (((regular && !ec && size > 0) || other) && !name.starts_with(kTemporaryPrefix)) {
         const std::string kept = setAside(newest);
         if (!kept.empty()) {
             badFiles_.push_back(name + " (kept as " + kept + ")");
             return;
         }
     } else {
-        // Nothing saved is lost here: an empty file, the partial temporary file of an
-        // interrupted write, or something that is no file at all (a folder is only removed
-        // when empty).
+        // Nothing saved is lost here: an empty file or the partial temporary file of an
+        // interrupted write.
         fs::remove(newest, ec);
         std::error_code statusError;
         if (!fs::exists(fs::symlink_status(newest, statusError))) {
