@@ -226,7 +226,7 @@ TEST_F(AppWindowTest, TheStarterGameOpensOnItsMainMenu) {
 // Simulated safe-area insets move the picker inside them: the picker panel stands centred
 // in the safe area, so 80 pixels at the top and 40 at the bottom move its title 20 lower.
 TEST_F(AppWindowTest, SafeAreaInsetsMoveThePickerInsideThem) {
-    auto topmostWhiteRow = [this](const std::string& shot) {
+    auto topmostWhiteRow = [](const std::string& shot) {
         Picture p;
         if (!engine::Png::read(shot, p.width, p.height, p.rgba)) return -1;
         for (int fromTop = 0; fromTop < p.height; ++fromTop) {

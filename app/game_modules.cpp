@@ -4,13 +4,17 @@
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/template/template.h"
+#include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
+    // clang-format off
     return {
         SceneBootDemo::module(),
         Corvantide::module(),
         Skerrowin::module(),
         Template::module(),
+        Vexlet::module(),
     };
+    // clang-format on
 }

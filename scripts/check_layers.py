@@ -7,7 +7,8 @@ framework/<part>/<x>, shell/<x>, games/<x>) include each other without circles, 
 includes no other game except games/shared. Test support (testing/) stands beside the
 layers: testing/ serves the engine's tests, testing/framework/ the framework's and
 testing/shell/ the shell's; only tests, benchmarks, fuzz targets and other test support
-include it. Benchmarks and fuzz targets may include every layer.
+include it. A header of a module's own test support stands beside its tests and is named
+"*_test_support.h". Benchmarks and fuzz targets may include every layer.
 
 Prints every offending include (file:line) and every circle, and exits 1 when there is any.
 """
@@ -48,7 +49,8 @@ def layer_of(module):
 
 
 def is_test_code(path, module):
-    return path.endswith("_test.cpp") or module.startswith("testing") or module in ("bench", "fuzz")
+    return (path.endswith(("_test.cpp", "_test_support.h")) or module.startswith("testing")
+            or module in ("bench", "fuzz"))
 
 
 def sources():

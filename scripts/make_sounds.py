@@ -224,6 +224,14 @@ def skerrowin_stem(kind):
 def skerrowin_music():
     for kind in (1, 2, 3):
         write("skerrowin_stem%d.wav" % kind, skerrowin_stem(kind))
+def vexlet_effects():
+    return {
+        "vexlet_levelpass.wav": seq(tone(523.0, 0.09, 0.28, decay=0.06),
+                                    tone(659.0, 0.09, 0.28, decay=0.06),
+                                    tone(784.0, 0.22, 0.28, decay=0.15)),
+        "vexlet_levelfail.wav": seq(tone(330.0, 0.14, 0.28, decay=0.1),
+                                    tone(247.0, 0.3, 0.28, decay=0.22)),
+    }
 
 
 def main():
@@ -236,6 +244,8 @@ def main():
         write(name, samples)
     corvantide_music()
     skerrowin_music()
+    for name, samples in vexlet_effects().items():
+        write(name, samples)
 
 
 if __name__ == "__main__":

@@ -57,6 +57,17 @@ class WindowFixture : public Base {
         EXPECT_TRUE(target->readPixels(rgba));
         return rgba;
     }
+    // The window's frame after the next frames (RGBA rows from the bottom; empty, with a
+    // failure, when it cannot be read).
+    std::vector<std::uint8_t> framePicture(int frames) {
+        this->runFrames(frames);
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(system_->readFramePixels(rgba, w, h));
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        return rgba;
+    }
     // The pixel at a screen point of such a picture, the point clamped to it.
     static engine::Color32 pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
         x = std::clamp(x, 0, kWidth - 1);

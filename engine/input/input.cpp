@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 
 #include "engine/core/time.h"
@@ -20,6 +21,7 @@ struct State {
     std::vector<Touch> touches;
     std::vector<PointerEvent> pointers;
     Vector2 mouse;
+    Vector2 scroll;
     std::array<bool, kMouseButtons> held{};
     std::array<bool, kMouseButtons> down{};
     std::array<bool, kMouseButtons> up{};
@@ -57,6 +59,8 @@ void touchChange(State& s, PointerEvent::Kind kind, int finger, Vector2 position
             t->position = position;
             if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
             break;
+        case PointerEvent::Kind::Scroll:
+            break;
         case PointerEvent::Kind::Up:
         case PointerEvent::Kind::Cancel:
             if (t == nullptr) return;
@@ -87,6 +91,7 @@ State& current() {
     s.keysDown.clear();
     s.keysUp.clear();
     s.text.clear();
+    s.scroll = Vector2();
 
     s.applying.swap(s.queued);
     for (const InputEvent& e : s.applying) {
@@ -106,10 +111,11 @@ State& current() {
                     if (e.button != 0 || s.multiTouch) break;
                     const auto kind = press ? PointerEvent::Kind::Down : PointerEvent::Kind::Up;
                     touchChange(s, kind, 0, e.position);
-                    s.pointers.push_back(PointerEvent{kind, 0, e.position});
+                    s.pointers.push_back(PointerEvent{kind, 0, e.position, Vector2()});
                 } else if (e.kind == K::MouseMove && !s.multiTouch) {
                     touchChange(s, PointerEvent::Kind::Move, 0, e.position);
-                    s.pointers.push_back(PointerEvent{PointerEvent::Kind::Move, 0, e.position});
+                    s.pointers.push_back(
+                        PointerEvent{PointerEvent::Kind::Move, 0, e.position, Vector2()});
                 }
                 break;
             }
@@ -125,7 +131,7 @@ State& current() {
                 const bool known = touchOf(s, e.finger) != nullptr;
                 if (kind != PointerEvent::Kind::Down && !known) break;
                 touchChange(s, kind, e.finger, e.position);
-                s.pointers.push_back(PointerEvent{kind, e.finger, e.position});
+                s.pointers.push_back(PointerEvent{kind, e.finger, e.position, Vector2()});
                 break;
             }
             case K::KeyDown:
@@ -140,6 +146,12 @@ State& current() {
                 break;
             case K::Text:
                 s.text += e.text;
+                break;
+            case K::MouseWheel:
+                if (!std::isfinite(e.scroll.x) || !std::isfinite(e.scroll.y)) break;
+                s.scroll += e.scroll;
+                s.pointers.push_back(PointerEvent{PointerEvent::Kind::Scroll, s.multiTouch ? -1 : 0,
+                                                  s.mouse, e.scroll});
                 break;
         }
     }
@@ -198,6 +210,13 @@ InputEvent InputEvent::typed(std::string text) {
     return e;
 }
 
+InputEvent InputEvent::mouseWheel(Vector2 scroll) {
+    InputEvent e;
+    e.kind = Kind::MouseWheel;
+    e.scroll = scroll;
+    return e;
+}
+
 void Input::queueEvent(InputEvent event) {
     state().queued.push_back(std::move(event));
 }
@@ -238,6 +257,10 @@ bool Input::getMouseButtonDown(int button) {
 }
 bool Input::getMouseButtonUp(int button) {
     return buttonIn(current().up, button);
+}
+
+Vector2 Input::mouseScrollDelta() {
+    return current().scroll;
 }
 
 bool Input::getKey(KeyCode key) {

@@ -55,7 +55,8 @@ struct InputEvent {
         FingerCancel,
         KeyDown,
         KeyUp,
-        Text,  // `text`: UTF-8 typed text
+        Text,        // `text`: UTF-8 typed text
+        MouseWheel,  // `scroll`: notches turned, x to the right, y away from the user
     };
     Kind kind = Kind::MouseMove;
     Vector2 position;
@@ -63,6 +64,7 @@ struct InputEvent {
     int finger = 0;
     KeyCode key = KeyCode::None;
     std::string text;
+    Vector2 scroll;
 
     static InputEvent mouseDown(Vector2 position, int button = 0);
     static InputEvent mouseUp(Vector2 position, int button = 0);
@@ -71,15 +73,19 @@ struct InputEvent {
     static InputEvent keyDown(KeyCode key);
     static InputEvent keyUp(KeyCode key);
     static InputEvent typed(std::string text);
+    static InputEvent mouseWheel(Vector2 scroll);
 };
 
 // A pointer as the user-interface events see it: touch 0 for the mouse (with multi-touch
-// off), else the finger's touch.
+// off), else the finger's touch. A wheel turn is a Scroll at the mouse's position, of
+// pointer 0 with multi-touch off and of pointer -1 (the mouse, no touch) with it on.
 struct PointerEvent {
-    enum class Kind { Down, Up, Move, Cancel };
+    enum class Kind { Down, Up, Move, Cancel, Scroll };
     Kind kind;
     int pointerId;
     Vector2 position;
+    // Scroll only: the wheel's turn, as InputEvent::scroll.
+    Vector2 scrollDelta;
 };
 
 // The input of the current frame. Events queued by the window (or a test) are applied
@@ -104,6 +110,8 @@ class Input {
     static bool getMouseButton(int button);
     static bool getMouseButtonDown(int button);
     static bool getMouseButtonUp(int button);
+    // The wheel's turn this frame (the sum of its events): y > 0 away from the user.
+    static Vector2 mouseScrollDelta();
 
     static bool getKey(KeyCode key);
     static bool getKeyDown(KeyCode key);

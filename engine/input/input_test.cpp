@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/engine_fixture.h"
 
 namespace engine {
@@ -64,6 +66,31 @@ TEST_F(InputTest, APressAndReleaseInOneFrameAreBothSeen) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, PointerEvent::Kind::Down);
     EXPECT_EQ(events[1].kind, PointerEvent::Kind::Up);
+}
+
+TEST_F(InputTest, WheelTurnsSumPerFrameAndBecomeScrollPointerEventsAtTheMouse) {
+    Input::queueEvent(InputEvent::mouseMove(Vector2(30, 40)));
+    Input::queueEvent(InputEvent::mouseWheel(Vector2(0, 1)));
+    Input::queueEvent(InputEvent::mouseWheel(Vector2(0.5f, 2)));
+    Input::queueEvent(InputEvent::mouseWheel(Vector2(std::nanf(""), 1)));  // ignored
+    runFrames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0.5f, 3));
+    const auto& events = Input::pointerEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, PointerEvent::Kind::Scroll);
+    EXPECT_EQ(events[1].pointerId, 0);
+    EXPECT_EQ(events[1].position, Vector2(30, 40));
+    EXPECT_EQ(events[2].scrollDelta, Vector2(0.5f, 2));
+    EXPECT_EQ(Input::touchCount(), 0) << "a wheel turn is no touch";
+    runFrames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2::zero) << "one frame only";
+
+    // With multi-touch on the mouse is pointer -1, no finger's.
+    Input::setMultiTouchEnabled(true);
+    Input::queueEvent(InputEvent::mouseWheel(Vector2(0, -1)));
+    runFrames(1);
+    ASSERT_EQ(Input::pointerEvents().size(), 1u);
+    EXPECT_EQ(Input::pointerEvents()[0].pointerId, -1);
 }
 
 TEST_F(InputTest, MultiTouchMakesFingersTouchesAndTheMouseNone) {

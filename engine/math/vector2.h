@@ -63,6 +63,12 @@ struct Vector2 {
     static float signedAngle(const Vector2& from, const Vector2& to) {
         return angle(from, to) * Mathf::sign(from.x * to.y - from.y * to.x);
     }
+    // The direction mirrored off a surface with the given normal (expected of unit
+    // length): the part along the normal turns round, the part along the surface stays.
+    static Vector2 reflect(const Vector2& inDirection, const Vector2& inNormal) {
+        float twice = -2.0f * dot(inNormal, inDirection);
+        return Vector2(inDirection.x + twice * inNormal.x, inDirection.y + twice * inNormal.y);
+    }
     static Vector2 scale(const Vector2& a, const Vector2& b) {
         return Vector2(a.x * b.x, a.y * b.y);
     }

@@ -41,6 +41,18 @@ TEST(Vector2, InterpolationAndStepping) {
     EXPECT_EQ(Vector2::max(Vector2(1, 5), Vector2(3, 2)), Vector2(3, 5));
 }
 
+TEST(Vector2, ReflectTurnsTheNormalPartAndKeepsTheSurfacePart) {
+    // A puck hitting a floor, a wall, and a slanted paddle at 45 degrees.
+    EXPECT_EQ(Vector2::reflect(Vector2(3, -4), Vector2::up), Vector2(3, 4));
+    EXPECT_EQ(Vector2::reflect(Vector2(3, -4), Vector2::left), Vector2(-3, -4));
+    const Vector2 slanted = Vector2(1, 1).normalized();
+    EXPECT_EQ(Vector2::reflect(Vector2(-2, 0), slanted), Vector2(0, 2));
+    // Speed is kept; a direction along the surface passes unchanged.
+    EXPECT_FLOAT_EQ(Vector2::reflect(Vector2(5, -7), slanted).magnitude(),
+                    Vector2(5, -7).magnitude());
+    EXPECT_EQ(Vector2::reflect(Vector2(4, 0), Vector2::up), Vector2(4, 0));
+}
+
 TEST(Vector2, ConvertsToAndFromVector3) {
     Vector3 v = Vector2(1, 2);
     EXPECT_EQ(v, Vector3(1, 2, 0));

@@ -1,10 +1,25 @@
 #include "engine/platform/system_info.h"
 
 #include <SDL.h>
+#include <limits.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ARCADE_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARCADE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef ARCADE_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <string_view>
 
 #include "engine/core/console.h"
 
@@ -17,6 +32,8 @@ struct Overrides {
     std::optional<std::string> model;
     std::optional<bool> touch;
     std::optional<std::vector<std::string>> joysticks;
+    std::optional<std::string> hostName;
+    std::optional<std::int64_t> heap;
     SafeAreaInsets insets;
 };
 
@@ -35,7 +52,38 @@ std::string readProductName() {
     return "PC";
 }
 
+std::string withoutLocal(std::string name) {
+    static constexpr std::string_view kLocal = ".local";
+    for (std::size_t at = name.find(kLocal); at != std::string::npos; at = name.find(kLocal, at))
+        name.erase(at, kLocal.size());
+    return name;
+}
+
+std::string readHostName() {
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0) {
+        Console::warning("[SystemInfo] The system does not tell the machine's name");
+        return "";
+    }
+    return buffer;
+}
+
 }  // namespace
+
+std::string SystemInfo::machineName() {
+    return withoutLocal(overrides().hostName ? *overrides().hostName : readHostName());
+}
+
+std::int64_t SystemInfo::heapInUse() {
+    if (overrides().heap) return *overrides().heap;
+#ifdef ARCADE_SANITIZER_ALLOCATOR
+    // The sanitizer's allocator serves every block; glibc's arenas then stay empty.
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
 
 std::string SystemInfo::graphicsDeviceName() {
     if (overrides().graphics) return *overrides().graphics;
@@ -82,6 +130,13 @@ void SystemInfo::setTouchSupported(bool touch) {
 }
 void SystemInfo::setJoystickNames(std::vector<std::string> names) {
     overrides().joysticks = std::move(names);
+}
+
+void SystemInfo::setMachineName(std::string hostName) {
+    overrides().hostName = std::move(hostName);
+}
+void SystemInfo::setHeapInUse(std::int64_t bytes) {
+    overrides().heap = bytes;
 }
 
 bool SystemInfo::setSafeAreaInsets(SafeAreaInsets insets) {

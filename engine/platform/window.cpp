@@ -91,6 +91,14 @@ bool Window::translate(const SDL_Event& event, int drawableHeight, float pixelSc
             out = InputEvent::mouseMove(
                 point(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            // Natural scrolling reports the turn the other way round: undo it.
+            const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            out = InputEvent::mouseWheel(
+                Vector2(event.wheel.preciseX * sign, event.wheel.preciseY * sign));
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

@@ -68,6 +68,20 @@ TEST(WindowTranslate, SdlEventsBecomeInputEvents) {
     EXPECT_EQ(out.kind, InputEvent::Kind::Text);
     EXPECT_EQ(out.text, "ü");
 
+    SDL_Event wheel;
+    std::memset(&wheel, 0, sizeof wheel);
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseX = 0.5f;
+    wheel.wheel.preciseY = 2.0f;
+    ASSERT_TRUE(Window::translate(wheel, 100, 2.0f, out));
+    EXPECT_EQ(out.kind, InputEvent::Kind::MouseWheel);
+    EXPECT_EQ(out.scroll, Vector2(0.5f, 2)) << "notches, not pixels";
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // natural scrolling
+    ASSERT_TRUE(Window::translate(wheel, 100, 1.0f, out));
+    EXPECT_EQ(out.scroll, Vector2(-0.5f, -2));
+    wheel.wheel.which = SDL_TOUCH_MOUSEID;
+    EXPECT_FALSE(Window::translate(wheel, 100, 1.0f, out));
+
     SDL_Event other;
     std::memset(&other, 0, sizeof other);
     other.type = SDL_JOYAXISMOTION;

@@ -19,7 +19,8 @@ class Button : public Behaviour,
                public IPointerEnterHandler,
                public IPointerExitHandler,
                public IPointerDownHandler,
-               public IPointerUpHandler {
+               public IPointerUpHandler,
+               public ISelectable {
     ENGINE_COMPONENT(engine, Button)
 
   public:
@@ -37,7 +38,7 @@ class Button : public Behaviour,
         updateState(false);
     }
     // Interactable itself and through every canvas group above it.
-    bool isInteractable() const;
+    bool isInteractable() const override;
 
   protected:
     // Called on each change of the visual state; `instant` when no fade should be shown.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,40 @@ TEST_F(CanvasRendererTest, APictureChangeStartsANewDrawAndAMissingSpriteDrawsPla
     EXPECT_EQ(recorder_->draws[1].indices, 12u);
     EXPECT_EQ(recorder_->draws[2].texture, nullptr);
     EXPECT_EQ(log.count(LogType::Warning), 1u);  // once, not every frame
+}
+
+// A meter: the fill cuts the quad and its picture from the left; out-of-range fills
+// clamp, a fill of 0 draws nothing and a not-a-number fill is refused.
+TEST_F(CanvasRendererTest, FillAmountCutsTheImageFromTheLeftClampedToZeroToOne) {
+    auto picture = std::make_shared<Texture2D>(2, 2);
+    Sprites::add("bar", picture);
+    Image* meter = image("Meter", canvasObject_, Color::white, Vector2(0, 0));
+    meter->setSprite("bar");
+    struct Case {
+        float set;
+        float kept;
+    };
+    for (const Case c : {Case{0.25f, 0.25f}, Case{1.5f, 1.0f}, Case{-0.5f, 0.0f},
+                         Case{0.75f, 0.75f}, Case{std::nanf(""), 0.75f}}) {
+        SCOPED_TRACE(c.set);
+        ConsoleCapture log;
+        meter->setFillAmount(c.set);
+        EXPECT_EQ(meter->fillAmount(), c.kept);
+        EXPECT_EQ(log.count(LogType::Warning), std::isnan(c.set) ? 1u : 0u);
+        runFrames(1);
+        if (c.kept == 0.0f) {
+            EXPECT_TRUE(recorder_->draws.empty());
+            continue;
+        }
+        ASSERT_EQ(recorder_->draws.size(), 1u);
+        const auto& v = recorder_->draws[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        // 20 pixels wide from x = 190; the right edge and the texture cut at the fill.
+        EXPECT_EQ(v[0].position, Vector3(190, 95, 0));
+        EXPECT_EQ(v[2].position, Vector3(190 + 20 * c.kept, 105, 0));
+        EXPECT_EQ(v[2].uv, Vector2(c.kept, 1));
+        EXPECT_EQ(v[3].uv, Vector2(c.kept, 0));
+    }
 }
 
 TEST_F(CanvasRendererTest, CanvasesDrawBySortingOrderAndCameraCanvasesWithTheirCamera) {

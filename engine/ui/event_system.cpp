@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/physics_raycaster.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_walk.h"
 #include "engine/ui/vector_image.h"
@@ -123,6 +124,11 @@ GameObject* EventSystem::raycast(const Vector2& screenPoint) {
     return top;
 }
 
+GameObject* EventSystem::pointerTarget(const Vector2& screenPoint) {
+    if (GameObject* element = raycast(screenPoint)) return element;
+    return PhysicsRaycaster::raycastAll(screenPoint);
+}
+
 bool EventSystem::isPointerOverGameObject(int pointerId) const {
     for (const Pointer& p : pointers_) {
         if (p.id == pointerId) return p.hovered.get() != nullptr;
@@ -139,22 +145,47 @@ EventSystem::Pointer& EventSystem::pointer(int id) {
     return pointers_.back();
 }
 
+void EventSystem::selectPressed(GameObject* hit) {
+    GameObject* owner = handlerOf<ISelectable>(hit);
+    bool interactable = false;
+    if (owner != nullptr) {
+        for (std::size_t i = 0; i < owner->componentCount() && !interactable; ++i) {
+            Component* c = owner->componentAt(i);
+            auto* selectable = dynamic_cast<ISelectable*>(c);
+            interactable = selectable != nullptr && c->isRunning() && selectable->isInteractable();
+        }
+    }
+    selected_ = Ref<GameObject>(interactable ? owner : nullptr);
+}
+
 void EventSystem::update() {
     if (current() != this) return;
     // Copy: handlers may load scenes or ask the input again.
     const std::vector<PointerEvent> events = Input::pointerEvents();
-    for (const PointerEvent& e : events) handle(static_cast<int>(e.kind), e.pointerId, e.position);
+    for (const PointerEvent& e : events)
+        handle(static_cast<int>(e.kind), e.pointerId, e.position, e.scrollDelta);
 }
 
-void EventSystem::handle(int kindValue, int id, const Vector2& position) {
+void EventSystem::handle(int kindValue, int id, const Vector2& position,
+                         const Vector2& scrollDelta) {
     const auto kind = static_cast<PointerEvent::Kind>(kindValue);
+    if (kind == PointerEvent::Kind::Scroll) {
+        PointerEventData data;
+        data.pointerId = id;
+        data.position = position;
+        data.scrollDelta = scrollDelta;
+        data.pointerCurrentRaycast = pointerTarget(position);
+        deliver<IScrollHandler>(handlerOf<IScrollHandler>(data.pointerCurrentRaycast),
+                                [&](auto& h) { h.onScroll(data); });
+        return;
+    }
     Pointer& p = pointer(id);
     PointerEventData data;
     data.pointerId = id;
     data.delta = position - p.position;
     data.position = position;
     p.position = position;
-    GameObject* hit = raycast(position);
+    GameObject* hit = pointerTarget(position);
     data.pointerCurrentRaycast = hit;
 
     // Enter and exit follow the hovered object (touch ends leave it).
@@ -186,6 +217,7 @@ void EventSystem::handle(int kindValue, int id, const Vector2& position) {
             p.press = Ref<GameObject>(down != nullptr ? down : click);
             p.click = Ref<GameObject>(click);
             p.drag = Ref<GameObject>(handlerOf<IDragHandler>(hit));
+            selectPressed(hit);
             data.pressPosition = position;
             data.pointerPress = p.press.get();
             deliver<IPointerDownHandler>(down, [&](auto& h) { h.onPointerDown(data); });
@@ -209,6 +241,8 @@ void EventSystem::handle(int kindValue, int id, const Vector2& position) {
             }
             break;
         }
+        case PointerEvent::Kind::Scroll:  // handled above
+            break;
         case PointerEvent::Kind::Up:
         case PointerEvent::Kind::Cancel: {
             if (!p.pressed) break;

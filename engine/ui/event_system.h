@@ -18,6 +18,8 @@ struct PointerEventData {
     Vector2 position;
     Vector2 delta;
     Vector2 pressPosition;
+    // A wheel's turn (scroll events only): notches, y > 0 away from the user.
+    Vector2 scrollDelta;
     // The object that took the press (its down handler, else its click handler).
     GameObject* pointerPress = nullptr;
     // The raycast target under the pointer (nullptr over nothing).
@@ -69,15 +71,34 @@ class IEndDragHandler {
     virtual void onEndDrag(PointerEventData& data) = 0;
 };
 
+// A control the event system can hold as selected: a press on it selects it while it is
+// interactable (buttons, toggles, sliders).
+class ISelectable {
+  public:
+    virtual ~ISelectable() = default;
+    // Interactable itself and through every canvas group above it.
+    virtual bool isInteractable() const = 0;
+};
+
+class IScrollHandler {
+  public:
+    virtual ~IScrollHandler() = default;
+    virtual void onScroll(PointerEventData& data) = 0;
+};
+
 // Turns the frame's pointer events (Input::pointerEvents) into handler calls, in its
 // per-frame step. Each pointer event raycasts the enabled raycast-target Images of the
 // enabled root canvases: the top-most hit wins (the highest sorting order, then the last
-// in hierarchy order); canvas groups that do not block raycasts let it through. Then:
+// in hierarchy order); canvas groups that do not block raycasts let it through. Where no
+// element is hit, the PhysicsRaycasters cast into the 3D world. Then:
 //   down   pointer down on the press target; the click and drag targets are noted;
 //   move   exit/enter as the hovered object changes; past `dragThreshold` pixels from
 //          the press, begin drag on the drag target, then drag on every move;
 //   up     pointer up on the press target; click when the release lands on the same
-//          click target as the press; end drag when dragging.
+//          click target as the press; end drag when dragging;
+//   scroll a wheel's turn to the scroll handler under the pointer (hover unchanged).
+// A press also sets the selected object: the nearest selectable from the hit up through
+// its parents when it is interactable, else none (a press on nothing clears it).
 // The first enabled EventSystem works; others stand by.
 class EventSystem : public Behaviour {
     ENGINE_COMPONENT(engine, EventSystem)
@@ -89,8 +110,16 @@ class EventSystem : public Behaviour {
 
     // The top-most raycast target at a screen point; nullptr over nothing.
     static GameObject* raycast(const Vector2& screenPoint);
-    // Whether a pointer stands over a raycast target now.
+    // What a pointer at the screen point reaches: the interface element raycast finds,
+    // else the 3D collider's object that a PhysicsRaycaster finds; nullptr over nothing.
+    static GameObject* pointerTarget(const Vector2& screenPoint);
+    // Whether a pointer stands over a raycast target (an element or a collider) now.
     bool isPointerOverGameObject(int pointerId = 0) const;
+
+    // The control last pressed (set before its down and click handlers run), or one set
+    // here; none once it is destroyed.
+    GameObject* currentSelectedGameObject() const { return selected_.get(); }
+    void setSelectedGameObject(GameObject* object) { selected_ = Ref<GameObject>(object); }
 
     EventSystem() = default;
     EventSystem(const EventSystem& other);
@@ -113,9 +142,11 @@ class EventSystem : public Behaviour {
         bool dragging = false;
     };
     Pointer& pointer(int id);
-    void handle(int kind, int id, const Vector2& position);
+    void handle(int kind, int id, const Vector2& position, const Vector2& scrollDelta);
+    void selectPressed(GameObject* hit);
 
     std::vector<Pointer> pointers_;
+    Ref<GameObject> selected_;
 };
 
 }  // namespace engine

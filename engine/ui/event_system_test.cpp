@@ -14,35 +14,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vector_image.h"
-#include "testing/engine_fixture.h"
+#include "testing/pointer_fixture.h"
 
 namespace engine {
 namespace {
 
-// Writes down every pointer event it receives.
-class Recorder : public Behaviour,
-                 public IPointerDownHandler,
-                 public IPointerUpHandler,
-                 public IPointerEnterHandler,
-                 public IPointerExitHandler,
-                 public IBeginDragHandler,
-                 public IDragHandler,
-                 public IEndDragHandler {
-    ENGINE_COMPONENT(engine, Recorder)
-
-  public:
-    std::vector<std::string>* log = nullptr;
-    void onPointerDown(PointerEventData&) override { add("down"); }
-    void onPointerUp(PointerEventData&) override { add("up"); }
-    void onPointerEnter(PointerEventData&) override { add("enter"); }
-    void onPointerExit(PointerEventData&) override { add("exit"); }
-    void onBeginDrag(PointerEventData&) override { add("begin drag"); }
-    void onDrag(PointerEventData& d) override { add("drag " + std::to_string(int(d.delta.x))); }
-    void onEndDrag(PointerEventData&) override { add("end drag"); }
-
-  private:
-    void add(const std::string& what) { log->push_back(name() + " " + what); }
-};
+using testsupport::PointerRecorder;
 
 // Writes down every change of its visual state.
 class StateButton : public Button {
@@ -55,22 +32,8 @@ class StateButton : public Button {
     void doStateTransition(SelectionState state, bool) override { states.push_back(state); }
 };
 
-class EventSystemTest : public EngineFixture {
+class EventSystemTest : public testsupport::PointerFixture {
   protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Input::reset();
-        Screen::setSize(400, 200);
-        createObject("EventSystem")->addComponent<EventSystem>();
-        canvas_ = createObject("Canvas");
-        canvas_->addComponent<RectTransform>();
-        canvas_->addComponent<Canvas>();
-    }
-    void TearDown() override {
-        Input::reset();
-        EngineFixture::TearDown();
-    }
-
     // A 100 x 50 image with a button; its centre at (cx, 100) on the screen.
     Button* button(const std::string& name, float cx, GameObject* parent = nullptr) {
         GameObject* o = GameObject::create(name, (parent ? parent : canvas_)->transform());
@@ -91,7 +54,6 @@ class EventSystemTest : public EngineFixture {
         runFrames(1);
     }
 
-    GameObject* canvas_ = nullptr;
     std::vector<std::string> clicks_;
 };
 
@@ -189,12 +151,46 @@ TEST_F(EventSystemTest, AVectorImageIsARaycastTargetToo) {
     EXPECT_EQ(EventSystem::raycast(Vector2(100, 100)), nullptr);
 }
 
+// A picker's click handler reads which of its buttons was just pressed.
+TEST_F(EventSystemTest, ThePressedSelectableIsSelectedBeforeItsClickRuns) {
+    Button* left = button("Left", 100);
+    Button* right = button("Right", 300);
+    EventSystem* events = EventSystem::current();
+    std::vector<GameObject*> seenAtClick;
+    for (Button* b : {left, right})
+        b->onClick().addListener(
+            [&] { seenAtClick.push_back(events->currentSelectedGameObject()); });
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+
+    click(Vector2(300, 100), Vector2(300, 100));
+    click(Vector2(100, 100), Vector2(100, 100));
+    EXPECT_EQ(seenAtClick, (std::vector<GameObject*>{right->gameObject(), left->gameObject()}));
+
+    // A press on nothing, or on a control that is not interactable, clears the selection.
+    click(Vector2(200, 100), Vector2(200, 100));
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+    events->setSelectedGameObject(left->gameObject());
+    right->setInteractable(false);
+    click(Vector2(300, 100), Vector2(300, 100));
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+
+    // A label child of a button selects the button; a destroyed selection reads none.
+    GameObject* label = GameObject::create("Label", left->transform());
+    label->addComponent<RectTransform>()->setSizeDelta(Vector2(40, 20));
+    label->addComponent<Image>();
+    click(Vector2(100, 100), Vector2(100, 100));
+    EXPECT_EQ(EventSystem::raycast(Vector2(100, 100)), label);
+    EXPECT_EQ(events->currentSelectedGameObject(), left->gameObject());
+    destroyImmediate(left->gameObject());
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+}
+
 TEST_F(EventSystemTest, EnterExitAndDragGoToTheNearestHandlers) {
     std::vector<std::string> log;
     GameObject* panel = GameObject::create("Panel", canvas_->transform());
     auto* rt = panel->addComponent<RectTransform>();
     rt->setSizeDelta(Vector2(200, 100));
-    auto* recorder = panel->addComponent<Recorder>();
+    auto* recorder = panel->addComponent<PointerRecorder>();
     recorder->log = &log;
     // The child is the raycast target; its parent panel handles the events.
     GameObject* face = GameObject::create("Face", panel->transform());

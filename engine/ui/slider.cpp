@@ -34,10 +34,13 @@ void Slider::updateVisuals() {
     }
 }
 
+bool Slider::isInteractable() const {
+    return interactable_ && gameObject() != nullptr &&
+           CanvasGroup::effectiveInteractable(*gameObject());
+}
+
 void Slider::fromPointer(const PointerEventData& data) {
-    if (!interactable_ || gameObject() == nullptr ||
-        !CanvasGroup::effectiveInteractable(*gameObject()))
-        return;
+    if (!isInteractable()) return;
     RectTransform* rect = getComponent<RectTransform>();
     if (rect == nullptr) return;
     const auto corners = rect->worldCorners();

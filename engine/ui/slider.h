@@ -13,7 +13,10 @@ namespace engine {
 // screen pixels of an overlay canvas). The fill's right anchor and the handle's anchors
 // follow the value's fraction. Each change invokes onValueChanged with the new value (a
 // boxed float).
-class Slider : public Behaviour, public IPointerDownHandler, public IDragHandler {
+class Slider : public Behaviour,
+               public IPointerDownHandler,
+               public IDragHandler,
+               public ISelectable {
     ENGINE_COMPONENT(engine, Slider)
 
   public:
@@ -29,6 +32,8 @@ class Slider : public Behaviour, public IPointerDownHandler, public IDragHandler
     Event& onValueChanged() { return onValueChanged_; }
     bool interactable() const { return interactable_; }
     void setInteractable(bool value) { interactable_ = value; }
+    // Interactable itself and through every canvas group above it.
+    bool isInteractable() const override;
 
     void onPointerDown(PointerEventData& data) override;
     void onDrag(PointerEventData& data) override;

@@ -15,7 +15,7 @@ namespace engine {
 // word wrap inside the element's rectangle, line spacing and rich-text colour tags
 // (<color=#RRGGBB[AA]> or <color=name> ... </color>). The layout is computed on the CPU
 // when it is read and kept until an input changes, so the laid-out lines read the same
-// with or without a window.
+// with or without a window. An outline can be drawn around the glyphs.
 class Text : public Graphic {
     ENGINE_COMPONENT(engine, Text)
 
@@ -41,6 +41,17 @@ class Text : public Graphic {
     bool richText() const { return richText_; }
     void setRichText(bool rich) { richText_ = rich; }
 
+    // An outline: the glyphs drawn four more times beneath the text in `outlineColor`,
+    // moved by (±x, ±y) of `outlineDistance` (canvas units, the outline's width per
+    // axis). The outline's alpha is multiplied by the text's. A zero distance (the
+    // default) draws none; a non-finite one is refused with a warning.
+    Color outlineColor() const { return outlineColor_; }
+    Vector2 outlineDistance() const { return outlineDistance_; }
+    void setOutline(const Color& color, const Vector2& distance);
+    bool hasOutline() const {
+        return (outlineDistance_.x != 0.0f || outlineDistance_.y != 0.0f) && outlineColor_.a > 0.0f;
+    }
+
     // The layout in the element's RectTransform rectangle (unbounded, so no wrapping, on
     // an object without one).
     const TextLayout& layout() const;
@@ -62,6 +73,8 @@ class Text : public Graphic {
     float lineSpacing_ = 1.0f;
     bool wordWrap_ = true;
     bool richText_ = true;
+    Color outlineColor_ = Color::black;
+    Vector2 outlineDistance_;
 
     // The last layout and what it was made from.
     mutable TextLayout layout_;

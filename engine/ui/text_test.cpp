@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -84,6 +87,49 @@ TEST_F(TextTest, MeshHasOneTexturedQuadAGlyphFromTheAtlas) {
     mesh.clear();
     text->populateMesh(rect, Color::white, mesh);
     EXPECT_GT(atlas.revision, revision);
+}
+
+// The release badge's outline: a black copy of every glyph beneath the text at each of
+// (±1, ±1), in the text's alpha, whatever colour tags the text carries.
+TEST_F(TextTest, AnOutlineDrawsFourShiftedCopiesBeneathTheGlyphs) {
+    Text* text = makeText("R<color=#00FF00>E</color>", Vector2(400.0f, 100.0f));
+    const Rect rect = text->getComponent<RectTransform>()->rect();
+    Mesh2D plain;
+    text->populateMesh(rect, Color(1, 0, 0, 0.5f), plain);
+    ASSERT_EQ(plain.vertices.size(), 2u * 4u);
+
+    text->setOutline(Color::black, Vector2(1, -1));
+    EXPECT_TRUE(text->hasOutline());
+    Mesh2D outlined;
+    text->populateMesh(rect, Color(1, 0, 0, 0.5f), outlined);
+    ASSERT_EQ(outlined.vertices.size(), 5u * 2u * 4u);
+    ASSERT_EQ(outlined.indices.size(), 5u * 2u * 6u);
+    const Vector2 offsets[] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+    for (std::size_t copy = 0; copy < 4; ++copy) {
+        for (std::size_t v = 0; v < plain.vertices.size(); ++v) {
+            const Vertex2D& shifted = outlined.vertices[copy * plain.vertices.size() + v];
+            EXPECT_EQ(shifted.position, plain.vertices[v].position + offsets[copy]);
+            EXPECT_EQ(shifted.uv, plain.vertices[v].uv);
+            EXPECT_EQ(shifted.color, Color(0, 0, 0, 0.5f));
+        }
+    }
+    // The text itself comes last, on top, as it was.
+    for (std::size_t v = 0; v < plain.vertices.size(); ++v) {
+        EXPECT_EQ(outlined.vertices[4 * plain.vertices.size() + v].color, plain.vertices[v].color);
+    }
+
+    // A zero distance or a clear colour draw none; a non-finite distance is refused.
+    ConsoleCapture log;
+    text->setOutline(Color::black, Vector2(INFINITY, 1));
+    EXPECT_EQ(text->outlineDistance(), Vector2(1, -1));
+    EXPECT_EQ(log.count(LogType::Warning), 1u);
+    for (const auto& [color, distance] :
+         {std::pair{Color::black, Vector2::zero}, std::pair{Color::clear, Vector2(2, 2)}}) {
+        text->setOutline(color, distance);
+        Mesh2D none;
+        text->populateMesh(rect, Color::white, none);
+        EXPECT_EQ(none.vertices.size(), plain.vertices.size());
+    }
 }
 
 }  // namespace

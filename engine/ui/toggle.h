@@ -16,7 +16,7 @@ class ToggleGroup;
 // canvas groups) flips it; in a group, a click on the toggle that is on does nothing while
 // the group does not allow switching off. Each change of state shows or hides `graphic`
 // and invokes onValueChanged with the new state (a boxed bool).
-class Toggle : public Behaviour, public IPointerClickHandler {
+class Toggle : public Behaviour, public IPointerClickHandler, public ISelectable {
     ENGINE_COMPONENT(engine, Toggle)
 
   public:
@@ -29,7 +29,7 @@ class Toggle : public Behaviour, public IPointerClickHandler {
     Event& onValueChanged() { return onValueChanged_; }
     bool interactable() const { return interactable_; }
     void setInteractable(bool value) { interactable_ = value; }
-    bool isInteractable() const;
+    bool isInteractable() const override;
     ToggleGroup* group() const { return group_.get(); }
     void setGroup(ToggleGroup* group);
 

@@ -12,28 +12,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
-#include "testing/engine_fixture.h"
+#include "testing/pointer_fixture.h"
 
 namespace engine {
 namespace {
 
-// A 400 x 200 screen-space canvas with the event system; pointers go through the input
-// queue as the window delivers them.
-class ToggleSliderTest : public EngineFixture {
+class ToggleSliderTest : public testsupport::PointerFixture {
   protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Input::reset();
-        Screen::setSize(400, 200);
-        createObject("EventSystem")->addComponent<EventSystem>();
-        canvas_ = createObject("Canvas");
-        canvas_->addComponent<RectTransform>();
-        canvas_->addComponent<Canvas>();
-    }
-    void TearDown() override {
-        Input::reset();
-        EngineFixture::TearDown();
-    }
     // An element 100 x 40 centred at screen x, y = 100.
     GameObject* element(const char* name, float x, Vector2 size = Vector2(100, 40)) {
         GameObject* o = GameObject::create(name, canvas_->transform());
@@ -56,8 +41,6 @@ class ToggleSliderTest : public EngineFixture {
         press(Vector2(x, 100));
         release(Vector2(x, 100));
     }
-
-    GameObject* canvas_ = nullptr;
 };
 
 TEST_F(ToggleSliderTest, AGroupKeepsOneToggleOnAndNotifiesEachChange) {

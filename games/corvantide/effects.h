@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "framework/presentation/sound/sound_library.h"
+#include "games/shared/game_sound_library.h"
 
 // The tunnel shooter's effects: the star field behind the tube, the pooled explosion and
 // hit effects, and the sounds of every key the game posts.
@@ -28,23 +29,6 @@ class EffectTemplates : public engine::Behaviour {
   protected:
     void start() override;
     void onDestroy() override;
-};
-
-// The game's sounds, played by key through the sound manager: when it starts, its events
-// join the sound manager's library (keys the library already has are left alone); when it
-// goes, the keys it added leave again. Without a sound manager it does nothing.
-class GameSoundLibrary : public engine::Behaviour {
-    ENGINE_COMPONENT(Corvantide, GameSoundLibrary)
-
-  public:
-    engine::Ref<SoundLibrary> library;
-
-  protected:
-    void start() override;
-    void onDestroy() override;
-
-  private:
-    std::vector<std::string> added_;
 };
 
 namespace Effects {

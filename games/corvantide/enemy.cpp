@@ -222,6 +222,7 @@ std::string Enemy::hierarchyPath() const {
 }
 
 void Enemy::onDestroy() {
+    BehaviourThatPools::onDestroy();
     if (EnemyManager* manager = EnemyManager::find()) manager->RemoveEnemy(this);
     // Enemies are only ever pooled while the game runs; the scene going away (the
     // application quitting or the game scene unloading) destroys them as it should.

@@ -35,21 +35,12 @@ namespace Template {
 
 namespace {
 
-using SceneBuilding::child;
+using SceneBuilding::box;
 using SceneBuilding::label;
 
 // The rest of the look (tuning values).
 constexpr engine::Color kBanner{0.22f, 0.40f, 0.62f, 1.0f};
 constexpr Vector2 kButtonSize{700.0f, 140.0f};
-
-// A rectangle under parent, size in reference units, centred at position.
-GameObject* box(GameObject* parent, std::string name, Vector2 size, Vector2 position) {
-    GameObject* object = child(parent, std::move(name));
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
 
 // A button drawn with the button image, its press bound by name to `operation` of
 // `target` (the name resolves to the most-derived operation of the target's class).

@@ -43,6 +43,17 @@ void panelShape(GameObject* object, const engine::Color& colour) {
 }
 }  // namespace
 
+GameObject* box(GameObject* parent, std::string name, engine::Vector2 size,
+                engine::Vector2 position, engine::Vector2 anchor) {
+    GameObject* object = child(parent, std::move(name));
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchor);
+    rect->setAnchorMax(anchor);
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
 GameObject* rootCanvas(Scene& scene, std::string name, int sortingOrder) {
     GameObject* object = scene.createObject(std::move(name));
     object->addComponent<engine::RectTransform>();

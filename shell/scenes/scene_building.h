@@ -30,6 +30,11 @@ inline constexpr engine::Color kButtonLabelColor{0.08f, 0.08f, 0.12f, 1.0f};
 // A new object under parent.
 engine::GameObject* child(engine::GameObject* parent, std::string name);
 
+// A new rectangle under parent: `size` in reference units, centred at `position` from the
+// point `anchor` of the parent (its middle by default).
+engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Vector2 size,
+                        engine::Vector2 position, engine::Vector2 anchor = {0.5f, 0.5f});
+
 // A root canvas that fills the screen, laid out for a portrait phone.
 engine::GameObject* rootCanvas(engine::Scene& scene, std::string name, int sortingOrder);
 

@@ -219,6 +219,9 @@ void MenuController::hidePanel(std::string_view name) {
 void MenuController::moveOutUI(PanelMover* panel, PanelMover::Completion completion) {
     // The panel now registered under the key; a panel that is gone counts as out.
     PanelMover* registered = panel != nullptr ? panelWithName(panel->panelKey()) : nullptr;
+    // A stacked panel whose name a later scene's panel took over (a game's "MainMenu" over
+    // the start-up one) leaves the screen too; it would stay there otherwise.
+    if (panel != nullptr && registered != panel && panel->isShowing()) panel->movePanelOut();
     if (registered == nullptr) {
         if (completion) completion();
         return;

@@ -339,6 +339,26 @@ TEST_F(MenuControllerTest, ASubMenuAddsTheLaterScenesPanelsAndProxies) {
     EXPECT_EQ(panel("gameover")->gameObject()->transform()->parent(), gameUI->transform());
 }
 
+// A game scene's "MainMenu" takes the name over while the start-up one is on screen: the
+// start-up panel leaves when the game's is shown, and does not stay under it.
+TEST_F(MenuControllerTest, APanelWhoseNameALaterScenesPanelTookLeavesWhenThatOneIsShown) {
+    show("MainMenu");
+    PanelMover* startUp = panel("MainMenu");
+    ASSERT_TRUE(startUp->isShowing());
+    GameObject* gameUI = createObject("GameUI");
+    auto* sub = gameUI->addComponent<SubMenuController>();
+    PanelMover* gameMenu = makePanel("MainMenu", false, gameUI);
+    sub->bootstrap(nullptr);
+    ASSERT_EQ(panel("MainMenu"), gameMenu);
+
+    show("MainMenu");
+    runFrames(2);
+    EXPECT_TRUE(gameMenu->isShowing());
+    EXPECT_FALSE(startUp->isShowing());
+    EXPECT_FALSE(startUp->gameObject()->activeSelf());
+    EXPECT_EQ(stack(), std::vector<std::string>{"mainmenu"});
+}
+
 TEST_F(MenuControllerTest, ConversionsWithoutAUiCamera) {
     engine::ConsoleCapture capture;
     const Vector3 none = controller->uiPositionForScreenPosition(Vector3(10.0f, 10.0f, 0.0f));

@@ -33,3 +33,9 @@ void BehaviourThatPools::returnSelfToPool() {
     }
     engine::destroy(object);
 }
+
+void BehaviourThatPools::onDestroy() {
+    // A queued object stays in its queue: its turn reports it and hands out a fresh copy.
+    if (waitingInPool_) return;
+    if (std::shared_ptr<BehaviourObjectPool> pool = myPool.lock()) pool->removeActiveItem(this);
+}

@@ -38,6 +38,11 @@ class BehaviourThatPools : public engine::Behaviour {
     bool isWaitingInPool() const { return waitingInPool_; }
 
   protected:
+    // An object destroyed while handed out leaves its pool's list of issued items, so
+    // levels built from pooled parts and destroyed whole do not grow the lists. Subclasses
+    // that override it call it.
+    void onDestroy() override;
+
     // The pool that handed the object out last; none for an object that no pool issued.
     std::weak_ptr<BehaviourObjectPool> myPool;
 

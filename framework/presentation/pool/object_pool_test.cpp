@@ -189,6 +189,33 @@ TEST_F(ObjectPoolTest, DestroyedWaitingObjectIsReplacedByAFreshCopy) {
     EXPECT_EQ(factory->pooledObjectsCount(bullet), 0);
 }
 
+// A level built from pooled parts and destroyed whole, again and again, must not leave
+// its parts listed as handed out.
+TEST_F(ObjectPoolTest, ObjectsDestroyedWhileHandedOutLeaveTheIssuedList) {
+    GameObject* level = createObject("Level");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        GameObject* kept = take();
+        for (int i = 0; i < 4; ++i) take()->transform()->setParent(level->transform());
+        EXPECT_EQ(factory->activeObjectsCount(bullet), 5);
+        engine::destroy(level);
+        runFrames(1);
+        EXPECT_EQ(factory->activeObjectsCount(bullet), 1) << "the kept part stays listed";
+        factory->returnPooledObject(kept);
+        EXPECT_EQ(factory->activeObjectsCount(bullet), 0);
+        EXPECT_EQ(factory->pooledObjectsCount(bullet), 1);
+        level = createObject("Level");
+    }
+    // Immediate destruction and a copy that no pool issued behave alike.
+    GameObject* a = take();
+    engine::destroyImmediate(a);
+    EXPECT_EQ(factory->activeObjectsCount(bullet), 0);
+    GameObject* loose = createObject("Bullet");
+    loose->addComponent<CountingPoolable>();
+    engine::destroyImmediate(loose);
+    EXPECT_EQ(factory->pooledObjectsCount(bullet), 0) << "the waiting one was handed out above";
+}
+
 TEST_F(ObjectPoolTest, FillMapLogsNullTemplatesAndLaterNamesWin) {
     GameObject* lower = createObject("coin");
     lower->addComponent<CountingPoolable>();

@@ -1,0 +1,128 @@
+// Interface elements drawn by OpenGL in a real window: a half-filled meter and an
+// outlined text. Needs a display: CTest runs these under xvfb-run; they skip without one.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/png.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "testing/engine_fixture.h"
+#include "testing/window_fixture.h"
+
+namespace engine {
+namespace {
+
+const Color kBackground(0.5f, 0.5f, 0.5f, 1.0f);
+
+class UiWindowTest : public ::testsupport::WindowFixture<EngineFixture> {
+  protected:
+    void SetUp() override {
+        ::testsupport::WindowFixture<EngineFixture>::SetUp();
+        if (IsSkipped()) return;
+        auto* camera = createObject("Camera")->addComponent<Camera>();
+        camera->setClearFlags(CameraClearFlags::SolidColor);
+        camera->setBackgroundColor(kBackground);
+        canvas_ = createObject("Canvas");
+        canvas_->addComponent<RectTransform>();
+        canvas_->addComponent<Canvas>();
+    }
+    void TearDown() override {
+        Sprites::clear();
+        ::testsupport::WindowFixture<EngineFixture>::TearDown();
+    }
+
+    // An element of the given size with its centre at a screen point.
+    GameObject* element(const std::string& name, Vector2 centre, Vector2 size) {
+        GameObject* o = GameObject::create(name, canvas_->transform());
+        auto* rect = o->addComponent<RectTransform>();
+        rect->setSizeDelta(size);
+        rect->setAnchoredPosition(centre - Vector2(kWidth / 2.0f, kHeight / 2.0f));
+        return o;
+    }
+    // The frame; UI_KEEP_SHOT=<prefix> keeps it as <prefix><keepAs> to look at.
+    std::vector<std::uint8_t> frame(const char* keepAs) {
+        std::vector<std::uint8_t> rgba = framePicture(2);
+        if (const char* keep = std::getenv("UI_KEEP_SHOT"); keep != nullptr && !rgba.empty())
+            Png::writeAtomically(std::string(keep) + keepAs, kWidth, kHeight, rgba);
+        return rgba;
+    }
+    static bool near(Color32 a, Color32 b) {
+        return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
+    }
+
+    GameObject* canvas_ = nullptr;
+};
+
+// A meter 200 pixels wide at fill 0.5 shows the left half of its picture over the left
+// half of its rectangle: a picture green on its left half and yellow on its right shows
+// only green, up to the middle, and the background beyond.
+TEST_F(UiWindowTest, AHalfFilledImageShowsTheLeftHalfOfItsPicture) {
+    auto picture = std::make_shared<Texture2D>();
+    std::vector<std::uint8_t> rgba;
+    for (int x = 0; x < 4; ++x) {
+        const bool left = x < 2;
+        rgba.insert(rgba.end(), {std::uint8_t(left ? 0 : 255), 255, 0, 255});
+    }
+    ASSERT_TRUE(picture->setPixels(4, 1, rgba));
+    Sprites::add("meter", picture);
+    GameObject* meter = element("Meter", Vector2(135, 240), Vector2(200, 60));  // x 35..235
+    auto* image = meter->addComponent<Image>();
+    image->setSprite("meter");
+    image->setFillAmount(0.5f);
+
+    const auto shot = frame("_fill.png");
+    ASSERT_EQ(shot.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    const Color32 green(0, 255, 0, 255);
+    for (int x : {40, 80, 110}) EXPECT_TRUE(near(pixelAt(shot, x, 240), green)) << x;
+    for (int x : {140, 200, 230, 250})
+        EXPECT_TRUE(near(pixelAt(shot, x, 240), Color32(kBackground))) << x;
+    EXPECT_TRUE(near(pixelAt(shot, 80, 280), Color32(kBackground))) << "above the meter";
+
+    image->setFillAmount(1.0f);
+    const auto full = frame("_full.png");
+    EXPECT_TRUE(near(pixelAt(full, 80, 240), green));
+    EXPECT_TRUE(near(pixelAt(full, 200, 240), Color32(255, 255, 0, 255)));
+}
+
+// White letters on grey have no dark pixels; with a black outline their edges have.
+TEST_F(UiWindowTest, AnOutlinedTextHasADarkRimAroundWhiteLetters) {
+    GameObject* label = element("Release", Vector2(135, 240), Vector2(260, 80));
+    auto* text = label->addComponent<Text>();
+    text->setText("RELEASE");
+    text->setFontSize(40);
+    text->setAlignment(TextAnchor::MiddleCenter);
+    const auto dark = [](const std::vector<std::uint8_t>& shot) {
+        int count = 0;
+        for (int y = 200; y < 280; ++y) {
+            for (int x = 5; x < 265; ++x) {
+                const Color32 c = pixelAt(shot, x, y);
+                count += c.r < 40 && c.g < 40 && c.b < 40;
+            }
+        }
+        return count;
+    };
+    const auto plain = frame("_text.png");
+    int white = 0;
+    for (int y = 200; y < 280; ++y)
+        for (int x = 5; x < 265; ++x)
+            white += near(pixelAt(plain, x, y), Color32(255, 255, 255, 255));
+    EXPECT_GT(white, 200) << "the letters are drawn";
+    EXPECT_EQ(dark(plain), 0);
+
+    text->setOutline(Color::black, Vector2(2, -2));
+    const auto outlined = frame("_outline.png");
+    EXPECT_GT(dark(outlined), 200);
+}
+
+}  // namespace
+}  // namespace engine
