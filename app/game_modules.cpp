@@ -1,8 +1,10 @@
 #include "app/game_modules.h"
 
+#include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
+#include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
 #include "games/vexlet/vexlet.h"
 
@@ -13,6 +15,8 @@ GameModules gameModules() {
         SceneBootDemo::module(),
         Corvantide::module(),
         Skerrowin::module(),
+        Tamsprig::module(),
+        Bollerin::module(),
         Template::module(),
         Vexlet::module(),
     };

@@ -311,6 +311,18 @@ TEST_F(Physics2DTest, CollidersFollowTheirTransform) {
     EXPECT_NEAR(Physics2D::raycast({0, 0}, {1, 0}).distance, 9.5f, 1e-3f);
 }
 
+// A box that grows from nothing (a part scaled up from zero) is left out while its
+// corners are closer than the world's slop, then takes part at its full size.
+TEST_F(Physics2DTest, ABoxScaledNearlyToNothingIsLeftOutUntilItHasGrown) {
+    BoxCollider2D* tile = box("tile", {3.0f, 0.0f}, {1.0f, 1.0f});
+    for (float s : {0.0f, 0.0005f, 0.002f, 0.01f, 1.0f}) {
+        tile->transform()->setLocalScale(Vector3(7.0f * s, 0.5f * s, 1.0f));
+        runFrames(1);
+    }
+    EXPECT_EQ(Physics2D::overlapPoint({3.0f, 0.0f}), tile);
+    EXPECT_NEAR(Physics2D::raycast({-5.0f, 0.0f}, {1, 0}).distance, 4.5f, 1e-3f);
+}
+
 TEST_F(Physics2DTest, CollidersMoveOverWhenABodyIsAddedOrRemoved) {
     GameObject* crate = createObject("crate");
     GameObject* part = createObject("part", crate);

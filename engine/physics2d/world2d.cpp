@@ -380,7 +380,20 @@ void World2D::rebuildFixtures(ColliderEntry2D* entry) {
             case Shape2D::Kind::Polygon: {
                 std::vector<b2Vec2> pts;
                 for (const Vector2& p : s.points) pts.push_back(map(p));
-                if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices ||
+                // Box2D welds corners closer than its slop and cannot build a polygon
+                // of fewer than three corners, so such a shape (a box scaled nearly to
+                // nothing, as by a grow or shrink animation) is left out like one
+                // without area.
+                bool cornersTooClose = false;
+                for (std::size_t i = 0; i < pts.size() && !cornersTooClose; ++i) {
+                    for (std::size_t j = i + 1; j < pts.size(); ++j) {
+                        if (b2DistanceSquared(pts[i], pts[j]) < b2_linearSlop * b2_linearSlop) {
+                            cornersTooClose = true;
+                            break;
+                        }
+                    }
+                }
+                if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices || cornersTooClose ||
                     std::fabs(doubleArea(pts)) < 1e-6f) {
                     Console::warning("[Physics2D] Collider on '" + c->name() +
                                      "' has no area; left out");

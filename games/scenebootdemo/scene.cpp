@@ -26,11 +26,11 @@
 #include "games/scenebootdemo/demo_progress.h"
 #include "games/scenebootdemo/rewarded_video_button.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
-#include "games/shared/shell_game_panels.h"
 #include "shell/challenges/challenge_manager.h"
 #include "shell/challenges/challenge_panels.h"
 #include "shell/collection/collection_controller.h"
 #include "shell/collection/collection_panels.h"
+#include "shell/scenes/progress_panels.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/ui/grid_layout_settings.h"
 
@@ -72,17 +72,11 @@ void buildScene(Scene& scene) {
     videoButton->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(video), "buttonWasPressed");
 
-    Tovin::ShellGamePanels::buildCollectionPanels(ui);
-    Tovin::ShellGamePanels::buildChallengePanels(ui);
-    // The autotest bot presses the panels' buttons at random and closes the descriptions
-    // (tuning values).
+    ProgressPanels::buildCollectionPanels(ui);
+    ProgressPanels::buildChallengePanels(ui);
+    // The autotest bot presses the panel's buttons at random (the progress panels carry
+    // their own tasks).
     panel->addComponent<AutotestRandomPick>();
-    for (const char* name : {"CollectionPanel", "ChallengesPanel", "ChallengeDescriptionPanel"})
-        ui->transform()->find(name)->gameObject()->addComponent<AutotestRandomPick>();
-    ui->transform()
-        ->find("CollectibleDescriptionPanel")
-        ->gameObject()
-        ->addComponent<AutotestJustClose>();
 
     GameObject* progress = scene.createObject("Progress");
     auto* storage = progress->addComponent<GameSpecificStorage>();

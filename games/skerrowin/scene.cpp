@@ -38,7 +38,6 @@
 #include "framework/services/autotest/autotest_task.h"
 #include "games/shared/game_layers.h"
 #include "games/shared/gameplay_touch_collector.h"
-#include "games/shared/shell_game_panels.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/collectable.h"
 #include "games/skerrowin/game_over_panel.h"
@@ -53,6 +52,7 @@
 #include "shell/challenges/challenge_manager.h"
 #include "shell/collection/collection_controller.h"
 #include "shell/moregames/more_games_views.h"
+#include "shell/scenes/progress_panels.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/ui/floaty_score.h"
 
@@ -607,7 +607,7 @@ void buildSound(Scene& scene) {
 // How the autotest bot plays each panel (tuning values): the menus press a button at
 // random, never one that leads out of the game (rating, the cross-promotion list and
 // banner, sharing without a share picture); the HUD may press pause and the pause panel
-// resumes; the descriptions of the collection close.
+// resumes.
 void addAutotestTasks(GameObject* ui) {
     const auto panelObject = [ui](const char* name) {
         return ui->transform()->find(name)->gameObject();
@@ -618,10 +618,9 @@ void addAutotestTasks(GameObject* ui) {
         "SettingsButton"};
     panelObject("GameOverPanel")->addComponent<AutotestRandomPick>()->exclusionList = {
         "RateUsButton", "MoreGamesBox", "ShareButton"};
-    for (const char* name : {"HUDPanel", "FTUEOverlay", "ChallengesPanel",
-                             "ChallengeDescriptionPanel", "CollectionPanel"})
+    // (The shell's progress panels carry their own tasks.)
+    for (const char* name : {"HUDPanel", "FTUEOverlay"})
         panelObject(name)->addComponent<AutotestRandomPick>();
-    panelObject("CollectibleDescriptionPanel")->addComponent<AutotestJustClose>();
 }
 
 }  // namespace
@@ -637,14 +636,8 @@ void buildScene(Scene& scene) {
     buildPause(ui);
     buildFtue(ui);
     buildGameOver(ui);
-    Tovin::ShellGamePanels::buildChallengePanels(ui);
-    Tovin::ShellGamePanels::buildCollectionPanels(ui);
-    // The shell's lists are left by the shared close button.
-    for (const char* name : {"ChallengesPanel", "ChallengeDescriptionPanel", "CollectionPanel",
-                             "CollectibleDescriptionPanel"}) {
-        if (engine::Transform* t = ui->transform()->find(name))
-            t->gameObject()->addComponent<UIPanelButtonSettings>()->showClose = true;
-    }
+    ProgressPanels::buildChallengePanels(ui);
+    ProgressPanels::buildCollectionPanels(ui);
     addAutotestTasks(ui);
     buildFloaties(scene);
     buildCoinCount(scene);

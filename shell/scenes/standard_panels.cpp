@@ -122,6 +122,16 @@ void buildOptionsPanel(GameObject* ui) {
         toggleRow<ShakeButton>(options, "Shake", "screen_shake", -240.0f, &ShakeButton::shakeIsOn,
                                &ShakeButton::shakeIsOff);
 
+    // Shown in the in-game form only: ends the round being played.
+    GameObject* quit = child(options, "QuitGame");
+    place(quit, Vector2(0.5f, 0.0f), Vector2(0.0f, 480.0f), Vector2(600.0f, 150.0f));
+    vectorImage(quit, "Background", "button")
+        ->getComponent<engine::VectorImage>()
+        ->setColor(SceneBuilding::kButtonColor);
+    localizedLabel(quit, "Label", "button_quit", 64)->setColor(SceneBuilding::kButtonLabelColor);
+    pressable(quit, panel, "quitWasPressed");
+    panel->quitGameButton = quit;
+
     GameObject* close = child(options, "CloseOptions");
     place(close, Vector2(0.5f, 0.0f), Vector2(0.0f, 300.0f), Vector2(600.0f, 150.0f));
     vectorImage(close, "Background", "button")

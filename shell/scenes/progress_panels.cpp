@@ -1,9 +1,8 @@
-#include "games/shared/shell_game_panels.h"
+#include "shell/scenes/progress_panels.h"
 
 #include <string>
 #include <utility>
 
-#include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
@@ -13,14 +12,15 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
-#include "framework/presentation/localization/localized_texts.h"
 #include "framework/presentation/menu/panel_mover.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "shell/challenges/challenge_panels.h"
 #include "shell/collection/collection_panels.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/ui/grid_layout_settings.h"
 
-namespace Tovin::ShellGamePanels {
+namespace ProgressPanels {
 
 namespace {
 
@@ -37,25 +37,13 @@ engine::GameObject* box(engine::GameObject* parent, std::string name, engine::Ve
     return object;
 }
 
-// Makes the panel's title (or a text) show the localised text of the key.
-void localize(engine::GameObject* holder, const char* path, const char* key) {
-    engine::Transform* t = path != nullptr ? holder->transform()->find(path) : holder->transform();
-    engine::Text* text = t != nullptr ? t->gameObject()->getComponent<engine::Text>() : nullptr;
-    if (text == nullptr) return;
-    // Added while its object is inactive, so that it first looks up its own key.
-    engine::GameObject* object = text->gameObject();
-    const bool active = object->activeSelf();
-    object->setActive(false);
-    auto* words = object->addComponent<LocalizedUIText>();
-    words->key = key;
-    words->myText = text;
-    object->setActive(active);
-}
-
 }  // namespace
 
+// The collection panel with its button template (tuning values for the layout).
 void buildCollectionPanels(engine::GameObject* ui) {
     engine::GameObject* panelObject = SceneBuilding::panel(ui, "CollectionPanel", "Collection");
+    panelObject->addComponent<UIPanelButtonSettings>()->showClose = true;
+    panelObject->addComponent<AutotestRandomPick>();
     auto* panel = panelObject->addComponent<CollectionPanel>();
     engine::GameObject* count = box(panelObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f});
     panel->numberText = label(count, "Text", "", 56);
@@ -117,13 +105,15 @@ void buildCollectionPanels(engine::GameObject* ui) {
         SceneBuilding::panel(ui, "CollectibleDescriptionPanel", "How to unlock");
     describe->getComponent<PanelMover>()->panelIsModal = true;
     auto* description = describe->addComponent<CollectibleDescriptionPanel>();
+    describe->addComponent<AutotestJustClose>();
     description->description = label(describe, "Description", "", 56);
-    localize(panelObject, "TitleBar/Title", "shell_collection_title");
-    localize(describe, "TitleBar/Title", "shell_how_to_unlock_title");
 }
 
+// The challenge list and description panels.
 void buildChallengePanels(engine::GameObject* ui) {
     engine::GameObject* listObject = SceneBuilding::panel(ui, "ChallengesPanel", "Challenges");
+    listObject->addComponent<UIPanelButtonSettings>()->showClose = true;
+    listObject->addComponent<AutotestRandomPick>();
     auto* list = listObject->addComponent<ChallengeUI>();
     list->progressCountText =
         label(box(listObject, "Count", {600.0f, 100.0f}, {0.0f, 700.0f}), "Text", "", 56);
@@ -145,14 +135,13 @@ void buildChallengePanels(engine::GameObject* ui) {
     engine::GameObject* describe =
         SceneBuilding::panel(ui, "ChallengeDescriptionPanel", "Challenge");
     auto* description = describe->addComponent<ChallengeDescriptionUI>();
+    describe->addComponent<AutotestRandomPick>();
     description->description = label(describe, "Description", "", 56);
     engine::GameObject* start = box(describe, "Start", {400.0f, 120.0f}, {0.0f, -600.0f});
     start->addComponent<engine::VectorImage>()->setImageName("button");
     start->addComponent<engine::Button>()->onClick().addListener(
         engine::Ref<engine::Component>(description), "StartChallenge");
-    localize(label(start, "Text", "Start", 48)->gameObject(), nullptr, "shell_start_challenge");
-    localize(listObject, "TitleBar/Title", "shell_challenges_title");
-    localize(describe, "TitleBar/Title", "shell_challenge_title");
+    label(start, "Text", "Start", 48);
 }
 
-}  // namespace Tovin::ShellGamePanels
+}  // namespace ProgressPanels
