@@ -331,6 +331,26 @@ TEST_F(SolidBodyTest, WhileTheSolverRunsTriggersBallisticAndKinematicPairsReport
     EXPECT_EQ(paddleLog->log.front(), "enter wall");
 }
 
+TEST_F(SolidBodyTest, ACopyOfALiveBodyJoinsTheWorldOnItsOwn) {
+    box(harness(), "floor", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* solid = ball(harness(), "solid", {0, 2, 0}, 0.25f, 0.0f);
+    Rigidbody* ballistic = ball(harness(), "ballistic", {-3, 2, 0}, 0.25f, 0.0f);
+    ballistic->setIsSolid(false);
+    runFrames(5);
+    GameObject* solidCopy =
+        instantiate(solid->gameObject(), Vector3(3, 2, 0), Quaternion::identity);
+    GameObject* ballisticCopy =
+        instantiate(ballistic->gameObject(), Vector3(-6, 2, 0), Quaternion::identity);
+    ASSERT_TRUE(solidCopy->getComponent<Rigidbody>()->isSolid());
+    runFrames(120);
+    // The solid ones land on the floor, each where it fell; the ballistic ones fall through.
+    EXPECT_NEAR(solidCopy->transform()->position().y, 0.25f, 0.01f);
+    EXPECT_NEAR(solidCopy->transform()->position().x, 3.0f, 0.01f);
+    EXPECT_NEAR(solid->transform()->position().y, 0.25f, 0.01f);
+    EXPECT_LT(ballisticCopy->transform()->position().y, -5.0f);
+    EXPECT_LT(ballistic->transform()->position().y, -5.0f);
+}
+
 // ---- determinism ----
 
 std::uint64_t runBouncingWorld() {

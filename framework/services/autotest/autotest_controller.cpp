@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/platform/system_info.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -100,20 +101,6 @@ std::vector<std::string> splitAtBlanks(std::string_view line) {
     return words;
 }
 
-// The name the platform gives this machine.
-std::string machineName() {
-    // GAP: the machine's name comes from the engine's platform system information, which
-    // is being added there; until it lands the bot knows no host name.
-    return std::string();
-}
-
-// The bytes of the heap in use now.
-std::int64_t heapInUse() {
-    // GAP: the heap in use comes from the engine's platform system information, which is
-    // being added there; until it lands the bot reports 0.
-    return 0;
-}
-
 void removeEvery(std::string& text, std::string_view part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
         text.erase(at, part.size());
@@ -196,7 +183,7 @@ void AutotestController::checkForTestbotConfig() {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     rezCommandLine = BuildTimeConfig::runTimeArgForFlag("-forceResolution", "not found");
     appNumber = MathExtensions::parseInt(BuildTimeConfig::runTimeArgForFlag("-instance", "1"), 0);
-    host = machineName();
+    host = engine::SystemInfo::machineName();
     removeEvery(host, ".local");
     std::optional<std::string> text = SystemHelper::stringWithContentsOfFile(machineFilePath());
     if (text) {
@@ -570,7 +557,7 @@ void AutotestController::update() {
 // --- memory and release marker
 
 void AutotestController::reportMemory() {
-    memSize = heapInUse();
+    memSize = engine::SystemInfo::heapInUse();
     ZDebug::LogBlack(fmt::format("[MEMORY] TOTAL SIZE: {}", memSize));
 }
 
@@ -612,8 +599,7 @@ void AutotestController::addReleaseBuildDisplay() {
     text->setAlignment(engine::TextAnchor::LowerLeft);
     if (engine::Text* first = controller->gameObject()->getComponentInChildren<engine::Text>())
         text->setFont(first->font());
-    // GAP: the black outline at (1, -1) comes with the engine's text outline, which is
-    // being added to the user-interface module.
+    text->setOutline(engine::Color(0.0f, 0.0f, 0.0f, 1.0f), engine::Vector2(1.0f, -1.0f));
 }
 
 // --- the boot item

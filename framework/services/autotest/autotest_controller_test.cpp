@@ -12,6 +12,7 @@
 #include "engine/core/text_asset.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/system_info.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/network/zweb_debug.h"
 #include "framework/core/storage/system_helper.h"
@@ -384,21 +385,25 @@ void writeMachineFile(const std::string& text) {
 }
 
 TEST_F(AutotestControllerTest, TheStatusTextTellsWhatTheMachineFileSays) {
+    engine::SystemInfo::setMachineName("lab7.local");
     EXPECT_EQ(AutotestController::machineFilePath(),
               engine::Application::documentsPath() +
                   "/Documents/BotScripts/testbotConfig/testbotConfig.txt");
-    std::string status = bot->statusString();
-    EXPECT_EQ(status, "Testy McTestface\nSTATUS:\nArg Rez: not found\nHostname: " + bot->host +
-                          "\nAppNumber: 1\nversion: \nLocal Config? NO\nConfig Game: Unknown"
-                          "\nConfig Layout: Unknown\nConfig Rez: Unknown\nARGS: ");
+    EXPECT_EQ(bot->statusString(),
+              "Testy McTestface\nSTATUS:\nArg Rez: not found\nHostname: lab7\nAppNumber: 1"
+              "\nversion: \nLocal Config? NO\nConfig Game: Unknown\nConfig Layout: Unknown"
+              "\nConfig Rez: Unknown\nARGS: ");
 
-    writeMachineFile("HOST:" + bot->host +
-                     "\nwembry -runTest menus\nb\nc\nwall\nLAYOUT:wall\n640x480\n");
+    writeMachineFile(
+        "HOST:lab70\nother\nb\nc\nwall\nHOST:lab7\nwembry -runTest menus\nb\nc\nwall\n"
+        "LAYOUT:wall\n640x480\n");
     EnvironmentController::addEnvironmentValueForKey("2.4", "bundleversion");
-    status = bot->statusString();
-    EXPECT_EQ(status, "Testy McTestface\nSTATUS:\nArg Rez: not found\nHostname: " + bot->host +
-                          "\nAppNumber: 1\nversion: 2.4\nLocal Config? YES\nConfig Game: wembry"
-                          "\nConfig Layout: wall\nConfig Rez: 640x480\nARGS: -runTest menus ");
+    EXPECT_EQ(bot->statusString(),
+              "Testy McTestface\nSTATUS:\nArg Rez: not found\nHostname: lab7\nAppNumber: 1"
+              "\nversion: 2.4\nLocal Config? YES\nConfig Game: wembry\nConfig Layout: wall"
+              "\nConfig Rez: 640x480\nARGS: -runTest menus ");
+    EXPECT_EQ(bot->testArgs, (Strings{"wembry", "-runTest", "menus"}));
+    engine::SystemInfo::reset();
 }
 
 // --- starting
@@ -449,13 +454,16 @@ TEST_F(AutotestControllerTest, StartWithoutARunnerPlaysFreely) {
 // --- memory and the release marker
 
 TEST_F(AutotestControllerTest, TheMemoryReportIsABlackLine) {
+    engine::SystemInfo::setHeapInUse(123456789);
     ConsoleCapture capture;
     bot->reportMemoryLoop();
-    EXPECT_TRUE(capture.contains("[MEMORY] TOTAL SIZE: " + std::to_string(bot->memSize)));
+    EXPECT_EQ(bot->memSize, 123456789);
+    EXPECT_TRUE(capture.contains("[MEMORY] TOTAL SIZE: 123456789"));
     runSeconds(29.0);
     EXPECT_EQ(capture.count("[MEMORY] TOTAL SIZE: "), 1u);
     runSeconds(1.5);
     EXPECT_EQ(capture.count("[MEMORY] TOTAL SIZE: "), 2u);
+    engine::SystemInfo::reset();
 }
 
 TEST_F(AutotestControllerTest, TheReleaseMarkerStandsInTheSafeAreaLowerLeft) {
@@ -477,6 +485,8 @@ TEST_F(AutotestControllerTest, TheReleaseMarkerStandsInTheSafeAreaLowerLeft) {
     EXPECT_EQ(text->fontSize(), 30);
     EXPECT_EQ(text->color(), engine::Color(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(text->font(), fontText->font());
+    EXPECT_EQ(text->outlineColor(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(text->outlineDistance(), engine::Vector2(1.0f, -1.0f));
 }
 
 }  // namespace

@@ -187,16 +187,15 @@ std::vector<const AutotestAction*> AutotestRandomPick::pickListActions() const {
 void AutotestRandomPick::nextActionThatMatchesPrefix() {
     const std::vector<const AutotestAction*> matches = pickListActions();
     if (matches.empty()) return;
-    if (matches.size() == 1) {
-        matches.front()->performAction();
-        return;
+    std::size_t pick = 0;
+    if (matches.size() > 1) {
+        ++lastActionIndex;
+        if (lastActionIndex < 0 || lastActionIndex >= static_cast<int>(matches.size()))
+            lastActionIndex = 0;
+        pick = static_cast<std::size_t>(lastActionIndex);
     }
-    ++lastActionIndex;
-    if (lastActionIndex < 0 || lastActionIndex >= static_cast<int>(matches.size()))
-        lastActionIndex = 0;
     // Copied first: the action may rebuild the list it came from.
-    const std::function<void()> action =
-        matches[static_cast<std::size_t>(lastActionIndex)]->actionToTake;
+    const std::function<void()> action = matches[pick]->actionToTake;
     if (action) action();
 }
 
