@@ -62,6 +62,16 @@ TEST_F(ServiceTool, ReadsASpreadsheetIntoConfigurationText) {
     EXPECT_EQ(answer(), "::main\t\nsetInt\tlives\t3\t\n");
     EXPECT_EQ(grants, 1);
     EXPECT_EQ(refusedGrants, 0);
+
+    // A tab that cannot be read fails the whole read: exit 1, the output file kept.
+    server.setRoute(book, {200,
+                           R"({"sheets":[{"properties":{"sheetId":5,"title":"Main"}},
+                                         {"properties":{"sheetId":6,"title":"Locked"}}]})",
+                           {}});
+    server.setRoute(book + "/values/Locked", {403, R"({"error":{"code":403}})", {}});
+    EXPECT_EQ(run({"sheet", "book-1", "5", "6"}), 1);
+    EXPECT_EQ(run({"sheet", "book-1", "6"}), 1);
+    EXPECT_EQ(answer(), "::main\t\nsetInt\tlives\t3\t\n");
 }
 
 TEST_F(ServiceTool, MakesAPublishingCallAndFailsWithoutAnAnswer) {

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -127,7 +129,7 @@ void onQuitSignal(int) {
 }
 
 // Starts xdg-open with the URL as its only argument and reaps it in the background.
-void launchOpener(const std::string& url) {
+bool launchOpener(const std::string& url) {
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
     const int rc =
@@ -135,13 +137,34 @@ void launchOpener(const std::string& url) {
     if (rc != 0) {
         Console::error(std::string("[Application] openURL could not start xdg-open: ") +
                        std::strerror(rc));
-        return;
+        return false;
     }
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+    return true;
+}
+
+// The schemes the opener hands on: web pages, the stores' own links and mail (the bug
+// report link). Anything else (file:, javascript:, a desktop handler's private scheme)
+// could open local files or start programs, whatever asked for it.
+bool allowedScheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return false;
+        c = static_cast<char>(std::tolower(u));
+    }
+    const std::string rest = url.substr(colon + 1);
+    if (scheme == "http" || scheme == "https")
+        return rest.size() > 2 && rest.compare(0, 2, "//") == 0;
+    static const char* const others[] = {"market", "amzn", "itms-apps", "mailto"};
+    return !rest.empty() && std::any_of(std::begin(others), std::end(others),
+                                        [&](const char* other) { return scheme == other; });
 }
 
 }  // namespace
@@ -205,7 +228,7 @@ void Application::setVersion(std::string version) {
     app().version = std::move(version);
 }
 
-void Application::openURL(std::string_view url) {
+bool Application::openURL(std::string_view url) {
     auto& s = app();
     const std::string text(url);
     s.openedURLs.push_back(text);
@@ -217,13 +240,20 @@ void Application::openURL(std::string_view url) {
         });
     if (unsafe) {
         Console::error("[Application] openURL refused an invalid URL: \"" + text + "\"");
-        return;
+        return false;
+    }
+    if (!allowedScheme(text)) {
+        Console::error(
+            "[Application] openURL refused a URL that is not http, https, a store "
+            "or mail link: \"" +
+            text + "\"");
+        return false;
     }
     if (s.recordOnly) {
         Console::info("[Application] openURL recorded (local, not opened): " + text);
-        return;
+        return true;
     }
-    launchOpener(text);
+    return launchOpener(text);
 }
 
 const std::vector<std::string>& Application::openedURLs() {

@@ -57,8 +57,11 @@ class Application {
 
     // Opens a URL with the desktop's handler (xdg-open, started with an argument vector,
     // never a shell). Every URL asked for is recorded. In record-only mode (the default
-    // when there is no display) nothing is started.
-    static void openURL(std::string_view url);
+    // when there is no display) nothing is started. Only http(s), store ("market", "amzn",
+    // "itms-apps") and "mailto" links are opened; others are refused with a line. False
+    // when the URL is refused or the opener cannot be started (none installed), so the
+    // caller can tell the player.
+    static bool openURL(std::string_view url);
     static const std::vector<std::string>& openedURLs();
     static void setOpenURLRecordOnly(bool recordOnly);
     static bool openURLRecordOnly();

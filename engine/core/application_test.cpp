@@ -127,6 +127,40 @@ TEST_F(ApplicationTest, OpenURLRecordsAndRefusesUnsafeInput) {
     EXPECT_EQ(capture.count(LogType::Error), 3u);
 }
 
+TEST_F(ApplicationTest, OpenURLOpensWebStoreAndMailLinksOnly) {
+    Application::setOpenURLRecordOnly(true);
+    const struct {
+        const char* url;
+        bool opened;
+    } cases[] = {{"https://example.com/a", true},
+                 {"HTTP://example.com", true},
+                 {"market://details?id=a.b", true},
+                 {"amzn://apps/android?p=a.b", true},
+                 {"itms-apps://itunes.example/app/id1", true},
+                 {"mailto:bugs@example.com?subject=x", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"smb://host/share", false},
+                 {"http:/etc/passwd", false},
+                 {"https", false},
+                 {"mailto:", false},
+                 {"/etc/passwd", false},
+                 {"example.com", false},
+                 {"ht tp://x", false}};
+    for (const auto& c : cases) {
+        ConsoleCapture capture;
+        EXPECT_EQ(Application::openURL(c.url), c.opened) << c.url;
+        if (c.opened) {
+            EXPECT_TRUE(capture.contains(LogType::Info, std::string("not opened): ") + c.url))
+                << c.url;
+        } else {
+            EXPECT_TRUE(capture.contains(LogType::Error, std::string("refused")) &&
+                        capture.contains(LogType::Error, c.url))
+                << c.url;
+        }
+    }
+}
+
 TEST_F(ApplicationTest, OpenURLStartsTheOpenerWithoutAShell) {
     // A stand-in opener first on PATH writes its arguments, one per line.
     const fs::path bin = temp_ / "bin";

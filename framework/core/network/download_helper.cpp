@@ -1,5 +1,8 @@
 #include "framework/core/network/download_helper.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/format.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
@@ -49,7 +52,9 @@ engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion comp
     AbortUnfinished abortUnfinished{request};
     request.send();
     ZDebug::Log("Loading: " + URL);
-    float watchdog = timeout;
+    // The limit runs on real time: the game clock may run ahead of the network (a fixed
+    // step in an unpaced run) or stand still (a paused game).
+    const double deadline = realSeconds() + std::max(0.0f, timeout);
     bool bailed = false;
     for (;;) {
         const bool done = request.isDone();
@@ -71,14 +76,20 @@ engine::Routine DownloadHelper::downloadRoutine(std::string URL, Completion comp
                 errorAction(downloadID, "[WEB] URL Load:" + URL + "  -->taking too long.. bailed");
             co_return;
         }
-        ZDebug::Log("[WEB] loading ..." + engine::format::generalFloat(watchdog));
-        watchdog -= 0.25f;
-        if (watchdog < 0) {
+        const double left = deadline - realSeconds();
+        ZDebug::Log("[WEB] loading ..." + engine::format::generalFloat(static_cast<float>(left)));
+        if (left < 0) {
             ZDebug::Log("[WEB] taking too long.. bailing");
             bailed = true;
         }
         co_await engine::waitSeconds(0.25);
     }
+}
+
+double DownloadHelper::realSeconds() {
+    if (realClock) return realClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string DownloadHelper::internetCheckURL() {
@@ -101,7 +112,7 @@ engine::Routine DownloadHelper::internetCheckRoutine(Action successAction, Actio
     AbortUnfinished abortUnfinished{request};
     request.send();
     ZDebug::Log("[WEB] trying to load file at " + url);
-    int watchdog = 0;
+    const double deadline = realSeconds() + internetCheckTimeout;
     bool bailed = false;
     for (;;) {
         if (request.isDone()) {
@@ -117,7 +128,7 @@ engine::Routine DownloadHelper::internetCheckRoutine(Action successAction, Actio
             if (failureAction) failureAction();
             co_return;
         }
-        if (++watchdog > 50) {
+        if (realSeconds() > deadline) {
             ZDebug::Log("[WEB] taking too long.. bailing");
             bailed = true;
         }

@@ -8,8 +8,9 @@
 #include "engine/net/web_request.h"
 
 // The framework's one URL fetcher. A routine on a host component polls the engine's web
-// request every 0.25 seconds of game time and calls exactly one of the two callbacks,
-// once; destroying or deactivating the host ends it without a callback. Main thread only.
+// request every 0.25 seconds of game time (its time limit is real time) and calls exactly one of
+// the two callbacks, once; destroying or deactivating the host ends it without a callback. Main
+// thread only.
 class DownloadHelper {
   public:
     using Completion =
@@ -18,8 +19,14 @@ class DownloadHelper {
         std::function<void(const std::string& downloadID, const std::string& error)>;
     using Action = std::function<void()>;
 
-    // Seconds before a download whose caller names none is given up.
+    // Seconds of real time before a download whose caller names none is given up, and
+    // before the internet check is.
     static inline float downloadTimeout = 15.0f;
+    static inline double internetCheckTimeout = 5.0;
+    // The real-time clock of those limits in seconds (empty: the steady clock); tests set
+    // their own.
+    static inline std::function<double()> realClock;
+    static double realSeconds();
 
     static void download(engine::Behaviour* host, const std::string& URL,
                          Completion completionAction, ErrorAction errorAction,

@@ -44,6 +44,14 @@ class DownloadHelperTest : public FrameworkFixture {
         FrameworkFixture::SetUp();
         host = createObject("host")->addComponent<Host>();
     }
+    void TearDown() override {
+        DownloadHelper::realClock = nullptr;
+        FrameworkFixture::TearDown();
+    }
+    // Time limits read this clock instead of the steady one; it moves only when told.
+    void useStoppedClock() {
+        DownloadHelper::realClock = [this] { return fakeNow; };
+    }
 
     void start(const std::string& url, float timeout, Outcome& out) {
         DownloadHelper::download(
@@ -77,6 +85,7 @@ class DownloadHelperTest : public FrameworkFixture {
 
     Host* host = nullptr;
     HttpTestServer server;
+    double fakeNow = 1000;
 };
 
 // Sockets of this process connected to the given local port (the client ends).
@@ -98,6 +107,7 @@ int connectionsTo(int port) {
 // Downloads and internet checks that were given up close their connections: a server
 // that accepts and never answers does not keep a socket of ours open.
 TEST_F(DownloadHelperTest, GivenUpRequestsCloseTheirConnections) {
+    useStoppedClock();
     server.setRoute("/hang", {200, "", {}, 600000ms});
     EnvironmentController::addEnvironmentValueForKey(server.url("/hang"), "InternetCheckURL");
     Outcome a, b;
@@ -107,6 +117,7 @@ TEST_F(DownloadHelperTest, GivenUpRequestsCloseTheirConnections) {
     DownloadHelper::checkInternetConnection(
         host, [] {}, [&] { ++checkFailures; });
     ASSERT_TRUE(pump([&] { return connectionsTo(server.port()) == 3; }));
+    fakeNow += 10;
     ASSERT_TRUE(pump([&] { return a.errors + b.errors == 2 && checkFailures == 1; }));
     EXPECT_EQ(a.error, "[WEB] URL Load:" + server.url("/hang") + "  -->taking too long.. bailed");
     EXPECT_TRUE(pump([&] { return connectionsTo(server.port()) == 0; }))
@@ -146,36 +157,64 @@ TEST_F(DownloadHelperTest, ErrorStatusAndTransportErrorsReachTheErrorCallback) {
               std::string("[WEB] URL Load:http://127.0.0.1:1/  -->ERROR:").size());
 }
 
-// The routine polls every 0.25 s of game time; it bails at the first poll that finds the
-// watchdog below 0 and reports the time-out at the next poll.
-TEST_F(DownloadHelperTest, TimeOutIsReportedOnePollAfterTheWatchdogRunsOut) {
+// The limit is real time: game time running on does not end a download or the internet
+// check; once the real clock passes the limit, the next poll bails and the one after it
+// reports the time-out.
+TEST_F(DownloadHelperTest, TimeOutsRunOnRealTimeNotOnTheGameClock) {
     ZDebug::SetLogLevel(ZDebug::LogLevel::All);
     engine::ConsoleCapture capture;
+    useStoppedClock();
     server.setRoute("/hang", {200, "late", {}, 60000ms});
-    const std::pair<float, double> cases[] = {{15.0f, 15.25}, {7.0f, 7.25}, {0.0f, 0.25}};
-    for (auto [timeout, reportAt] : cases) {
+    EnvironmentController::addEnvironmentValueForKey(server.url("/hang"), "InternetCheckURL");
+    for (float timeout : {15.0f, 7.0f, 0.0f}) {
         SCOPED_TRACE(timeout);
         Outcome out;
-        const double start = engine::Time::timeAsDouble();
+        int checkFailures = 0;
         this->start(server.url("/hang"), timeout, out);
-        ASSERT_TRUE(runUntil([&] { return out.errors > 0; }, 2000));
+        DownloadHelper::checkInternetConnection(
+            host, [] {}, [&] { ++checkFailures; });
+        runFrames(1000);  // far more game time than any limit
+        EXPECT_EQ(out.errors + out.completions + checkFailures, 0);
+        fakeNow += std::max(timeout, 5.0f) + 0.01;
+        runFrames(40);  // two polls of each
         EXPECT_EQ(out.completions, 0);
+        EXPECT_EQ(out.errors, 1);
+        EXPECT_EQ(checkFailures, 1);
         EXPECT_EQ(out.error,
                   "[WEB] URL Load:" + server.url("/hang") + "  -->taking too long.. bailed");
-        EXPECT_NEAR(out.at - start, reportAt, 0.02);
     }
     EXPECT_TRUE(capture.contains("[WEB] taking too long.. bailing"));
     EXPECT_TRUE(capture.contains("[WEB] loading ...15"));
-    EXPECT_TRUE(capture.contains("[WEB] loading ...0.25"));
+    EXPECT_TRUE(capture.contains("[WEB] loading ...7"));
+}
+
+// With the steady clock, an unpaced run with a long step (frames far faster than the
+// server) still gets the answers of a server that takes its time.
+TEST_F(DownloadHelperTest, AnUnpacedRunWaitsForASlowServer) {
+    server.setRoute("/slow", {200, "late", {}, 300ms});
+    EnvironmentController::addEnvironmentValueForKey(server.url("/slow"), "InternetCheckURL");
+    Outcome out;
+    int checkSuccesses = 0, checkFailures = 0;
+    start(server.url("/slow"), 15, out);
+    DownloadHelper::checkInternetConnection(
+        host, [&] { ++checkSuccesses; }, [&] { ++checkFailures; });
+    runFrames(2000);  // at once: more game time than both limits
+    ASSERT_TRUE(pump(
+        [&] { return out.completions + out.errors > 0 && checkSuccesses + checkFailures > 0; }));
+    EXPECT_EQ(out.completions, 1) << out.error;
+    EXPECT_EQ(out.body, "late");
+    EXPECT_EQ(checkSuccesses, 1);
+    EXPECT_EQ(checkFailures, 0);
 }
 
 TEST_F(DownloadHelperTest, ALateAnswerAfterTheTimeOutIsIgnored) {
+    useStoppedClock();
     server.setRoute("/slow", {200, "late", {}, 300ms});
     Outcome out;
     start(server.url("/slow"), 0.5f, out);
-    ASSERT_TRUE(
-        runUntil([&] { return out.errors > 0; }, 200));  // game time runs ahead of the server
-    std::this_thread::sleep_for(500ms);                  // the answer arrives now
+    fakeNow += 1;  // the real clock runs ahead of the server
+    ASSERT_TRUE(runUntil([&] { return out.errors > 0; }, 200));
+    std::this_thread::sleep_for(500ms);  // the answer arrives now
     runFrames(60);
     EXPECT_EQ(out.errors, 1);
     EXPECT_EQ(out.completions, 0);
@@ -204,22 +243,19 @@ TEST_F(DownloadHelperTest, InternetCheckSucceedsOnAnAnswerAndFailsOnErrorsOrSile
         EnvironmentController::addEnvironmentValueForKey(server.url(c.path), "InternetCheckURL");
         EXPECT_EQ(DownloadHelper::internetCheckURL(), server.url(c.path));
         int successes = 0, failures = 0;
-        double at = 0;
-        const double start = engine::Time::timeAsDouble();
+        useStoppedClock();
         DownloadHelper::checkInternetConnection(
-            host, [&] { ++successes; },
-            [&] {
-                ++failures;
-                at = engine::Time::timeAsDouble();
-            });
+            host, [&] { ++successes; }, [&] { ++failures; });
+        // A silent server: given up once five seconds of real time have passed.
+        if (std::string(c.path) == "/hang") {
+            runFrames(200);
+            EXPECT_EQ(failures, 0);
+            fakeNow += 5.01;
+        }
         ASSERT_TRUE(pump([&] { return successes + failures > 0; }));
         runFrames(30);
         EXPECT_EQ(successes, c.success ? 1 : 0);
         EXPECT_EQ(failures, c.success ? 0 : 1);
-        // A silent server: 51 unfinished polls 0.1 s apart, the failure at the 52nd.
-        if (std::string(c.path) == "/hang") {
-            EXPECT_NEAR(at - start, 5.1, 0.02);
-        }
     }
     EnvironmentController::reset();
     EXPECT_EQ(DownloadHelper::internetCheckURL(), DownloadHelper::defaultInternetCheckURL);

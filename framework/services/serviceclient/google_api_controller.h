@@ -127,7 +127,8 @@ class GoogleAPIController {
                                       const std::string& imagePath, TextCallback callback);
 
     // Spreadsheets: the flattened text of the listed tabs (sheet ids or titles), joined in
-    // order; of every document of a list, joined in order.
+    // order; of every document of a list, joined in order. When a tab cannot be read the
+    // whole read fails: an error line and no answer.
     static void requestSpreadsheet(const std::string& sheetID,
                                    const std::vector<std::string>& tabIDs, TextCallback callback);
     static void requestSpreadsheet(const std::vector<GoogleDocUri>& googleDocList,

@@ -350,18 +350,34 @@ void GoogleAPIController::requestSpreadsheetByName(const std::string& sheetID,
     struct Progress {
         std::vector<std::string> texts;
         std::size_t answered = 0;
+        bool failed = false;
     };
     auto progress = std::make_shared<Progress>();
     progress->texts.resize(tabIDs.size());
     for (std::size_t i = 0; i < tabIDs.size(); ++i) {
-        requestTabValues(sheetID, tabIDs[i],
-                         [progress, i, callback](const std::string& text, bool success) {
-                             progress->texts[i] = success ? sheetJsonToFlatFile(text) : "";
-                             if (++progress->answered < progress->texts.size()) return;
-                             std::string joined;
-                             for (const std::string& t : progress->texts) joined += t;
-                             if (callback) callback(joined);
-                         });
+        const std::string tab = tabIDs[i];
+        requestTabValues(
+            sheetID, tab,
+            [progress, i, callback, sheetID, tab](const std::string& text, bool success) {
+                if (success) {
+                    progress->texts[i] = sheetJsonToFlatFile(text);
+                } else {
+                    progress->failed = true;
+                    ZDebug::LogError(sheetErrorPrefix() + "the tab \"" + tab +
+                                     "\" could not be read: " + text);
+                }
+                if (++progress->answered < progress->texts.size()) return;
+                // A read with a missing tab is no configuration: it gets no answer at all,
+                // so that nothing is replaced by part of the spreadsheet.
+                if (progress->failed) {
+                    ZDebug::LogError("[GoogleAPIController] Spreadsheet " + sheetID +
+                                     " not read: a tab could not be read");
+                    return;
+                }
+                std::string joined;
+                for (const std::string& t : progress->texts) joined += t;
+                if (callback) callback(joined);
+            });
     }
 }
 

@@ -234,23 +234,20 @@ class GoogleAPISpreadsheetTest : public GoogleAPIOperationsTest {
     }
 };
 
-// Tabs by sheet id or title, read in the order asked, joined; an id the spreadsheet does
-// not have is taken as a title, fails, and adds nothing.
+// Tabs by sheet id or title, read in the order asked, joined.
 TEST_F(GoogleAPISpreadsheetTest, ReadsTabsByIdOrTitleInOrder) {
     TextReply reply;
-    C::requestSpreadsheet("book-1", std::vector<std::string>{"1234567", "99", "Main"},
-                          reply.callback());
+    C::requestSpreadsheet("book-1", std::vector<std::string>{"1234567", "Main"}, reply.callback());
     finish(reply);
     EXPECT_EQ(reply.text, "x\t\n\ny\tz\tw\t\n::main\t\na\tb\t\n");
     const auto recorded = server.requests();
-    ASSERT_EQ(recorded.size(), 5u);
+    ASSERT_EQ(recorded.size(), 4u);
     EXPECT_EQ(recorded[1].target, book);
     // The values requests run side by side and may arrive in any order.
     std::vector<std::string> targets;
     for (std::size_t i = 2; i < recorded.size(); ++i) targets.push_back(recorded[i].target);
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets, (std::vector<std::string>{
-                           book + "/values/99?majorDimension=ROWS",
                            book + "/values/Levels%2F2%20%26%20more?majorDimension=ROWS",
                            book + "/values/Main?majorDimension=ROWS"}));
 
@@ -288,6 +285,30 @@ TEST_F(GoogleAPISpreadsheetTest, AnUnreadableDescriptionEndsTheReadWithTheSharin
                                kEmail + "): "));
         EXPECT_TRUE(consoleHas(c.logged));
     }
+    // A tab that cannot be read (refused, or an id the spreadsheet does not have, taken as a
+    // title) fails the whole read, also of a document list, with the tab named.
+    server.setRoute(book, {200, R"({"sheets":[{"properties":{"sheetId":0,"title":"Main"}}]})", {}});
+    server.setRoute(book + "/values/Locked", {403, R"({"error":{"code":403}})", {}});
+    for (const std::vector<std::string>& tabs :
+         {std::vector<std::string>{"Main", "Locked"}, std::vector<std::string>{"99", "0"}}) {
+        console.clear();
+        TextReply reply;
+        C::requestSpreadsheet("book-1", tabs, reply.callback());
+        GoogleDocUri doc;
+        doc.googleDocID = "book-1";
+        doc.sheetIds = tabs;
+        GoogleDocUri whole;
+        whole.googleDocID = "book-1";
+        TextReply docs;
+        C::requestSpreadsheet(std::vector<GoogleDocUri>{whole, doc}, docs.callback());
+        ASSERT_TRUE(pumpUntilIdle());
+        EXPECT_EQ(reply.calls, 0) << tabs[0];
+        EXPECT_EQ(docs.calls, 0) << tabs[0];
+        EXPECT_TRUE(consoleHas("the tab \"" + (tabs[0] == "99" ? tabs[0] : tabs[1]) +
+                               "\" could not be read"));
+        EXPECT_TRUE(consoleHas("Spreadsheet book-1 not read"));
+    }
+
     // An empty tab list asks nothing and answers the empty text at once.
     TextReply none;
     const std::size_t before = server.requestCount();
