@@ -29,28 +29,6 @@ bool isPuck(engine::Collider2D* collider) {
     return body != nullptr && body->getComponent<Puck>() != nullptr;
 }
 
-// ---- pooled props ----
-
-void leaveIssuedList(BehaviourThatPools& item, const std::weak_ptr<BehaviourObjectPool>& pool) {
-    std::shared_ptr<BehaviourObjectPool> issuer = pool.lock();
-    if (!issuer) return;
-    // The handle to an object being destroyed may already read as none.
-    std::erase_if(issuer->getActiveListWithKey(item.poolKey()), [&item](const auto& ref) {
-        const BehaviourThatPools* listed = ref.get();
-        return listed == nullptr || listed == &item;
-    });
-}
-
-void LevelProp::onDestroy() {
-    BehaviourThatPools::onDestroy();
-    leaveIssuedList(*this, myPool);
-}
-
-void PickupObject::onDestroy() {
-    BehaviourThatPools::onDestroy();
-    leaveIssuedList(*this, myPool);
-}
-
 // ---- PickupObject ----
 
 void PickupObject::OnExitPool(BehaviourObjectPool& pool) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -9,7 +8,6 @@
 #include "engine/math/vector3.h"
 #include "engine/physics2d/contact2d.h"
 #include "engine/render/vector_renderer.h"
-#include "framework/presentation/pool/behaviour_object_pool.h"
 #include "framework/presentation/pool/behaviour_that_pools.h"
 
 // The members of a board: pickups, the star gate, holes, the finish, paddles, walls and
@@ -34,9 +32,6 @@ class PickupObject : public BehaviourThatPools, public engine::ContactReceiver2D
     void OnExitPool(BehaviourObjectPool& pool) override;
     void onTriggerEnter2D(engine::Collider2D* other) override;
 
-  protected:
-    void onDestroy() override;
-
   private:
     bool taken_ = false;
 };
@@ -44,14 +39,7 @@ class PickupObject : public BehaviourThatPools, public engine::ContactReceiver2D
 // Any other prop of a level: pooled like the pickups, with nothing of its own to reset.
 class LevelProp : public BehaviourThatPools {
     ENGINE_COMPONENT(Tamsprig, LevelProp)
-
-  protected:
-    void onDestroy() override;
 };
-
-// A prop destroyed with its level, or a pickup destroyed when taken, leaves the list of
-// objects its pool handed out.
-void leaveIssuedList(BehaviourThatPools& item, const std::weak_ptr<BehaviourObjectPool>& pool);
 
 // The star gate: present while stars are still required.
 class Gate : public engine::Behaviour {
