@@ -1,5 +1,6 @@
 #include "framework/core/state/game_state_controller.h"
 
+#include <algorithm>
 #include <random>
 
 #include "engine/core/application.h"
@@ -53,7 +54,8 @@ void GameStateController::bootstrapDidComplete(Completion completion) {
 engine::Routine GameStateController::autosave() {
     const double interval = saveInterval;
     for (;;) {
-        co_await engine::waitSeconds(interval);
+        co_await engine::waitSeconds(lastSaveFailed_ ? std::max<double>(interval, saveRetryInterval)
+                                                     : interval);
         if (stateHolder_ && stateHolder_->stateHasChanged()) {
             NotificationServer::instance().postNotification("GameStateWillSave");
             writeState();

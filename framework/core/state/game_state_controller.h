@@ -26,6 +26,8 @@ class GameStateController : public SingletonBehaviour<GameStateController>, publ
   public:
     // Scene data: seconds of game time between autosave checks.
     float saveInterval = 0.5f;
+    // Seconds of game time between autosave checks while saves cannot be written.
+    float saveRetryInterval = 10.0f;
     static inline bool gameIsPaused = false;
     static inline float gameSpeed = 1.0f;
 

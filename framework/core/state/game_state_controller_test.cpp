@@ -122,6 +122,40 @@ TEST_F(GameStateTest, ASaveThatCannotBeWrittenIsRememberedForTheExitStatus) {
     EXPECT_FALSE(GameStateController::lastSaveFailed());
 }
 
+// A save that keeps failing (as on a full disk) is reported once, tried again every ten
+// seconds of game time instead of every half second, and its recovery is reported once.
+TEST_F(GameStateTest, ALastingSaveFailureIsReportedOnceAndTriedLessOften) {
+    bootController();
+    record({"GameStateWillSave"});
+    for (int i = 0; i < 5; ++i)
+        fs::create_directories(harness().dataFolder() + "/core.dmp.2." + std::to_string(i) + "/x");
+    engine::ConsoleCapture capture;
+    for (int second = 0; second < 200; ++second) {
+        GameStateController::setPlayerIntForKey("coins", second);
+        runFrames(60);
+    }
+    EXPECT_TRUE(GameStateController::lastSaveFailed());
+    EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error,
+                                 "[SaveLocationPersistentData] The save could not be written ("));
+    EXPECT_GE(posted.size(), 19u);
+    EXPECT_LE(posted.size(), 21u);
+
+    for (int i = 0; i < 5; ++i)
+        fs::remove_all(harness().dataFolder() + "/core.dmp.2." + std::to_string(i));
+    runFrames(11 * 60);
+    EXPECT_FALSE(GameStateController::lastSaveFailed());
+    EXPECT_EQ(capture.count(engine::LogType::Warning), 1u);
+    EXPECT_TRUE(capture.contains(engine::LogType::Warning,
+                                 "[SaveLocationPersistentData] Saving works again: "));
+    EXPECT_EQ(capture.count(engine::LogType::Error), 1u);
+    // Saving at the usual pace again.
+    const std::size_t before = posted.size();
+    GameStateController::setPlayerIntForKey("coins", 1000);
+    runFrames(40);
+    EXPECT_EQ(posted.size(), before + 1);
+}
+
 TEST_F(GameStateTest, TypedValuesUseTheirStorageForms) {
     bootController();
     GameStateController::setPlayerBoolForKey("on", true);

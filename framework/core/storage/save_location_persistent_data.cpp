@@ -146,7 +146,18 @@ void SaveLocationPersistentData::SaveData(const std::string& saveData,
         if (!keptTemporary_.contains(temp)) break;
     }
     const timespec newest = newestTimeOf(matchingFiles(filePathDirectoryName_, filePathFileName_));
-    const bool saved = SystemHelper::saveStringToFileNewerThan(saveData, name, newest);
+    std::string error;
+    const bool saved = SystemHelper::saveStringToFileNewerThan(saveData, name, newest, &error);
+    // A lasting failure (a full disk) is reported once, and its end once, not at every try.
+    if (!saved && !failing_) {
+        engine::Console::error("[SaveLocationPersistentData] The save could not be written (" +
+                               error +
+                               "); the changes are kept in memory and saving is tried again "
+                               "less often");
+    } else if (saved && failing_) {
+        engine::Console::warning("[SaveLocationPersistentData] Saving works again: " + name);
+    }
+    failing_ = !saved;
     if (saveCompleteCallback) saveCompleteCallback(saved);
 }
 

@@ -58,6 +58,7 @@ class SaveLocationPersistentData : public SaveLocation {
     std::string filePathDirectoryName_;
     std::string filePathFileName_;
     int fileIndex_ = 0;
+    bool failing_ = false;                 // the last save could not be written (already reported)
     std::set<std::string> skipped_;        // bad files that could not be moved or deleted
     std::set<std::string> keptTemporary_;  // loaded temporary files that could not be renamed
     std::string lastLoaded_;               // the file the last LoadData read

@@ -141,11 +141,13 @@ bool SystemHelper::writeStringToFile(const std::string& path, std::string_view t
 }
 
 bool SystemHelper::saveStringToFileNewerThan(std::string_view text, const std::string& path,
-                                             const timespec& newerThan) {
+                                             const timespec& newerThan, std::string* errorOut) {
     if (!dataFolderKnown()) {
-        engine::Console::error(
-            "[SystemHelper] writeStringToFile error: Can't write to documents directory on this "
-            "platform");
+        const std::string why = "Can't write to documents directory on this platform";
+        if (errorOut)
+            *errorOut = why;
+        else
+            engine::Console::error("[SystemHelper] writeStringToFile error: " + why);
         return false;
     }
     const fs::path target(path);
@@ -153,7 +155,9 @@ bool SystemHelper::saveStringToFileNewerThan(std::string_view text, const std::s
         (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
     std::string error;
     const bool ok = atomicWrite(temp, path, text.data(), text.size(), error, &newerThan);
-    if (!ok) engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
+    if (!ok && errorOut) *errorOut = error;
+    if (!ok && !errorOut)
+        engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
     return ok;
 }
 

@@ -26,8 +26,10 @@ class SystemHelper {
     }
     // The atomic write, with a last-write time later than newerThan (taken from the clock
     // when that is later already), so that the new file is strictly the newest of a set.
+    // With errorOut the reason of a failure is handed back instead of logged.
     static bool saveStringToFileNewerThan(std::string_view text, const std::string& path,
-                                          const timespec& newerThan);
+                                          const timespec& newerThan,
+                                          std::string* errorOut = nullptr);
     // The same for bytes, through "temporaryAtomicBinarySaveFile" in the data folder;
     // append has no effect.
     static bool writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes,
