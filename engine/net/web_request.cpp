@@ -22,6 +22,8 @@ struct WebRequest::State {
     Fields headers;
     std::string caBundle;
     double timeoutSeconds = 0;
+    std::size_t maxBodyBytes = 0;  // 0: no limit
+    std::atomic<bool> bodyTooLarge{false};
     std::atomic<bool> sent{false};
     std::atomic<bool> abortRequested{false};
 
@@ -78,8 +80,15 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* state = static_cast<WebRequest::State*>(user);
-    state->received.append(data, size * count);
-    return size * count;
+    const std::size_t n = size * count;
+    // The body arrives here decoded: the limit counts what is kept, not what came over the
+    // wire, and a body that passes it ends the transfer at once.
+    if (state->maxBodyBytes > 0 && state->received.size() + n > state->maxBodyBytes) {
+        state->bodyTooLarge = true;
+        return 0;
+    }
+    state->received.append(data, n);
+    return n;
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -263,7 +272,11 @@ class Worker {
         if (isFile) status = 0;
         std::string message;
         WebRequest::Result result = WebRequest::Result::Success;
-        if (code != CURLE_OK) {
+        if (state->bodyTooLarge) {
+            result = WebRequest::Result::ConnectionError;
+            message = "The answer is larger than " + std::to_string(state->maxBodyBytes) + " bytes";
+            state->received.clear();
+        } else if (code != CURLE_OK) {
             result = state->abortRequested ? WebRequest::Result::Aborted
                                            : WebRequest::Result::ConnectionError;
             message = state->abortRequested
@@ -378,6 +391,15 @@ void WebRequest::setRequestHeader(std::string name, std::string value) {
         }
     }
     state_->headers.emplace_back(std::move(name), std::move(value));
+}
+
+void WebRequest::setMaxBodyBytes(std::size_t bytes) {
+    if (!state_ || state_->sent) return;
+    state_->maxBodyBytes = bytes;
+}
+
+bool WebRequest::bodyTooLarge() const {
+    return state_ && state_->bodyTooLarge;
 }
 
 void WebRequest::setTimeout(double seconds) {

@@ -47,6 +47,11 @@ class WebRequest {
     void setRequestHeader(std::string name, std::string value);
     // Before send(): the whole request's time limit in seconds; 0 means none.
     void setTimeout(double seconds);
+    // Before send(): the most body bytes to keep, counted as decoded (0: no limit). A body
+    // that passes it ends the transfer at once with Result::ConnectionError and
+    // bodyTooLarge().
+    void setMaxBodyBytes(std::size_t bytes);
+    bool bodyTooLarge() const;
     // Before send(): the PEM file of the certificate authorities to trust instead of the
     // system's store; empty means the system's store.
     void setCaBundle(std::string path);

@@ -42,7 +42,70 @@ std::uint16_t closedPort() {
     return ntohs(sin.sin_port);
 }
 
+// A gzip body of one fixed-Huffman deflate block: a zero byte, then copies of 258 bytes
+// at distance 1, so that it inflates to about 258 times `copies` zero bytes (the trailer's
+// check values are not filled in: a reader that keeps to its limit never gets there).
+std::string gzipOfZeros(std::size_t copies) {
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    std::uint32_t bits = 0;
+    int used = 0;
+    auto put = [&](std::uint32_t value, int count) {  // LSB first
+        for (int i = 0; i < count; ++i) {
+            bits |= ((value >> i) & 1u) << used;
+            if (++used == 8) {
+                out.push_back(static_cast<char>(bits));
+                bits = 0;
+                used = 0;
+            }
+        }
+    };
+    auto code = [&](std::uint32_t value, int count) {  // Huffman codes: MSB first
+        for (int i = count - 1; i >= 0; --i) put((value >> i) & 1u, 1);
+    };
+    put(1, 1);      // the last block
+    put(1, 2);      // fixed codes
+    code(0x30, 8);  // the literal 0
+    for (std::size_t i = 0; i < copies; ++i) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    code(0, 7);  // end of block
+    if (used > 0) out.push_back(static_cast<char>(bits));
+    out.append(8, '\0');
+    return out;
+}
+
 }  // namespace
+
+// The body limit counts decoded bytes: a small gzip body that inflates far past it ends the
+// transfer, keeps nothing and says why; a body within the limit arrives whole.
+TEST(WebRequest, TheBodyLimitCountsDecodedBytesAndEndsTheTransfer) {
+    HttpTestServer server;
+    const std::string bomb = gzipOfZeros(1u << 20);  // about 1.7 MB inflating to 270 MB
+    server.setRoute("/bomb", {200, bomb, {{"Content-Encoding", "gzip"}}});
+    server.setRoute("/plain", {200, std::string(1000, 'x'), {}});
+    WebRequest big = WebRequest::get(server.url("/bomb"));
+    big.setMaxBodyBytes(4u << 20);
+    big.send();
+    WebRequest small = WebRequest::get(server.url("/plain"));
+    small.setMaxBodyBytes(1000);
+    small.send();
+    WebRequest over = WebRequest::get(server.url("/plain"));
+    over.setMaxBodyBytes(999);
+    over.send();
+    ASSERT_TRUE(waitDone(big, 30000ms));
+    ASSERT_TRUE(waitDone(small));
+    ASSERT_TRUE(waitDone(over));
+    EXPECT_TRUE(big.bodyTooLarge());
+    EXPECT_EQ(big.result(), WebRequest::Result::ConnectionError);
+    EXPECT_EQ(big.error(), "The answer is larger than 4194304 bytes");
+    EXPECT_TRUE(big.text().empty());
+    EXPECT_FALSE(small.bodyTooLarge());
+    EXPECT_EQ(small.result(), WebRequest::Result::Success);
+    EXPECT_EQ(small.text().size(), 1000u);
+    EXPECT_TRUE(over.bodyTooLarge());
+    EXPECT_EQ(over.result(), WebRequest::Result::ConnectionError);
+}
 
 TEST(WebRequest, GetDeliversStatusBodyBytesAndHeaders) {
     HttpTestServer server;

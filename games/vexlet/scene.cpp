@@ -261,7 +261,7 @@ void buildDeveloperPanels(GameObject* ui) {
     GameObject* picker = panel(ui, "PickPuzzle", "vexlet_pick_puzzle");
     auto* pick = picker->addComponent<PickPuzzleUI>();
     picker->addComponent<UIPanelButtonSettings>()->showClose = true;
-    picker->addComponent<AutotestJustClose>();
+    picker->addComponent<AutotestRandomPick>();
     GameObject* list = box(picker, "Puzzles", {800.0f, 1200.0f}, {0.0f, -50.0f});
     pick->buttonParent = list;
     // Each copy's caption is the puzzle's own name.

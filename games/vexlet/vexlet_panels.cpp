@@ -75,8 +75,8 @@ std::string continueFlag() {
 
 // The event system's selected object: the button pressed last.
 engine::GameObject* selectedObject() {
-    // The event system does not keep a selected object yet: no press names a puzzle.
-    return nullptr;
+    engine::EventSystem* events = engine::EventSystem::current();
+    return events != nullptr ? events->currentSelectedGameObject() : nullptr;
 }
 
 }  // namespace
@@ -231,7 +231,13 @@ void GameScoreDisplay::start() {
 
 // ---- Puzzle picker ------------------------------------------------------------------------
 
-void PickPuzzleUI::start() {
+void PickPuzzleUI::panelWillMoveIn() {
+    buttonWasPressed = false;
+    if (!built_) buildButtons();
+}
+
+void PickPuzzleUI::buildButtons() {
+    built_ = true;
     PlaytimeOverseer* driver = PlaytimeOverseer::instance();
     if (driver != nullptr) puzzles = driver->getPuzzles();
     engine::GameObject* original = buttonTemplate.get();

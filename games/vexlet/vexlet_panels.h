@@ -83,7 +83,7 @@ class GameScoreDisplay : public ScoreDisplay {
 };
 
 // The developer's puzzle picker (panel "PickPuzzle"): one button per enabled puzzle, made
-// at its first activation; a press starts a session on that puzzle.
+// when it first moves in; a press starts a session on the pressed one.
 class PickPuzzleUI : public engine::Behaviour {
     ENGINE_COMPONENT(Vexlet, PickPuzzleUI)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(panelWillMoveIn),
@@ -99,11 +99,15 @@ class PickPuzzleUI : public engine::Behaviour {
     // Scene data: the distance between two buttons, downwards.
     float buttonSpacing = 160.0f;
 
-    void panelWillMoveIn() { buttonWasPressed = false; }
+    // The first move-in builds the buttons from the puzzles enabled by then (the panel
+    // object is active once before the configuration has run, while the scene is built).
+    void panelWillMoveIn();
     void PuzzleWasPicked();
 
-  protected:
-    void start() override;
+  private:
+    void buildButtons();
+
+    bool built_ = false;
 };
 
 // The mailing-list sign-up (panel "MailingListSignupPanel").

@@ -413,5 +413,19 @@ TEST_F(VexletGameTest, SurvivingWinsAChallengeOnceAndAQuitLeavesNoDeadlineBehind
     EXPECT_EQ(sounds.back(), "Vexlet_LevelPass");
 }
 
+TEST_F(VexletGameTest, ThePickerStartsASessionOnThePressedPuzzle) {
+    completeTutorial();
+    MenuController::hideUI("MainMenu");
+    MenuController::showUI("DevOptionsPanel");
+    runFrames(30);
+    ASSERT_NO_FATAL_FAILURE(press("DevOptionsPanel", "PickPuzzleButton"));
+    ASSERT_TRUE(MenuController::panelIsShowing("PickPuzzle"));
+    ASSERT_NO_FATAL_FAILURE(press("PickPuzzle", "Wave"));
+    ASSERT_NE(puzzle(), nullptr);
+    EXPECT_EQ(puzzle()->gameObject()->name(), "Wave");
+    EXPECT_TRUE(MenuController::panelIsShowing("GameView"));
+    EXPECT_EQ(events(Event::LEVEL_START), 1);
+}
+
 }  // namespace
 }  // namespace Vexlet

@@ -82,10 +82,12 @@ std::vector<std::string> imageNamesOf(const GameEntityRaw& entry) {
     return {entry.logo, entry.banner, entry.bgImg, entry.mgButton, entry.btnImg};
 }
 
-// Sends a GET with the worker's time limit.
-engine::WebRequest startGet(const std::string& address) {
+// Sends a GET with the worker's time limit, ended at once by the transfer when its decoded
+// body passes maxBytes.
+engine::WebRequest startGet(const std::string& address, std::size_t maxBytes) {
     engine::WebRequest request = engine::WebRequest::get(address);
     request.setTimeout(MoreGamesWorker::requestTimeoutSeconds);
+    request.setMaxBodyBytes(maxBytes);
     request.send();
     return request;
 }
@@ -102,6 +104,7 @@ engine::Routine awaitRequest(engine::WebRequest request, std::size_t maxBytes,
         }
         co_await engine::nextFrame();
     }
+    if (request.bodyTooLarge()) *cutOff = true;
 }
 
 }  // namespace
@@ -232,7 +235,7 @@ void MoreGamesWorker::setSuccessCooldown(const std::string& body) {
 
 engine::Routine MoreGamesWorker::GetNewData(FinishedLoaded finishedLoaded) {
     const std::string address = host + "/" + platform + ".json";
-    engine::WebRequest request = startGet(address);
+    engine::WebRequest request = startGet(address, MoreGamesJSONParser::kMaxDocumentBytes);
     auto cutOff = std::make_shared<bool>(false);
     co_await awaitRequest(request, MoreGamesJSONParser::kMaxDocumentBytes, cutOff);
     currentlyDownloading = false;
@@ -355,7 +358,7 @@ void MoreGamesWorker::discoverOrDownloadFile(const std::string& name,
 
 engine::Routine MoreGamesWorker::DownloadImage(std::string name, std::shared_ptr<Counter> counter) {
     const std::string address = host + "/img/" + name;
-    engine::WebRequest request = startGet(address);
+    engine::WebRequest request = startGet(address, maxImageBytes);
     auto cutOff = std::make_shared<bool>(false);
     co_await awaitRequest(request, maxImageBytes, cutOff);
     localFileState[name] = FileState::Missing;

@@ -163,6 +163,8 @@ void CodeRedeemController::tryRedeemCode(const std::string& theCode) {
     ZDebug::Log(fmt::format("{}Sending request to: {} (code {}, saved state of {} characters)",
                             kTag, url, theCode, stateBytes));
     engine::WebRequest request = engine::WebRequest::post(url, std::move(body), "application/json");
+    // Counted as decoded by the transfer itself, which ends at once past the limit.
+    request.setMaxBodyBytes(kMaxReplyBytes);
     if (!waitPanelShown_) {
         waitPanelShown_ = true;
         PleaseWaitPanel::show();
@@ -188,6 +190,8 @@ engine::Routine CodeRedeemController::waitForResponse(engine::WebRequest request
         handleServerError(request, request.downloadedBytes() > kMaxReplyBytes
                                        ? "the reply is too long"
                                        : "no answer within the time allowed");
+    } else if (request.bodyTooLarge()) {
+        handleServerError(request, "the reply is too long");
     } else if (failedRequest(request)) {
         handleServerError(request, request.error());
     } else {

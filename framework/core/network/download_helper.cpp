@@ -109,6 +109,7 @@ void DownloadHelper::checkInternetConnection(engine::Behaviour* host, Action suc
 engine::Routine DownloadHelper::internetCheckRoutine(Action successAction, Action failureAction) {
     const std::string url = internetCheckURL();
     engine::WebRequest request = engine::WebRequest::get(url);
+    request.setMaxBodyBytes(internetCheckMaxBytes);
     AbortUnfinished abortUnfinished{request};
     request.send();
     ZDebug::Log("[WEB] trying to load file at " + url);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,8 @@ class DownloadHelper {
     // before the internet check is.
     static inline float downloadTimeout = 15.0f;
     static inline double internetCheckTimeout = 5.0;
+    // The most body bytes the internet check keeps; a longer answer fails it.
+    static inline std::size_t internetCheckMaxBytes = 1024 * 1024;
     // The real-time clock of those limits in seconds (empty: the steady clock); tests set
     // their own.
     static inline std::function<double()> realClock;
