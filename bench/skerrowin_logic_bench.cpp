@@ -1,8 +1,8 @@
 // The wrap-around shooter at its busiest: 60 rocks wrapping and colliding, 100 bullets,
 // 10 coins, the shield up and bullet time on. One frame of every per-frame component plus
 // one 2D physics step (the fixed step equals the frame's), without drawing; the raw 2D
-// step of the same field alone; and the frame drawn in a window (needs a display: run
-// under xvfb-run -a; it skips without one).
+// step of the same field alone; a frame with a level-up; and the frame drawn in a window
+// (needs a display: run under xvfb-run -a; it skips without one).
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -128,6 +128,11 @@ class BusyField {
         field_->useBulletTime = true;
     }
     void frame() { h_.runFrames(1); }
+    // Brings the level to one hit point short of its quota: the next kill raises it.
+    Asteroid* armLevelUp() {
+        control_->currAsteroidHPPerLevel = control_->asteroidHPKilledThisLevel + 0.5f;
+        return field_->liveAsteroids.empty() ? nullptr : field_->liveAsteroids.front();
+    }
 
   private:
     EngineHarness h_;
@@ -169,6 +174,27 @@ void BM_Skerrowin_BusyFieldPhysicsStepOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Skerrowin_BusyFieldPhysicsStepOnly)->Unit(benchmark::kMicrosecond);
+
+// The busiest frame of the menus' part: a kill that raises the level in the busy field
+// (the "NEXT LEVEL" text, every rock retinted, the materials and the border, a music
+// cross-fade starting, the HUD's level), and the frame after it.
+void BM_Skerrowin_LevelUpFrame(benchmark::State& state) {
+    BusyField field;
+    for (auto _ : state) {
+        // The effects and fades of the last level-up end before the next (2.5 s apart).
+        state.PauseTiming();
+        for (int i = 0; i < 150; ++i) {
+            if (i % 30 == 0) field.topUp();
+            field.frame();
+        }
+        Asteroid* last = field.armLevelUp();
+        state.ResumeTiming();
+        if (last != nullptr) last->Die(true);
+        field.frame();
+    }
+    if (!field.playing()) state.SkipWithError("the round ended during the run");
+}
+BENCHMARK(BM_Skerrowin_LevelUpFrame)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 void BM_Skerrowin_BusyFieldFrameDrawn(benchmark::State& state) {
     BusyField field(true);

@@ -182,6 +182,48 @@ def corvantide_music():
         write("corvantide_layer%d.wav" % kind, corvantide_layer(kind))
 
 
+# ---- The wrap-around shooter's music stems ----
+# Three loops of one length and tempo (two bars at 112 beats a minute) over one chord line;
+# the game hears one at a time and cross-fades to the next at each new level.
+SKERROWIN_BEAT = 60.0 / 112.0
+SKERROWIN_ROOTS = [98.0, 116.54, 87.31, 130.81]  # G, B flat, F, C: one chord per half bar
+
+
+def skerrowin_stem(kind):
+    total = int(8 * SKERROWIN_BEAT * RATE)
+    out = [0.0] * total
+
+    def put(start_s, note):
+        start = int(start_s * RATE)
+        for i, s in enumerate(note):
+            if start + i < total:
+                out[start + i] += s
+
+    for half, root in enumerate(SKERROWIN_ROOTS):
+        t0 = half * 2 * SKERROWIN_BEAT
+        if kind == 1:
+            # Slow bass on the beat and a soft fifth above.
+            for k in range(2):
+                put(t0 + k * SKERROWIN_BEAT, tone(root, SKERROWIN_BEAT, 0.30, decay=0.3))
+            put(t0, tone(root * 3, 2 * SKERROWIN_BEAT, 0.06, attack=0.1))
+        elif kind == 2:
+            # Off-beat stabs of the chord.
+            for k in range(4):
+                for f in (root * 2, root * 2.5, root * 3):
+                    put(t0 + (k + 0.5) * SKERROWIN_BEAT / 2, tone(f, 0.12, 0.07, decay=0.04))
+            put(t0, tone(root, 2 * SKERROWIN_BEAT, 0.22, decay=0.8))
+        else:
+            # A falling arpeggio in sixteenths over the bass.
+            for k in range(8):
+                f = root * (8, 6, 5, 4)[k % 4]
+                put(t0 + k * SKERROWIN_BEAT / 4, tone(f, SKERROWIN_BEAT / 4, 0.10, decay=0.05))
+            put(t0, tone(root, SKERROWIN_BEAT, 0.25, decay=0.3))
+    return out
+
+
+def skerrowin_music():
+    for kind in (1, 2, 3):
+        write("skerrowin_stem%d.wav" % kind, skerrowin_stem(kind))
 def vexlet_effects():
     return {
         "vexlet_levelpass.wav": seq(tone(523.0, 0.09, 0.28, decay=0.06),
@@ -201,6 +243,7 @@ def main():
     for name, samples in corvantide_effects().items():
         write(name, samples)
     corvantide_music()
+    skerrowin_music()
     for name, samples in vexlet_effects().items():
         write(name, samples)
 

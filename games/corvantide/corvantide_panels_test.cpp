@@ -411,8 +411,9 @@ TEST_F(PanelsFixture, ShareTextsCarryTheBestScoreAndANumberedMessage) {
     for (int i = 0; i < 30; ++i)
         texts.insert(
             shareMessage("fallowmere_social_message_postgame_", "numPostGameShareMessages"));
-    EXPECT_EQ(texts, (std::set<std::string>{"My best in Corvantide is 77. Beat that!",
-                                            "77 points and counting in Corvantide."}));
+    // The post-game texts serve both shooters: they name no game.
+    EXPECT_EQ(texts, (std::set<std::string>{"My best score is 77. Beat that!",
+                                            "77 points and counting. Your turn!"}));
 }
 
 TEST_F(PanelsFixture, PauseShowsOverThePlayAndItsOptionsQuitTheRound) {

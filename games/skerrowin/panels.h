@@ -1,25 +1,71 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/core/util/singleton_behaviour.h"
 
 namespace Skerrowin {
 
-// The game's main menu.
+// The game's main menu: play, the best score and level, the cross-promotion list, the
+// collection, the options, the challenges, sharing and the leaderboards.
 class MainMenu : public engine::Behaviour {
     ENGINE_COMPONENT(Skerrowin, MainMenu)
-    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(panelWillMoveIn), ENGINE_MESSAGE(StartGame))
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(panelWillMoveIn), ENGINE_MESSAGE(StartGame),
+                    ENGINE_MESSAGE(ShowMoreGames), ENGINE_MESSAGE(ShowCollection),
+                    ENGINE_MESSAGE(ShowOptions), ENGINE_MESSAGE(ShowChallenges),
+                    ENGINE_MESSAGE(Share), ENGINE_MESSAGE(ShowLeaderboard))
 
   public:
+    engine::Ref<engine::Text> highScoreText;
+    engine::Ref<engine::Text> highLevelText;
+    engine::Ref<engine::Button> moreGamesButton;
+    engine::Ref<engine::GameObject> moreGamesUpdateBadge;
+    engine::Ref<engine::Button> leaderboardButton;
+    engine::Ref<engine::GameObject> challengesButton;
+    engine::Ref<engine::RectTransform> bannerAdLayoutElement;
+    int bannerAdMinHeight = 200;
+    // Set by a press that leaves the menu; cleared when it moves in again.
     bool buttonWasPressed = false;
 
     void panelWillMoveIn();
+    void UpdateMoreGames();
+    void ResizeBannerAdSpace(std::optional<int> height = std::nullopt);
     void StartGame();
+    void ShowMoreGames();
+    void ShowCollection();
+    void ShowOptions();
+    void ShowChallenges();
+    void Share();
+    void ShowLeaderboard();
+
+  protected:
+    void awake() override;
+
+  private:
+    // Shows a panel from the menu once per showing of the menu.
+    void leaveFor(std::string_view panel, const engine::Value& context = {});
+};
+
+// The coin total on screen, popping at every change.
+class CoinCount : public SingletonBehaviour<CoinCount> {
+    ENGINE_COMPONENT(Skerrowin, CoinCount)
+
+  public:
+    engine::Ref<engine::Text> coinsText;
+
+    void UpdateCoinCount(int coins);
+    void UpdateAfterPurchase(int price);
+
+  protected:
+    void awake() override;
 };
 
 // The in-round display: score, level, the challenge counter and the pause button. P and

@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/ref.h"
@@ -32,18 +35,24 @@
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "framework/services/autotest/autotest_task.h"
 #include "games/shared/game_layers.h"
 #include "games/shared/gameplay_touch_collector.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/collectable.h"
+#include "games/skerrowin/game_over_panel.h"
 #include "games/skerrowin/panels.h"
 #include "games/skerrowin/playfield.h"
 #include "games/skerrowin/shield.h"
 #include "games/skerrowin/ship.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/skerrowin/skerrowin_control.h"
+#include "games/skerrowin/skerrowin_sound.h"
 #include "games/skerrowin/tuning.h"
 #include "shell/challenges/challenge_manager.h"
+#include "shell/collection/collection_controller.h"
+#include "shell/moregames/more_games_views.h"
+#include "shell/scenes/progress_panels.h"
 #include "shell/scenes/scene_building.h"
 #include "shell/ui/floaty_score.h"
 
@@ -76,6 +85,8 @@ constexpr Color kButton{0.96f, 0.58f, 0.16f, 1.0f};
 constexpr Color kButtonText{0.08f, 0.08f, 0.12f, 1.0f};
 constexpr Color kHudText{0.92f, 0.96f, 1.0f, 1.0f};
 constexpr Color kMeterTrack{1.0f, 1.0f, 1.0f, 0.15f};
+constexpr Color kSoftText{0.70f, 0.78f, 0.92f, 1.0f};
+constexpr Color kOffer{0.16f, 0.30f, 0.52f, 1.0f};
 
 // ---- The world ----
 
@@ -339,9 +350,14 @@ GameObject* stretch(GameObject* parent, std::string name) {
 
 // A text whose words come from the localisation key.
 engine::Text* localized(engine::Text* text, std::string key) {
-    auto* words = text->gameObject()->addComponent<LocalizedUIText>();
+    // Added while its object is inactive, so that it first looks up its own key.
+    GameObject* object = text->gameObject();
+    const bool active = object->activeSelf();
+    object->setActive(false);
+    auto* words = object->addComponent<LocalizedUIText>();
     words->key = std::move(key);
     words->myText = text;
+    object->setActive(active);
     return text;
 }
 
@@ -376,10 +392,111 @@ GameObject* panel(GameObject* ui, std::string name, std::string title, const Col
     return object;
 }
 
+// A label above a value, both centred at x.
+engine::Text* captioned(GameObject* parent, std::string name, std::string key, float x, float y,
+                        int size) {
+    localized(text(parent, name + "Caption", "", 44, {460.0f, 60.0f}, {x, y + 70.0f}),
+              std::move(key))
+        ->setColor(kSoftText);
+    return text(parent, std::move(name), "0", size, {460.0f, 110.0f}, {x, y});
+}
+
 void buildMainMenu(GameObject* ui) {
     GameObject* p = panel(ui, "MainMenu", "skerrowin_title", kPanelBackground);
     auto* menu = p->addComponent<MainMenu>();
-    button(p, "PlayButton", "skerrowin_play", {0.0f, 0.0f}, menu, "StartGame", {700.0f, 200.0f});
+    menu->highScoreText = captioned(p, "HighScore", "skerrowin_best_score", -240.0f, 500.0f, 96);
+    menu->highLevelText = captioned(p, "HighLevel", "skerrowin_best_level", 240.0f, 500.0f, 96);
+    button(p, "PlayButton", "skerrowin_play", {0.0f, 220.0f}, menu, "StartGame", {700.0f, 200.0f});
+    const Vector2 half{460.0f, 150.0f};
+    menu->challengesButton = button(p, "ChallengesButton", "skerrowin_challenges", {-250.0f, 20.0f},
+                                    menu, "ShowChallenges", half);
+    button(p, "CollectionButton", "skerrowin_collection", {250.0f, 20.0f}, menu, "ShowCollection",
+           half);
+    button(p, "OptionsButton", "skerrowin_options", {-250.0f, -150.0f}, menu, "ShowOptions", half);
+    button(p, "ShareButton", "skerrowin_share", {250.0f, -150.0f}, menu, "Share", half);
+    menu->leaderboardButton = button(p, "LeaderboardButton", "skerrowin_leaderboard",
+                                     {-250.0f, -320.0f}, menu, "ShowLeaderboard", half)
+                                  ->getComponent<engine::Button>();
+    GameObject* more = button(p, "MoreGamesButton", "skerrowin_more_games", {250.0f, -320.0f}, menu,
+                              "ShowMoreGames", half);
+    menu->moreGamesButton = more->getComponent<engine::Button>();
+    GameObject* badge = box(more, "UpdateBadge", {70.0f, 70.0f}, {200.0f, 50.0f});
+    badge->addComponent<engine::VectorImage>()->setImageName("icon_star");
+    menu->moreGamesUpdateBadge = badge;
+    // The strip kept free at the bottom for a banner.
+    GameObject* strip = child(p, "BannerAdSpace");
+    auto* stripRect = strip->addComponent<engine::RectTransform>();
+    stripRect->setAnchorMin(Vector2(0.0f, 0.0f));
+    stripRect->setAnchorMax(Vector2(1.0f, 0.0f));
+    stripRect->setPivot(Vector2(0.5f, 0.0f));
+    stripRect->setSizeDelta(Vector2(0.0f, static_cast<float>(Tuning::kBannerAdMinHeight)));
+    stripRect->setAnchoredPosition(Vector2(0.0f, 0.0f));
+    menu->bannerAdLayoutElement = stripRect;
+    menu->bannerAdMinHeight = Tuning::kBannerAdMinHeight;
+}
+
+// An offer strip of the game over panel: a caption and its button.
+GameObject* offer(GameObject* parent, std::string name, std::string captionKey,
+                  std::string actionKey, engine::Component* target, const char* operation) {
+    GameObject* object = box(parent, std::move(name), {940.0f, 220.0f}, {0.0f, -60.0f});
+    object->addComponent<engine::Image>()->setColor(kOffer);
+    localized(text(object, "Caption", "", 50, {560.0f, 200.0f}, {-170.0f, 0.0f}),
+              std::move(captionKey));
+    button(object, "Button", std::move(actionKey), {280.0f, 0.0f}, target, operation,
+           {300.0f, 130.0f});
+    return object;
+}
+
+void buildGameOver(GameObject* ui) {
+    GameObject* p = panel(ui, "GameOverPanel", "", kPanelBackground);
+    localized(p->transform()->find("TitleBar/Title")->gameObject()->getComponent<engine::Text>(),
+              "skerrowin_game_over");
+    auto* over = p->addComponent<GameOverPanel>();
+    over->scoreText = captioned(p, "Score", "skerrowin_score", -240.0f, 520.0f, 100);
+    over->highScoreText = captioned(p, "HighScore", "skerrowin_best_score", 240.0f, 520.0f, 100);
+    over->levelText = captioned(p, "Level", "skerrowin_level", -240.0f, 290.0f, 72);
+    over->highLevelText = captioned(p, "HighLevel", "skerrowin_best_level", 240.0f, 290.0f, 72);
+    over->continueOption = offer(p, "ContinueOption", "skerrowin_continue_offer", "skerrowin_watch",
+                                 over, "ContinueButtonPress");
+    over->doubleCoinsOption = offer(p, "DoubleCoinsOption", "skerrowin_double_offer",
+                                    "skerrowin_watch", over, "DoubleCoinsButtonPress");
+    over->signupForMailingListBanner = offer(p, "MailingListBanner", "skerrowin_mailing_offer",
+                                             "skerrowin_sign_up", over, "MailingListButtonPress");
+    // The cross-promotion banner: the shell's banner view, filled from the feed.
+    GameObject* moreBox = box(p, "MoreGamesBox", {940.0f, 220.0f}, {0.0f, -60.0f});
+    moreBox->addComponent<engine::Image>()->setColor(kOffer);
+    auto* view = moreBox->addComponent<MoreGamesAdBanner>();
+    view->bannerContext = BannerContext::PostGame;
+    view->contentRect = moreBox->getComponent<engine::RectTransform>();
+    GameObject* picture = box(moreBox, "Banner", {920.0f, 200.0f}, {0.0f, 0.0f});
+    view->bannerImage = picture->addComponent<engine::Image>();
+    view->bannerImage->setRaycastTarget(false);
+    view->label = text(moreBox, "Text", "", 44, {900.0f, 90.0f}, {0.0f, -50.0f});
+    moreBox->addComponent<engine::Button>()->onClick().addListener(Ref<engine::Component>(view),
+                                                                   "GoToLink");
+    over->moreGamesBox = moreBox;
+    over->moreGamesBanner = view;
+    const Vector2 half{460.0f, 140.0f};
+    over->rateUsButton = button(p, "RateUsButton", "skerrowin_rate", {-250.0f, -320.0f}, over,
+                                "ShowRateUsConfirmation", half);
+    over->shareButton = button(p, "ShareButton", "skerrowin_share", {-250.0f, -320.0f}, over,
+                               "ShareButtonPress", half);
+    over->leaderboardButton = button(p, "LeaderboardButton", "skerrowin_leaderboard",
+                                     {250.0f, -320.0f}, over, "ShowLeaderboards", half)
+                                  ->getComponent<engine::Button>();
+    button(p, "MenuButton", "skerrowin_menu", {0.0f, -500.0f}, over, "BackToMainMenu", half);
+}
+
+void buildCoinCount(Scene& scene) {
+    GameObject* canvas = SceneBuilding::rootCanvas(scene, "CoinUI", 4);
+    GameObject* counter = box(canvas, "CoinCount", {300.0f, 100.0f},
+                              {-(Tuning::kHudCornerReserve + 190.0f), -90.0f}, {1.0f, 1.0f});
+    GameObject* coin = box(counter, "Coin", {80.0f, 80.0f}, {-100.0f, 0.0f});
+    auto* icon = coin->addComponent<engine::VectorImage>();
+    icon->setImageName("icon_coin");
+    icon->setRaycastTarget(false);
+    auto* count = counter->addComponent<CoinCount>();
+    count->coinsText = text(counter, "Coins", "0", 64, {200.0f, 100.0f}, {40.0f, 0.0f});
 }
 
 void buildFtue(GameObject* ui) {
@@ -461,6 +578,51 @@ void buildFloaties(Scene& scene) {
     floaties->scoreTemplate = score;
 }
 
+void buildSound(Scene& scene) {
+    GameObject* soundObject = scene.createObject("SkerrowinSound");
+    auto mixer = std::make_shared<engine::AudioMixer>("SkerrowinMixer");
+    engine::AudioMixerGroup::Ptr sfx = mixer->createGroup("SFX");
+    engine::AudioMixerGroup::Ptr music = mixer->createGroup("Music");
+    mixer->exposeVolume(std::string(SkerrowinSound::kSfxParameter), sfx);
+    mixer->exposeVolume(std::string(SkerrowinSound::kMusicParameter), music);
+    auto* sound = soundObject->addComponent<SkerrowinSound>();
+    sound->mixer = mixer;
+    sound->sfxGroup = sfx;
+    sound->musicGroup = music;
+    sound->sfxOnDB = Tuning::kSfxOnDB;
+    sound->musicOnDB = Tuning::kMusicOnDB;
+    for (int stem = 1; stem <= Tuning::kMusicStems; ++stem) {
+        GameObject* o =
+            GameObject::create("MusicStem" + std::to_string(stem), soundObject->transform());
+        auto* source = o->addComponent<engine::AudioSource>();
+        source->setClip(
+            engine::AudioClip::loadAsset("sound/skerrowin_stem" + std::to_string(stem) + ".wav"));
+        source->setLoop(true);
+        source->setVolume(0.0f);
+        source->setOutputAudioMixerGroup(music);
+        sound->musicSources.emplace_back(source);
+    }
+}
+
+// How the autotest bot plays each panel (tuning values): the menus press a button at
+// random, never one that leads out of the game (rating, the cross-promotion list and
+// banner, sharing without a share picture); the HUD may press pause and the pause panel
+// resumes.
+void addAutotestTasks(GameObject* ui) {
+    const auto panelObject = [ui](const char* name) {
+        return ui->transform()->find(name)->gameObject();
+    };
+    panelObject("MainMenu")->addComponent<AutotestRandomPick>()->exclusionList = {"MoreGamesButton",
+                                                                                  "ShareButton"};
+    panelObject("PausePanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "SettingsButton"};
+    panelObject("GameOverPanel")->addComponent<AutotestRandomPick>()->exclusionList = {
+        "RateUsButton", "MoreGamesBox", "ShareButton"};
+    // (The shell's progress panels carry their own tasks.)
+    for (const char* name : {"HUDPanel", "FTUEOverlay"})
+        panelObject(name)->addComponent<AutotestRandomPick>();
+}
+
 }  // namespace
 
 void buildScene(Scene& scene) {
@@ -473,12 +635,20 @@ void buildScene(Scene& scene) {
     buildMainMenu(ui);
     buildPause(ui);
     buildFtue(ui);
+    buildGameOver(ui);
+    ProgressPanels::buildChallengePanels(ui);
+    ProgressPanels::buildCollectionPanels(ui);
+    addAutotestTasks(ui);
     buildFloaties(scene);
+    buildCoinCount(scene);
 
     GameObject* progress = scene.createObject("Progress");
     auto* storage = progress->addComponent<GameSpecificStorage>();
     storage->collectibleIcons = {"skerrowin_ship", "skerrowin_ship_dart", "skerrowin_ship_wing"};
     progress->addComponent<ChallengeManager>();
+    progress->addComponent<CollectionController>();
+    GameObject* collectionBoot = scene.createObject("CollectionBooter");
+    collectionBoot->addComponent<CollectionControllerBooter>();
 
     GameObject* analytics = scene.createObject("Analytics");
     analytics->addComponent<FernlotAnalyticsController>();
@@ -511,7 +681,9 @@ void buildScene(Scene& scene) {
     buildShieldMeter(ui, *shield);
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
-    booter->bootChain = {analytics, ui, controlObject};
+    buildSound(scene);
+
+    booter->bootChain = {analytics, ui, collectionBoot, controlObject};
     booter->gameSpecificConfig = std::string(kScene);
     booter->gameStartObject = controlObject;
 }

@@ -7,7 +7,6 @@
 #include "engine/core/time.h"
 #include "engine/math/vector2.h"
 #include "engine/physics2d/physics2d.h"
-#include "engine/ui/rect_transform.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/sound/sound_controller.h"
@@ -82,12 +81,7 @@ void Shield::HitAsteroid(float asteroidStartingHP) {
 }
 
 void Shield::setMeterFill(engine::Image& meter, float fill) {
-    // The meter fills from its left edge: its right anchor stands at the fill.
-    if (auto* rect = meter.gameObject()->getComponent<engine::RectTransform>()) {
-        engine::Vector2 anchor = rect->anchorMax();
-        anchor.x = std::clamp(fill, 0.0f, 1.0f);
-        rect->setAnchorMax(anchor);
-    }
+    meter.setFillAmount(std::clamp(fill, 0.0f, 1.0f));
 }
 
 void Shield::update() {

@@ -19,6 +19,7 @@
 #include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/pool/behaviour_that_pools.h"
 #include "framework/presentation/pool/object_factory.h"
+#include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/shield.h"
@@ -362,12 +363,45 @@ void SkerrowinControl::PlayerDied() {
         }
     }
     inGameplay = false;
-    // Until the game over panel exists: the round ends and the menu returns.
-    deathDelay_ = AnimationHelper::playAfterDelay(this, 0.75f, [this] {
+    deathDelay_ = AnimationHelper::playAfterDelay(this, 0.75f, [] {
         MenuController::hideUI("HUDPanel");
-        FullGameOver();
-        MenuController::showUI(initialGamePanel);
+        MenuController::showUI("GameOverPanel");
     });
+}
+
+bool SkerrowinControl::shouldShowContinue() const {
+    return playerScore_ > minPointsForContinue && !haveContinuedCurrentGame &&
+           AdNetworkController::instance().isVideoAdAvailable("continueRv");
+}
+
+bool SkerrowinControl::shouldShowDoubleCoins() const {
+    return coinsCollectedThisGame > minCoinsForDoubleCoins &&
+           AdNetworkController::instance().isVideoAdAvailable("doubleCollectableRv");
+}
+
+bool SkerrowinControl::shouldShowGameBanner() {
+    const bool value = GameStateController::playerBoolForKey(kBannerAlternatorKey, false);
+    GameStateController::setPlayerBoolForKey(kBannerAlternatorKey, !value);
+    const MoreGamesController* feed = engine::findObjectOfType<MoreGamesController>();
+    return value && feed != nullptr && feed->anythingToShow();
+}
+
+void SkerrowinControl::ContinueGame() {
+    if (FernlotAnalyticsController* a = analytics()) {
+        a->logEventRoundContinue(std::to_string(coinsCollectedThisGame),
+                                 std::to_string(playerScore_),
+                                 data({{"level", engine::Value(std::to_string(level))}}));
+    }
+    inGameplay = true;
+    haveContinuedCurrentGame = true;
+    MenuController::hideUI("GameOverPanel");
+    MenuController::showUI("HUDPanel");
+    NotificationServer::instance().postNotification("continueGame");
+}
+
+void SkerrowinControl::DoubleNewCoins() {
+    setCoins(coins() + coinsCollectedThisGame);
+    NotificationServer::instance().postNotification("coinsDidChange", engine::Value(coins()));
 }
 
 void SkerrowinControl::FullGameOver() {

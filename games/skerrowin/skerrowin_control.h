@@ -31,6 +31,7 @@ class SkerrowinControl : public SingletonBehaviour<SkerrowinControl>, public IBo
 
   public:
     static constexpr std::string_view kControlModeKey = "skerrowin control mode";
+    static constexpr std::string_view kBannerAlternatorKey = "game over more games alternator";
 
     // Process-wide state. The setters with effects do nothing for an unchanged value.
     static ControlMode controlMode() { return controlMode_; }
@@ -92,6 +93,13 @@ class SkerrowinControl : public SingletonBehaviour<SkerrowinControl>, public IBo
     void FinishStartGame();
     void OnAsteroidDestroyed(const engine::Value& asteroid);
     void PlayerDied();
+    // The game over panel's offers and its way on.
+    bool shouldShowContinue() const;
+    bool shouldShowDoubleCoins() const;
+    // Flips the stored alternator each time it is asked.
+    static bool shouldShowGameBanner();
+    void ContinueGame();
+    void DoubleNewCoins();
     void FullGameOver();
     void QuitGame();
     void BackFromOptions(bool inGameMode);

@@ -2,7 +2,9 @@
 // the game (single-game mode), and a seeded player drives it through the input queue that
 // the window fills (presses on the menus' buttons, the aiming and firing finger, Space,
 // the arrow keys, P) for ten minutes of game time at the fixture's fixed step: the
-// first-time hint, rounds, levels, deaths and the way back to the menu.
+// first-time hint, rounds, levels, deaths, a continue and a coin doubler bought with
+// rewarded videos, a challenge from the challenge list, game overs and the way back to the
+// menu.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "engine/core/ascii.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
+#include "engine/core/preferences.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_service.h"
 #include "engine/platform/analytics_service.h"
@@ -27,10 +30,12 @@
 #include "engine/ui/rect_transform.h"
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/core/boot/frame_log_recorder.h"
+#include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/pool/object_factory.h"
+#include "framework/services/ads/ad_network_controller.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/collectable.h"
 #include "games/skerrowin/playfield.h"
@@ -90,12 +95,25 @@ class PlayTest : public FrameworkFixture {
         ObjectFactory* factory = ObjectFactory::find();
         ASSERT_NE(factory, nullptr);
         factory->checkForDoubleRepooling = true;
+        // Rewarded videos may follow one another (the continue, then the coin doubler).
+        AdNetworkController::instance().videoAdMinutesInterval = 0.0f;
         NotificationServer& bus = NotificationServer::instance();
         bus.addObserver(recorder(), "asteroidWasKilled", [this](const engine::Value& v) {
             if (Asteroid* a = v.as<Asteroid*>()) ++kills[engine::ascii::toLower(a->name())];
         });
         bus.addObserver(recorder(), "playerDied", [this] { ++deaths; });
-        bus.addObserver(recorder(), "nextLevel", [this] { ++levelUps; });
+        bus.addObserver(recorder(), "nextLevel", [this](const engine::Value& v) {
+            ++levelUps;
+            bestLevel = std::max(bestLevel, v.as<int>());
+        });
+        bus.addObserver(recorder(), "challengeCompleted", [this] {
+            ++completed;
+            justCompleted = true;
+        });
+        bus.addObserver(recorder(), "playerScoreDidChange", [this](const engine::Value& v) {
+            bestScore = std::max(bestScore, v.as<int>());
+        });
+        bus.addObserver(recorder(), "LevelWasCompleted", [this] { ++levelsCompleted; });
         bus.addObserver(recorder(), "PlaySoundKeyNotification", [this](const engine::Value& v) {
             if (v.as<std::string>() == Tuning::kCoinSoundKey) ++pickUps;
         });
@@ -122,6 +140,16 @@ class PlayTest : public FrameworkFixture {
             for (engine::Transform* t = o->transform(); t != nullptr; t = t->parent()) {
                 if (t->gameObject()->name() == panel) return o;
             }
+        }
+        return nullptr;
+    }
+    // The application's shared close button, while it shows.
+    static GameObject* sharedClose() {
+        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
+            GameObject* o = rect->gameObject();
+            if (o->name() == "CloseButton" && o->activeInHierarchy() &&
+                o->transform()->parent()->gameObject()->name() == "SharedButtons")
+                return o;
         }
         return nullptr;
     }
@@ -187,6 +215,16 @@ class PlayTest : public FrameworkFixture {
     int deaths = 0;
     int levelUps = 0;
     int pickUps = 0;
+    int continues = 0;
+    int doublers = 0;
+    int gameOvers = 0;
+    int challenges = 0;
+    int completed = 0;
+    int bestScore = 0;
+    int bestLevel = 0;
+    int levelsCompleted = 0;
+    bool justCompleted = false;
+    int doubled = 0;
 };
 
 TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
@@ -216,8 +254,56 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
             click(play);
             continue;
         }
+        if (MenuController::panelIsShowing("GameOverPanel")) {
+            lift();
+            runFrames(30);  // the panel moves in
+            GameObject* offer = button("GameOverPanel", "Button");
+            const std::string kind =
+                offer != nullptr ? offer->transform()->parent()->gameObject()->name() : "";
+            // Every continue is taken; one coin doubler, later ones are passed over.
+            if (kind == "ContinueOption" || (kind == "DoubleCoinsOption" && doublers == 0)) {
+                if (kind == "ContinueOption") {
+                    ++continues;
+                } else {
+                    ++doublers;
+                    doubled += SkerrowinControl::find()->coinsCollectedThisGame;
+                }
+                click(offer);
+            } else if (GameObject* menu = button("GameOverPanel", "MenuButton")) {
+                ++gameOvers;
+                click(menu);
+            }
+            runFrames(30);
+            continue;
+        }
+        if (MenuController::panelIsShowing("ChallengesPanel")) {
+            lift();
+            runFrames(30);
+            // Back to the menu through the shared close button once a challenge was played.
+            GameObject* pick = challenges < 2 && !justCompleted
+                                   ? button("ChallengesPanel", "ChallengeButton(Clone)")
+                                   : sharedClose();
+            justCompleted = false;
+            if (pick != nullptr) click(pick);
+            runFrames(30);
+            continue;
+        }
+        if (GameObject* start = button("ChallengeDescriptionPanel", "Start")) {
+            ++challenges;
+            click(start);
+            runFrames(30);
+            continue;
+        }
         if (GameObject* play = button("MainMenu", "PlayButton")) {
             lift();
+            // Every fourth time the player picks a challenge instead.
+            GameObject* list = button("MainMenu", "ChallengesButton");
+            if (list != nullptr && rounds % 4 == 3 && challenges < 2) {
+                ++rounds;
+                click(list);
+                runFrames(30);
+                continue;
+            }
             ++rounds;
             click(play);
             continue;
@@ -274,6 +360,10 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
     EXPECT_EQ(hints, 1);
     EXPECT_GE(rounds, 2);
     EXPECT_GE(deaths, 2);
+    EXPECT_GE(continues, 1);
+    EXPECT_GE(doublers, 1);
+    EXPECT_GE(gameOvers, 1);
+    EXPECT_GE(challenges, 1);
     EXPECT_GE(pauses, 1);
     EXPECT_GE(maxLevel, 2);
     EXPECT_GE(levelUps, 1);
@@ -286,14 +376,24 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
     EXPECT_GT(total, 30);
     EXPECT_EQ(GameStateController::playerIntForKey("asteroids killed", 0), total);
     EXPECT_GT(pickUps, 0);
-    EXPECT_EQ(SkerrowinControl::coins(), walletAtStart + 2 * pickUps);
+    // The stored totals hold what the test counted (the doubler adds a round's coins again).
+    const std::string prefix = EnvironmentController::gamePrefix();
+    EXPECT_EQ(engine::Preferences::getInt(prefix + "_HighScore", -1), bestScore);
+    EXPECT_EQ(engine::Preferences::getInt(prefix + "_HighLevel", -1), bestLevel);
+    EXPECT_EQ(engine::Preferences::getInt(prefix + "_TotalLevels", -1), levelsCompleted);
+    EXPECT_EQ(engine::Preferences::getInt(prefix + "_CoinCount", -1),
+              walletAtStart + 2 * pickUps + doubled);
+    EXPECT_EQ(SkerrowinControl::coins(), walletAtStart + 2 * pickUps + doubled);
     std::vector<std::string> errors;
     for (const FrameLogRecorder::Line& line : log->lines()) {
         if (line.type == engine::LogType::Error) errors.push_back(line.text);
     }
     EXPECT_EQ(errors, std::vector<std::string>{});
-    std::printf("rounds %d, deaths %d, best level %d, kills %d, coins %d\n", rounds, deaths,
-                maxLevel, total, pickUps);
+    EXPECT_GE(completed, 1);
+    std::printf(
+        "rounds %d, deaths %d, best level %d, kills %d, coins %d, continues %d, "
+        "doublers %d, challenges %d (%d completed)\n",
+        rounds, deaths, maxLevel, total, pickUps, continues, doublers, challenges, completed);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/core/console.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
+#include "engine/core/text_asset.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics2d/collider2d.h"
@@ -31,23 +32,31 @@
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
+#include "framework/core/network/internet_reachability.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/animation/animation_helper.h"
+#include "framework/presentation/localization/device_language.h"
+#include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/pool/object_factory.h"
+#include "framework/services/ads/ad_network_controller.h"
+#include "framework/services/ads/ad_network_wrapper.h"
 #include "games/shared/game_layers.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/collectable.h"
+#include "games/skerrowin/game_over_panel.h"
 #include "games/skerrowin/panels.h"
 #include "games/skerrowin/playfield.h"
 #include "games/skerrowin/shield.h"
 #include "games/skerrowin/ship.h"
 #include "games/skerrowin/skerrowin_control.h"
+#include "games/skerrowin/skerrowin_sound.h"
 #include "games/skerrowin/tuning.h"
 #include "shell/challenges/challenge_manager.h"
+#include "shell/collection/collection_controller.h"
 #include "shell/scenes/scene_building.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/window_fixture.h"
@@ -72,6 +81,12 @@ class SkerrowinFixture : public FrameworkFixture {
         factory = createObject("ObjectFactory")->addComponent<ObjectFactory>();
         factory->checkForDoubleRepooling = true;
         factory->bootstrap([] {});
+        // The texts in English, as the boot scenes give them.
+        LocalizationController::resetClassState();
+        auto* texts = createObject("Localization")->addComponent<LocalizationController>();
+        texts->englishJSON = engine::TextAsset::load("localization/english.json");
+        texts->supportedLanguages = {DeviceLanguage::English};
+        texts->setLanguage(DeviceLanguage::English);
         engine::GameObject* menu = createObject("MenuCanvas");
         menu->addComponent<engine::RectTransform>();
         menu->addComponent<engine::Canvas>();
@@ -83,9 +98,6 @@ class SkerrowinFixture : public FrameworkFixture {
         runFrames(1);
         buildScene(scene());
         runFrames(2);
-        // The shell's challenge list stands in the game's interface.
-        if (engine::GameObject* ui = engine::findObjectOfType<SubMenuController>()->gameObject())
-            SceneBuilding::panel(ui, "ChallengesPanel", "");
         // The scene's boot chain is the scene booter's work in the application.
         for (SubMenuController* menus : engine::findObjectsOfType<SubMenuController>())
             menus->bootstrap([] {});
@@ -97,6 +109,11 @@ class SkerrowinFixture : public FrameworkFixture {
         ASSERT_NE(field, nullptr);
         field->disable = true;
         control->bootstrap([] {});
+        // The ships of the game's script.
+        CollectionController::collectibles.clear();
+        for (int id = 0; id < 3; ++id)
+            CollectionController::collectibles.push_back(std::make_shared<Collectible>(
+                id, CollectibleUnlockType::CurrencyPurchase, id * 10, "ship"));
         control->playtimeShouldBegin();
         runFrames(30);
         observer = createObject("Observer");
@@ -157,7 +174,8 @@ class SkerrowinFixture : public FrameworkFixture {
         // Kept in the manager's list, as every challenge of a script is.
         ChallengeManager* manager = ChallengeManager::instance();
         manager->challenges.push_back(std::make_shared<Challenge>(
-            "test", std::move(conditions), std::vector<std::string>{}, "test_description"));
+            "survive30", std::move(conditions), std::vector<std::string>{},
+            "skerrowin_challenge_survive30"));
         manager->setActiveChallenge(manager->challenges.back());
     }
     void startRound() {
@@ -310,32 +328,32 @@ TEST_F(RoundTest, ATimeLimitCountsDownInUnpausedPlayOnly) {
     EXPECT_EQ(countPosted("challengeCompleted"), 1);
 }
 
-TEST_F(RoundTest, ADeathEndsTheRoundThreeQuartersOfASecondLaterHeldByAPause) {
+TEST_F(RoundTest, ADeathShowsTheGameOverThreeQuartersOfASecondLaterHeldByAPause) {
     startRound();
     ship->Die();
     EXPECT_FALSE(SkerrowinControl::inGameplay);
     SkerrowinControl::setPaused(true);
     runFrames(120);
-    EXPECT_EQ(countPosted("endGame"), 0);
+    EXPECT_FALSE(MenuController::panelIsShowing("GameOverPanel"));
     SkerrowinControl::setPaused(false);
     runFrames(44);  // 0.733 s
-    EXPECT_EQ(countPosted("endGame"), 0);
+    EXPECT_FALSE(MenuController::panelIsShowing("GameOverPanel"));
     runFrames(2);
-    EXPECT_EQ(countPosted("endGame"), 1);
-    runFrames(30);
-    EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    EXPECT_TRUE(MenuController::panelIsShowing("GameOverPanel"));
     EXPECT_FALSE(MenuController::panelIsShowing("HUDPanel"));
-    EXPECT_FALSE(shield->isUp());
+    EXPECT_EQ(countPosted("endGame"), 0);  // the round ends from the panel
 }
 
-TEST_F(RoundTest, QuittingWhileDyingCancelsTheWayToTheEndOfTheRound) {
+TEST_F(RoundTest, QuittingWhileDyingCancelsTheWayToTheGameOver) {
     startRound();
     ship->Die();
     runFrames(10);
+    SkerrowinControl::setPaused(true);  // paused within the 0.75 s, then quit
     control->QuitGame();
     EXPECT_EQ(countPosted("endGame"), 1);
     runFrames(120);
-    EXPECT_EQ(countPosted("endGame"), 1);
+    EXPECT_FALSE(MenuController::panelIsShowing("GameOverPanel"));
+    EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
 }
 
 TEST_F(RoundTest, ScoresRoundHalvesToTheEvenNumber) {
@@ -891,6 +909,255 @@ TEST_F(PartsTest, ACoinLeavesWhenItsDiscIsOffTheFieldAndAtTheRoundEnd) {
 }  // namespace
 }  // namespace Skerrowin
 
+// ---- Game over, continue, coin doubler, menus, HUD, music ----
+
+namespace Skerrowin {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+// A rewarded-video network whose videos are always there and watched to the end.
+class WatchedVideos : public NoAdsWrapper {
+  public:
+    int shown = 0;
+    bool isVideoAdAvailable() override { return true; }
+    bool isVideoAdAvailable(std::string_view) override { return true; }
+    void showVideoAd(std::string_view, RewardCompletion completion) override {
+        ++shown;
+        if (completion) completion(10);
+    }
+};
+
+class GameOverTest : public testsupport::SkerrowinFixture {
+  protected:
+    void SetUp() override {
+        SkerrowinFixture::SetUp();
+        auto network = std::make_unique<WatchedVideos>();
+        videos = network.get();
+        AdNetworkController::instance().adNetwork = std::move(network);
+        InternetReachability::internetIsAvailable = true;
+        panel = engine::findObjectOfType<GameOverPanel>(true);
+        ASSERT_NE(panel, nullptr);
+    }
+    // A round that ends with this score and these round coins, the game over panel up.
+    void dieWith(int score, int roundCoins) {
+        SkerrowinControl::setPlayerScore(score);
+        control->coinsCollectedThisGame = roundCoins;
+        ship->Die();
+        runFrames(60);
+        ASSERT_TRUE(MenuController::panelIsShowing("GameOverPanel"));
+    }
+    bool active(const engine::Ref<engine::GameObject>& o) const { return o && o->activeSelf(); }
+    int bannersShown() const {
+        return active(panel->continueOption) + active(panel->doubleCoinsOption) +
+               active(panel->moreGamesBox) + active(panel->signupForMailingListBanner);
+    }
+    void finishVideo() { runFrames(10); }
+
+    WatchedVideos* videos = nullptr;
+    GameOverPanel* panel = nullptr;
+};
+
+TEST_F(GameOverTest, OneContinueKeepsTheRoundsProgressAndASecondDeathOffersNone) {
+    control->initialAsteroidHPPerLevel = 3.0f;
+    startRound();
+    rock("RockGiant", {0.0f, 3.0f})->Die(true);  // level 2
+    const int level = control->level;
+    dieWith(control->minPointsForContinue + 1, 0);
+    EXPECT_TRUE(active(panel->continueOption));
+    EXPECT_EQ(bannersShown(), 1);
+    panel->ContinueButtonPress();
+    panel->ContinueButtonPress();  // a second press in the same frame: one video
+    finishVideo();
+    EXPECT_EQ(videos->shown, 1);
+    EXPECT_TRUE(SkerrowinControl::inGameplay);
+    EXPECT_TRUE(control->haveContinuedCurrentGame);
+    EXPECT_EQ(control->level, level);
+    EXPECT_EQ(SkerrowinControl::playerScore(), control->minPointsForContinue + 1);
+    EXPECT_TRUE(ship->alive);
+    EXPECT_TRUE(MenuController::panelIsShowing("HUDPanel"));
+    dieWith(control->minPointsForContinue + 50, 0);
+    EXPECT_FALSE(active(panel->continueOption));
+    EXPECT_EQ(bannersShown(), 1);
+}
+
+TEST_F(GameOverTest, TheDoublerAddsTheRoundsCoinsOnceAndReturnsToTheMenu) {
+    startRound();
+    SkerrowinControl::setCoins(43);  // 7 of them gained in this round
+    control->coinsCollectedThisGame = 7;
+    dieWith(0, 7);
+    ASSERT_TRUE(active(panel->doubleCoinsOption));
+    EXPECT_EQ(SkerrowinControl::coins(), 43);
+    SkerrowinControl::setCoins(50);
+    posted.clear();
+    panel->DoubleCoinsButtonPress();
+    finishVideo();
+    EXPECT_EQ(SkerrowinControl::coins(), 57);
+    EXPECT_EQ(countPosted("coinsDidChange 57"), 2);
+    EXPECT_EQ(countPosted("endGame"), 1);
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
+}
+
+TEST_F(GameOverTest, BackEndsTheRoundOnceAndShowsTheMenu) {
+    startRound();
+    dieWith(0, 0);
+    panel->BackToMainMenu();
+    panel->BackToMainMenu();
+    EXPECT_EQ(countPosted("endGame"), 1);
+    EXPECT_FALSE(shield->isUp());
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    EXPECT_FALSE(MenuController::panelIsShowing("GameOverPanel"));
+}
+
+TEST_F(GameOverTest, TheBannerAlternatesAndRateAndShareNeverShowTogether) {
+    std::vector<bool> answers;
+    for (int i = 0; i < 4; ++i) answers.push_back(SkerrowinControl::shouldShowGameBanner());
+    // No feed content: false every time, while the stored alternator flips.
+    EXPECT_EQ(answers, std::vector<bool>(4, false));
+    EXPECT_FALSE(
+        GameStateController::playerBoolForKey(SkerrowinControl::kBannerAlternatorKey, true));
+    startRound();
+    for (int round = 0; round < 12; ++round) {
+        dieWith(0, 0);
+        EXPECT_EQ(bannersShown(), 1);
+        EXPECT_TRUE(active(panel->signupForMailingListBanner));
+        EXPECT_NE(active(panel->rateUsButton), active(panel->shareButton));
+        panel->BackToMainMenu();
+        runFrames(2);
+        startRound();
+    }
+}
+
+TEST_F(GameOverTest, TheMailingListOpensOnlyWebAddresses) {
+    const std::pair<const char*, bool> cases[] = {{"https://www.fernlot.example/list", true},
+                                                  {"HTTP://example.org", true},
+                                                  {"file:///etc/passwd", false},
+                                                  {"javascript:alert(1)", false},
+                                                  {"-o evil", false},
+                                                  {"", false},
+                                                  {"https://", false}};
+    for (const auto& [url, ok] : cases) EXPECT_EQ(GameOverPanel::isWebAddress(url), ok) << url;
+}
+
+TEST_F(GameOverTest, ShareCountsBelowOneReadAsOneText) {
+    const std::string first = "My best score is 0. Beat that!";
+    for (const char* count : {"0", "-3"}) {
+        EnvironmentController::addEnvironmentValueForKey(count, "numPostGameShareMessages");
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(shareText("fallowmere_social_message_postgame_", "numPostGameShareMessages"),
+                      first)
+                << count;
+    }
+}
+
+TEST_F(GameOverTest, ACompletedChallengeReturnsToTheChallengeList) {
+    challenge({{"defeat asteroid number", "1"}});
+    startRound();
+    rock("RockSmall", {0.0f, 3.0f})->Die(true);
+    runFrames(30);
+    EXPECT_TRUE(MenuController::panelIsShowing("ChallengesPanel"));
+    EXPECT_FALSE(MenuController::panelIsShowing("GameOverPanel"));
+}
+
+// ---- The HUD and the coin counter ----
+
+TEST_F(RoundTest, TheHudCountsScoreLevelAndTheChallengesTarget) {
+    HUD* hud = engine::findObjectOfType<HUD>(true);
+    ASSERT_NE(hud, nullptr);
+    challenge({{"defeat asteroid number", "3"}});
+    startRound();
+    EXPECT_EQ(hud->levelText->text(), "1");
+    EXPECT_EQ(hud->playerScoreText->text(), "0");
+    EXPECT_TRUE(hud->challengeCounter->activeSelf());
+    EXPECT_EQ(hud->challengeScoreText->text(), "3");
+    rock("RockMedium", {0.0f, 3.0f})->Die(true);
+    runFrames(1);
+    EXPECT_EQ(hud->challengeScoreText->text(), "2");
+    EXPECT_EQ(hud->playerScoreText->text(), "2");
+    challenge({{"finish after levels", "2"}});
+    startRound();
+    EXPECT_FALSE(hud->challengeCounter->activeSelf());
+    // Pausing twice comes back to play with the pause panel gone.
+    hud->Pause();
+    runFrames(20);
+    EXPECT_TRUE(MenuController::panelIsShowing("PausePanel"));
+    hud->Pause();
+    runFrames(20);
+    EXPECT_FALSE(SkerrowinControl::paused());
+    EXPECT_FALSE(MenuController::panelIsShowing("PausePanel"));
+}
+
+TEST_F(RoundTest, TheCoinCounterPopsAndFollowsPurchases) {
+    CoinCount* counter = CoinCount::instance();
+    NotificationServer::instance().postNotification("coinsDidChange", engine::Value(100));
+    EXPECT_EQ(counter->coinsText->text(), "100");
+    runFrames(6);  // 0.1 s into the pop
+    EXPECT_GT(counter->coinsText->transform()->localScale().x, 1.05f);
+    runFrames(30);
+    EXPECT_FLOAT_EQ(counter->coinsText->transform()->localScale().x, 1.0f);
+    NotificationServer::instance().postNotification("BoughtACollectible", engine::Value(30));
+    EXPECT_EQ(counter->coinsText->text(), "70");
+}
+
+// ---- Music ----
+
+class MusicTest : public testsupport::SkerrowinFixture {};
+
+TEST_F(MusicTest, StemsFollowASequenceThatNeverRepeatsAStem) {
+    SkerrowinSound* sound = SkerrowinSound::instance();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_GE(sound->sourceSequence.size(), 100u);
+    for (std::size_t i = 1; i < sound->sourceSequence.size(); ++i)
+        EXPECT_NE(sound->sourceSequence[i], sound->sourceSequence[i - 1]) << i;
+    // Each level cross-fades to the next entry.
+    const int first = sound->currSource;
+    NotificationServer::instance().postNotification("nextLevel", engine::Value(2));
+    EXPECT_EQ(sound->currIndex, 1);
+    EXPECT_EQ(sound->currSource, sound->sourceSequence[1]);
+    runFrames(130);
+    EXPECT_NEAR(sound->musicSources[static_cast<std::size_t>(sound->currSource)]->volume(), 1.0f,
+                1e-3f);
+    EXPECT_NEAR(sound->musicSources[static_cast<std::size_t>(first)]->volume(), 0.0f, 1e-3f);
+    // Two stems alternate; one plays alone, with a warning.
+    sound->musicSources.resize(2);
+    sound->GenerateSequence();
+    for (std::size_t i = 0; i < sound->sourceSequence.size(); ++i)
+        EXPECT_EQ(sound->sourceSequence[i], sound->sourceSequence[0] ^ static_cast<int>(i % 2));
+    sound->musicSources.resize(1);
+    sound->GenerateSequence();
+    EXPECT_EQ(sound->sourceSequence, std::vector<int>{0});
+    sound->musicSources.clear();
+    sound->GenerateSequence();
+    EXPECT_TRUE(sound->sourceSequence.empty());
+    EXPECT_TRUE(logged("music stem(s)"));
+    NotificationServer::instance().postNotification("nextLevel", engine::Value(3));  // no crash
+}
+
+TEST_F(MusicTest, TheMusicSwitchFadesTheMusicLevelOverASecond) {
+    SkerrowinSound* sound = SkerrowinSound::instance();
+    sound->musicOnDB = 0.0f;
+    sound->mixer->setFloat(SkerrowinSound::kMusicParameter, 0.0f);
+    sound->FadeMusicToLevel(0.0f);
+    runFrames(70);
+    float level = 0.0f;
+    ASSERT_TRUE(sound->mixer->getFloat(SkerrowinSound::kMusicParameter, level));
+    EXPECT_LE(level, -79.0f);
+    sound->FadeMusicToLevel(1.0f);
+    runFrames(70);
+    ASSERT_TRUE(sound->mixer->getFloat(SkerrowinSound::kMusicParameter, level));
+    EXPECT_NEAR(level, 0.0f, 0.1f);
+    EXPECT_FLOAT_EQ(SkerrowinSound::DecibelsToLinear(-80.0f), 0.0f);
+    EXPECT_FLOAT_EQ(SkerrowinSound::LinearToDecibels(0.0f), -80.0f);
+    EXPECT_NEAR(SkerrowinSound::DecibelsToLinear(SkerrowinSound::LinearToDecibels(0.5f)), 0.5f,
+                1e-5f);
+}
+
+}  // namespace
+}  // namespace Skerrowin
+
 // ---- The field drawn in a window ----
 
 namespace Skerrowin {
@@ -940,6 +1207,72 @@ TEST_F(SkerrowinWindowTest, ARoundInPlayShowsTheRocksInTheLevelColourTheShipAndT
         << int(sky.r) << "," << int(sky.g) << "," << int(sky.b);
     if (const char* keep = std::getenv("SKERROWIN_KEEP_SHOT"))
         engine::Png::writeAtomically(keep, kWidth, kHeight, rgba);
+}
+
+}  // namespace
+}  // namespace Skerrowin
+
+// ---- The main menu and the game over panel drawn in a window ----
+
+namespace Skerrowin {
+namespace {
+
+class SkerrowinWindowPanelsTest
+    : public ::testsupport::WindowFixture<testsupport::SkerrowinFixture> {
+  protected:
+    std::vector<std::uint8_t> frame() {
+        runFrames(30);
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(system_->readFramePixels(rgba, w, h));
+        return rgba;
+    }
+    // The share of sampled pixels near the colour.
+    static float share(const std::vector<std::uint8_t>& rgba, const engine::Color& colour) {
+        const engine::Color32 c(colour);
+        int near = 0, total = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 7) {
+            ++total;
+            near += std::abs(rgba[i] - c.r) <= 8 && std::abs(rgba[i + 1] - c.g) <= 8 &&
+                            std::abs(rgba[i + 2] - c.b) <= 8
+                        ? 1
+                        : 0;
+        }
+        return total > 0 ? static_cast<float>(near) / static_cast<float>(total) : 0.0f;
+    }
+    static float bright(const std::vector<std::uint8_t>& rgba) {
+        int n = 0, total = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 3) {
+            ++total;
+            n += rgba[i] > 200 && rgba[i + 1] > 200 && rgba[i + 2] > 200 ? 1 : 0;
+        }
+        return total > 0 ? static_cast<float>(n) / static_cast<float>(total) : 0.0f;
+    }
+};
+
+TEST_F(SkerrowinWindowPanelsTest, TheMainMenuAndTheGameOverPanelAreDrawn) {
+    ASSERT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    const std::vector<std::uint8_t> menu = frame();
+    ASSERT_EQ(menu.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    const engine::Color button(0.96f, 0.58f, 0.16f, 1.0f);
+    EXPECT_GT(share(menu, button), 0.08f);  // Play and the six smaller buttons
+    EXPECT_GT(bright(menu), 0.001f);        // the best score and the title
+    if (const char* keep = std::getenv("SKERROWIN_KEEP_SHOT"))
+        engine::Png::writeAtomically(std::string(keep) + "_menu.png", kWidth, kHeight, menu);
+
+    startRound();
+    SkerrowinControl::setPlayerScore(12);
+    ship->Die();
+    runFrames(60);
+    ASSERT_TRUE(MenuController::panelIsShowing("GameOverPanel"));
+    const std::vector<std::uint8_t> over = frame();
+    if (const char* keep = std::getenv("SKERROWIN_KEEP_SHOT"))
+        engine::Png::writeAtomically(std::string(keep) + "_gameover.png", kWidth, kHeight, over);
+    // One offer strip (the sign-up here), the rate or share button, the leaderboard and the
+    // menu button.
+    EXPECT_GT(share(over, engine::Color(0.16f, 0.30f, 0.52f, 1.0f)), 0.03f);
+    EXPECT_GT(share(over, button), 0.05f);
+    EXPECT_LT(share(over, button), share(menu, button));
 }
 
 }  // namespace

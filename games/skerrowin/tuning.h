@@ -101,6 +101,14 @@ constexpr float kCoinRotateSpeed = 180.0f;
 constexpr float kCoinRadius = 0.28f;
 constexpr std::string_view kCoinSoundKey = "coinpickup";
 
+// The menus.
+constexpr int kBannerAdMinHeight = 200;
+
+// The music: stems, the effects level and the music offset (decibels).
+constexpr int kMusicStems = 3;
+constexpr float kSfxOnDB = 0.0f;
+constexpr float kMusicOnDB = -4.0f;
+
 // The HUD.
 constexpr float kHudMargin = 40.0f;  // reference pixels
 constexpr float kHudPauseButtonSize = 150.0f;
