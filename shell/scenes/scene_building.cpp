@@ -91,7 +91,13 @@ engine::Text* label(GameObject* parent, std::string name, std::string text, int 
 
 engine::Text* localizedLabel(GameObject* parent, std::string name, std::string key, int size) {
     engine::Text* text = label(parent, std::move(name), "", size);
-    text->gameObject()->addComponent<LocalizedUIText>()->key = std::move(key);
+    // Added while its object is inactive, so that its first look-up (when it is enabled)
+    // asks for its own key rather than the component's default one.
+    GameObject* object = text->gameObject();
+    const bool active = object->activeSelf();
+    object->setActive(false);
+    object->addComponent<LocalizedUIText>()->key = std::move(key);
+    object->setActive(active);
     return text;
 }
 
