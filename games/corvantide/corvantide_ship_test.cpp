@@ -775,7 +775,10 @@ TEST_F(CorvantideWindowShipTest, TheRimAndTheShipStayInsideWindowsOfAnyShape) {
     TunnelCamera* rig = TunnelCamera::instance();
     engine::Camera& camera = *rig->tunnelCam;
     const engine::Color body = pictureColour("defaultShip");
-    for (const auto& [w, h] : {std::pair{900, 500}, std::pair{540, 960}, std::pair{300, 500}}) {
+    for (const auto& size : {std::pair{900, 500}, std::pair{540, 960}, std::pair{300, 500}}) {
+        // Plain names: lambdas below use them, and clang 14 cannot capture bindings.
+        const int w = size.first;
+        const int h = size.second;
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         engine::Screen::setSize(w, h);
         const auto picture = [&] {
