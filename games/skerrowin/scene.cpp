@@ -489,8 +489,9 @@ void buildGameOver(GameObject* ui) {
 
 void buildCoinCount(Scene& scene) {
     GameObject* canvas = SceneBuilding::rootCanvas(scene, "CoinUI", 4);
+    // Above the menus' titles, whose glyphs start some 110 units below the top (tuning value).
     GameObject* counter = box(canvas, "CoinCount", {300.0f, 100.0f},
-                              {-(Tuning::kHudCornerReserve + 190.0f), -90.0f}, {1.0f, 1.0f});
+                              {-(Tuning::kHudCornerReserve + 190.0f), -55.0f}, {1.0f, 1.0f});
     GameObject* coin = box(counter, "Coin", {80.0f, 80.0f}, {-100.0f, 0.0f});
     auto* icon = coin->addComponent<engine::VectorImage>();
     icon->setImageName("icon_coin");
