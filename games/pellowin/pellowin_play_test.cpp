@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -53,16 +54,25 @@ class ShotProbe : public engine::Behaviour, public engine::ContactReceiver2D {
     }
 };
 
-class PellowinPlayTest : public testsupport::SingleGameFixture {
+class PellowinPlayTest : public testsupport::SingleGameFixture<> {
   protected:
     void SetUp() override {
         SingleGameFixture::SetUp();
         bootInto(module(), std::string(kScene), "StartPanel");
     }
+    void sendEvent(InputEvent event) {
+        Input::queueEvent(event);
+        runFrames(1);
+    }
+    static GameObject* named(std::string_view name) {
+        for (auto* t : engine::findObjectsOfType<engine::Transform>(true))
+            if (t->gameObject()->name() == name) return t->gameObject();
+        return nullptr;
+    }
 };
 
 TEST_F(PellowinPlayTest, SeededShotsEndOnTheFlagOrInAKillZoneAndThePanelShowsEachOutcome) {
-    click(centreOf(named("StartButton")));
+    press("StartPanel", "StartButton", 1);
     ASSERT_TRUE(runUntil([] { return MenuController::panelIsShowing("gamePanel"); }, 120));
     runFrames(30);
 
@@ -107,12 +117,12 @@ TEST_F(PellowinPlayTest, SeededShotsEndOnTheFlagOrInAKillZoneAndThePanelShowsEac
         const float angle = -1.5708f + (unit(random) - 0.5f) * 1.6f;
         const float length = 24.0f + 216.0f * unit(random);
         const Vector2 pull(std::cos(angle) * length, std::sin(angle) * length);
-        send(InputEvent::mouseDown(down));
+        sendEvent(InputEvent::mouseDown(down));
         for (int step = 1; step <= 6; ++step) {
-            send(InputEvent::mouseMove(down + pull * (static_cast<float>(step) / 6.0f)));
+            sendEvent(InputEvent::mouseMove(down + pull * (static_cast<float>(step) / 6.0f)));
             watch();
         }
-        send(InputEvent::mouseUp(down + pull));
+        sendEvent(InputEvent::mouseUp(down + pull));
         // The shot's outcome and the reset after it, or a ball that came to rest.
         for (int f = 0; f < 60 * 8; ++f) {
             runFrames(1);
