@@ -2,6 +2,8 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/ferrowick/ferrowick.h"
+#include "games/pellowin/pellowin.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -19,6 +21,8 @@ GameModules gameModules() {
         Bollerin::module(),
         Template::module(),
         Vexlet::module(),
+        Ferrowick::module(),
+        Pellowin::module(),
     };
     // clang-format on
 }

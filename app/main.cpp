@@ -377,6 +377,10 @@ int main(int argc, char** argv) {
     // The last saves reach the disk before the process ends (the engine's shutdown waited
     // for those of the run; this covers anything saved since).
     engine::DiskSync::waitForAll();
+    if (engine::Application::failed()) {
+        engine::Console::error("[App] The run could not start; see the error lines above");
+        exitCode = 1;
+    }
     if (GameStateController::lastSaveFailed()) {
         engine::Console::error(
             "[App] The game state could not be saved; the last changes are lost");
