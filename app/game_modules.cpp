@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/drevin/drevin.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
@@ -23,6 +24,7 @@ GameModules gameModules() {
         Vexlet::module(),
         Ferrowick::module(),
         Pellowin::module(),
+        Drevin::module(),
     };
     // clang-format on
 }
