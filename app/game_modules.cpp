@@ -7,6 +7,7 @@
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
+#include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
@@ -21,6 +22,7 @@ GameModules gameModules() {
         Template::module(),
         Vexlet::module(),
         Ferrowick::module(),
+        Teskarn::module(),
     };
     // clang-format on
 }
