@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -19,6 +20,7 @@ GameModules gameModules() {
         Bollerin::module(),
         Template::module(),
         Vexlet::module(),
+        Quaddle::module(),
     };
     // clang-format on
 }
