@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/ferrowick/ferrowick.h"
 #include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
@@ -20,6 +21,7 @@ GameModules gameModules() {
         Bollerin::module(),
         Template::module(),
         Vexlet::module(),
+        Ferrowick::module(),
         Quaddle::module(),
     };
     // clang-format on
