@@ -3,6 +3,7 @@
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/ferrowick/ferrowick.h"
+#include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
@@ -22,6 +23,7 @@ GameModules gameModules() {
         Template::module(),
         Vexlet::module(),
         Ferrowick::module(),
+        Pellowin::module(),
         Quaddle::module(),
     };
     // clang-format on

@@ -123,9 +123,8 @@ void Playfield::Flip(Fliptile* startTile, Fliptile* endTile) {
     addBoth(startTile->group);
     if (endTile->group != startTile->group) addBoth(endTile->group);
 
-    const float flipOffset = vertical
-                                 ? static_cast<float>(startTile->y + endTile->y) * 0.5f
-                                 : static_cast<float>(startTile->x + endTile->x) * 0.5f;
+    const float flipOffset = vertical ? static_cast<float>(startTile->y + endTile->y) * 0.5f
+                                      : static_cast<float>(startTile->x + endTile->x) * 0.5f;
     const int limit = vertical ? ySize : xSize;
     for (const engine::Ref<Fliptile>& tile : toMirror.tiles) {
         const Fliptile* t = tile.get();

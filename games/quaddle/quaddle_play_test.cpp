@@ -77,7 +77,8 @@ TEST_F(QuaddlePlayTest, TenMinutesOfSeededDragsKeepTheGroupsAndTheTilesInPlace) 
         send(InputEvent::mouseUp(to));
         bool refused = false;
         for (std::size_t i = linesBefore; i < log->lines().size(); ++i)
-            refused = refused || log->lines()[i].text.find("Can't flip. Out of bounds") != std::string::npos;
+            refused = refused ||
+                      log->lines()[i].text.find("Can't flip. Out of bounds") != std::string::npos;
 
         if (board->flipping) {
             ASSERT_TRUE(neighbour);

@@ -1,3 +1,5 @@
+#include "games/quaddle/quaddle.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,7 +20,6 @@
 #include "framework/presentation/animation/animation_helper.h"
 #include "games/quaddle/fliptile.h"
 #include "games/quaddle/playfield.h"
-#include "games/quaddle/quaddle.h"
 #include "games/quaddle/quaddle_test_support.h"
 #include "games/quaddle/tile_pointer_receiver.h"
 #include "testing/framework/framework_fixture.h"
@@ -190,7 +191,14 @@ TEST_F(BoardTest, AFlipCarriesBothGroupsAndTheirMirrorCellsOntoTheMirrorCells) {
     };
     const std::vector<Case> cases = {
         {"across x = 1.5", {"abcc", "abdd", "cbdd"}, 1, 0, 2, 0, {"ccba", "adbd", "cdbd"}, 8},
-        {"across y = 1.5", {"abc", "abb", "cca", "aaa"}, 1, 1, 1, 2, {"aac", "cca", "abb", "aba"}, 8},
+        {"across y = 1.5",
+         {"abc", "abb", "cca", "aaa"},
+         1,
+         1,
+         1,
+         2,
+         {"aac", "cca", "abb", "aba"},
+         8},
         {"within one group", {"aab", "ccb"}, 0, 0, 1, 0, {"aab", "ccb"}, 2},
     };
     for (const Case& k : cases) {

@@ -49,7 +49,8 @@ TEST_F(QuaddleWindowTest, TheBoardShowsItsColoursAndTheGroupUnderThePointerLight
         for (int y = 0; y < board->ySize; ++y) {
             SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
             const Fliptile* t = board->tileAt(x, y);
-            const engine::Vector3 top = board->PositionForCoordinate(x, y) + engine::Vector3(0, 0.1f, 0);
+            const engine::Vector3 top =
+                board->PositionForCoordinate(x, y) + engine::Vector3(0, 0.1f, 0);
             const engine::Color32 middle = pixelAt(shot, *camera, top);
             const bool inGroup = pointed->group->contains(t);
             EXPECT_EQ(t->highlight->activeSelf(), inGroup);
@@ -63,7 +64,8 @@ TEST_F(QuaddleWindowTest, TheBoardShowsItsColoursAndTheGroupUnderThePointerLight
             }
             // Beside the middle the tile shows its colour, highlighted or not.
             const engine::Vector3 edge = top + engine::Vector3(0.33f, 0, 0);
-            EXPECT_TRUE(near(pixelAt(shot, *camera, edge), engine::Color32(kTileColours[t->color]), 20));
+            EXPECT_TRUE(
+                near(pixelAt(shot, *camera, edge), engine::Color32(kTileColours[t->color]), 20));
         }
     }
     EXPECT_EQ(static_cast<std::size_t>(lit), pointed->group->size());

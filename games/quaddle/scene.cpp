@@ -1,8 +1,9 @@
+#include "engine/core/scene.h"
+
 #include <string>
 #include <utility>
 
 #include "engine/core/game_object.h"
-#include "engine/core/scene.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -71,10 +72,10 @@ GameObject* tileTemplate() {
     tile->modelRenderers.emplace_back(
         boxPart(root, "Model", Vector3(kTileSize, kTileHeight, kTileSize), Vector3::zero));
     const float gap = 1.0f - kTileSize;
-    engine::MeshRenderer* xJoin = boxPart(root, "XJoin", Vector3(gap + 0.04f, 0.8f * kTileHeight, 0.4f),
-                                          Vector3(0.5f, 0.0f, 0.0f));
-    engine::MeshRenderer* yJoin = boxPart(root, "YJoin", Vector3(0.4f, 0.8f * kTileHeight, gap + 0.04f),
-                                          Vector3(0.0f, 0.0f, 0.5f));
+    engine::MeshRenderer* xJoin = boxPart(
+        root, "XJoin", Vector3(gap + 0.04f, 0.8f * kTileHeight, 0.4f), Vector3(0.5f, 0.0f, 0.0f));
+    engine::MeshRenderer* yJoin = boxPart(
+        root, "YJoin", Vector3(0.4f, 0.8f * kTileHeight, gap + 0.04f), Vector3(0.0f, 0.0f, 0.5f));
     tile->modelRenderers.emplace_back(xJoin);
     tile->modelRenderers.emplace_back(yJoin);
     tile->xJoin = xJoin->gameObject();
@@ -102,8 +103,8 @@ void buildStartPanel(GameObject* ui) {
         SceneBuilding::box(panel, "Title", {1000.0f, 160.0f}, {0.0f, -150.0f}, {0.5f, 1.0f}),
         "Text", "quaddle_title", 96);
     SceneBuilding::localizedLabel(
-        SceneBuilding::box(panel, "Hint", {1000.0f, 200.0f}, {0.0f, 170.0f}, {0.5f, 0.0f}),
-        "Text", "quaddle_hint", 48);
+        SceneBuilding::box(panel, "Hint", {1000.0f, 200.0f}, {0.0f, 170.0f}, {0.5f, 0.0f}), "Text",
+        "quaddle_hint", 48);
     // The panel has no button: the bot waits while the board lies there.
     panel->addComponent<AutotestJustWait>();
 }

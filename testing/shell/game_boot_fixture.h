@@ -59,8 +59,7 @@ class GameBootFixture : public Base {
                                           "-moreGamesProdHost",    feedHost,
                                           "-CloudTimeNTPServer1",  "127.0.0.1",
                                           "-CloudTimeNTPPort",     std::to_string(sntp.port())};
-        BootScenes::registerScenes(this->scenes(),
-                                   BootScenes::Options{flags, {std::move(game)}});
+        BootScenes::registerScenes(this->scenes(), BootScenes::Options{flags, {std::move(game)}});
         this->scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
         ASSERT_TRUE(this->runUntil(
             [&ready] {
