@@ -3,6 +3,8 @@
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/ferrowick/ferrowick.h"
+#include "games/pellowin/pellowin.h"
+#include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -23,6 +25,8 @@ GameModules gameModules() {
         Vexlet::module(),
         Ferrowick::module(),
         Teskarn::module(),
+        Pellowin::module(),
+        Quaddle::module(),
     };
     // clang-format on
 }
