@@ -5,10 +5,12 @@
 #include "games/drevin/drevin.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
+#include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
+#include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
@@ -23,8 +25,10 @@ GameModules gameModules() {
         Template::module(),
         Vexlet::module(),
         Ferrowick::module(),
+        Teskarn::module(),
         Pellowin::module(),
         Drevin::module(),
+        Quaddle::module(),
     };
     // clang-format on
 }

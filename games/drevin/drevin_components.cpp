@@ -8,13 +8,12 @@
 #include "engine/math/vector3.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "games/shared/entry_pattern.h"
 
 namespace Drevin {
 
 void DrevinControl::playtimeShouldBegin() {
-    ZDebug::LogSeaFoam("LET THE GAMES BEGIN!");
-    MenuController::switchMainGroup(initialGamePanel);
-    MenuController::showUI(initialGamePanel);
+    SmallGames::beginPlaytime(initialGamePanel);
 }
 
 // ---- recorder ----
