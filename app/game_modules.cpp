@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/drumhollow/drumhollow.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -17,6 +18,7 @@ GameModules gameModules() {
         Skerrowin::module(),
         Tamsprig::module(),
         Bollerin::module(),
+        Drumhollow::module(),
         Template::module(),
         Vexlet::module(),
     };
