@@ -497,6 +497,9 @@ TEST_F(DrumhollowTest, TimedCoinsShowOnlyDuringARunOutsideChallenges) {
     runFrames(600);
     EXPECT_EQ(shown(), 0);  // before the first tap of the first run
     tap();
+    // The puck waits out of the coins' way.
+    puck->MyPhysicsBody->setGravityScale(0.0f);
+    puck->transform()->setPosition(Vector3::zero);
     runFrames(1);
     EXPECT_EQ(shown(), 1);
     // The next coin 3 to 6 seconds later, each time.
@@ -536,8 +539,9 @@ TEST_F(DrumhollowTest, TheBoardResetReturnsThePuckOnceAndQuittingLeavesNoPuckOut
     EXPECT_EQ(count("StopChallenge"), 1);
     EXPECT_EQ(driver->Score, 0);
     EXPECT_TRUE(driver->coinLocations.empty());
-    // A tap after the reset (the table still on screen, its puck in the pool) does nothing.
-    driver->gameInProgress = false;
+    // The next run waits for its own first tap; a tap now (the table still on screen, its
+    // puck in the pool) does nothing.
+    EXPECT_FALSE(driver->gameInProgress);
     tap();
     EXPECT_FALSE(driver->gameInProgress);
 

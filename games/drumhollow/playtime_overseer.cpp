@@ -442,6 +442,8 @@ void PlaytimeOverseer::ResetBoard(Callback completionCallback, bool dontStopChal
     CurrentLevelIndex = -1;
     Score = 0;
     Multiplier = 1;
+    // The next run waits for its own first tap, timed coins included.
+    gameInProgress = false;
     post("ScoreUpdated", engine::Value(0));
     ContinueAvailable = true;
     CoinDoublerAvailable = true;

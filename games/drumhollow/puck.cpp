@@ -117,6 +117,9 @@ void Puck::ForcePuckSlowdown(float slowdownAmount) {
 
 void Puck::update() {
     if (engine::Rigidbody2D* body = MyPhysicsBody.get()) {
+        // The puck on a table is always live: a body at rest would sleep on a moving wall
+        // that slides away under it.
+        body->wakeUp();
         const Vector2 velocity = body->velocity();
         if (velocity.magnitude() > MaxVelocity) {
             normalisedVelocity = velocity.normalized();

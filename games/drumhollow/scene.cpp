@@ -412,14 +412,14 @@ std::vector<engine::Ref<GameObject>> tableTemplates() {
          0,
          "drumhollow_table_1",
          "music_Drumhollow_adventure",
-         {{"puck", {0.0f, 7.5f}},
+         {{"puck", {0.4f, 7.5f}},
           {"bumper", {-2.0f, 4.6f}, {1.2f, 1.2f}, 0.0f, 10, false},
           {"bumper", {2.0f, 4.6f}, {1.2f, 1.2f}, 0.0f, 10, false},
           {"bumper", {0.0f, 2.6f}, {1.2f, 1.2f}, 0.0f, 20, true},
           {"lane", {-3.9f, 6.8f}, lane},
           {"lane", {3.9f, 6.8f}, lane},
-          {"paddle", {-4.7f, -1.6f}, {0.3f, 2.2f}, -12.0f},
-          {"paddle", {4.7f, -1.6f}, {0.3f, 2.2f}, 12.0f},
+          {"paddle", {-4.6f, -1.6f}, {0.3f, 2.2f}, 33.0f},
+          {"paddle", {4.6f, -1.6f}, {0.3f, 2.2f}, -33.0f},
           {"pickup_coin", {-3.5f, 2.5f}},
           {"pickup_coin", {3.5f, 2.5f}},
           {"pickup_coin", {0.0f, 5.8f}},
@@ -433,7 +433,7 @@ std::vector<engine::Ref<GameObject>> tableTemplates() {
          1,
          "drumhollow_table_2",
          "music_Drumhollow_adventure",
-         {{"puck", {-2.5f, 7.5f}},
+         {{"puck", {-1.8f, 7.5f}},
           {"bumper", {-2.5f, 3.8f}, {1.2f, 1.2f}, 0.0f, 10, true},
           {"bumper", {2.5f, 3.8f}, {1.2f, 1.2f}, 0.0f, 10, true},
           {"bumper", {0.0f, 6.0f}, {1.0f, 1.0f}, 0.0f, 15, false},
@@ -456,7 +456,7 @@ std::vector<engine::Ref<GameObject>> tableTemplates() {
          2,
          "drumhollow_table_3",
          "music_Drumhollow_adventure",
-         {{"puck", {0.0f, 7.5f}},
+         {{"puck", {0.3f, 7.5f}},
           {"bumper", {-2.2f, 4.0f}, {1.3f, 1.3f}, 0.0f, 10, true},
           {"bumper", {2.2f, 4.0f}, {1.3f, 1.3f}, 0.0f, 10, true},
           {"lane", {0.0f, 1.0f}, {1.4f, 0.4f}},
@@ -548,8 +548,8 @@ GameObject* buildGameView(GameObject* ui) {
     panel->addComponent<PanelMover>();
     panel->addComponent<TapInput>();
     auto* view = panel->addComponent<GameViewUI>();
-    // At the table the bot may open the in-game options, which pause.
-    panel->addComponent<AutotestRandomPick>();
+    // At the table the bot works the flippers and may open the in-game options.
+    panel->addComponent<TableAutotest>();
     GameObject* options =
         box(panel, "OptionsButton", {140.0f, 140.0f}, {-100.0f, -100.0f}, {1.0f, 1.0f});
     options->addComponent<engine::VectorImage>()->setImageName("icon_pause");
@@ -611,6 +611,7 @@ void buildFirstTimeOverlay(GameObject* ui) {
     rect->setAnchorMax(Vector2(1.0f, 1.0f));
     rect->setSizeDelta(Vector2(0.0f, 0.0f));
     panel->addComponent<PanelMover>()->panelIsModal = true;
+    panel->addComponent<TableAutotest>();
     GameObject* hint = box(panel, "Hint", {960.0f, 260.0f}, {0.0f, -200.0f});
     auto* back = hint->addComponent<engine::Image>();
     back->setColor(Color(0.0f, 0.0f, 0.0f, 0.55f));
@@ -746,6 +747,8 @@ void buildFloaties(Scene& scene) {
 void buildScene(Scene& scene) {
     // The table.
     GameObject* cameraObject = scene.createObject("GameCamera");
+    // The floating score texts find their camera by this tag.
+    cameraObject->setTag(std::string(engine::Camera::kMainCameraTag));
     cameraObject->transform()->setPosition(Vector3(0.0f, 0.0f, -10.0f));
     auto* camera = cameraObject->addComponent<engine::Camera>();
     camera->setOrthographic(true);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "framework/core/events/notification_server.h"
@@ -169,6 +170,46 @@ void FlipperCollider::onCollisionEnter2D(const engine::Collision2D& collision) {
     // The contact normal points into the flipper: the push goes the other way.
     flipperForce = -hitNormal * forceFactor(hit.x - pivotX);
     body->addForce(flipperForce, engine::ForceMode2D::Impulse);
+}
+
+// ---- the autotest bot at the table ----
+
+void TableAutotest::queueTasks() {
+    using Step = void (AutotestTask::*)();
+    if (engine::Random::range(0, 10) == 0) {
+        queueWait();
+        queueOwn(static_cast<Step>(&TableAutotest::pause));
+        queueWait();
+        return;
+    }
+    queueOwn(static_cast<Step>(&TableAutotest::raise));
+    queueWait();
+    queueOwn(static_cast<Step>(&TableAutotest::drop));
+}
+
+void TableAutotest::fillActionList() {
+    engine::Ref<TableAutotest> self(this);
+    actions.emplace_back("flip", [self] {
+        if (TableAutotest* t = self.get()) {
+            t->raise();
+            t->drop();
+        }
+    });
+    actions.emplace_back("pause", [self] {
+        if (TableAutotest* t = self.get()) t->pause();
+    });
+}
+
+void TableAutotest::raise() {
+    if (TapInput* input = engine::findObjectOfType<TapInput>(true)) input->press();
+}
+
+void TableAutotest::drop() {
+    if (TapInput* input = engine::findObjectOfType<TapInput>(true)) input->release();
+}
+
+void TableAutotest::pause() {
+    pressButtonWithName("OptionsButton");
 }
 
 }  // namespace Drumhollow

@@ -10,6 +10,7 @@
 #include "engine/physics2d/hinge_joint2d.h"
 #include "engine/ui/event_system.h"
 #include "framework/core/util/singleton_behaviour.h"
+#include "framework/services/autotest/autotest_task.h"
 
 namespace Drumhollow {
 
@@ -95,6 +96,19 @@ class FlipperCollider : public engine::Behaviour, public engine::ContactReceiver
     // The push factor at a contact that far (horizontally) from the pivot; not clamped.
     float forceFactor(float distanceFromPivot) const;
     void onCollisionEnter2D(const engine::Collision2D& collision) override;
+};
+
+// How the autotest bot plays the table: it holds the flippers up for a moment, and now
+// and then presses pause instead.
+class TableAutotest : public AutotestTask {
+    ENGINE_COMPONENT(Drumhollow, TableAutotest)
+
+  public:
+    void queueTasks() override;
+    void fillActionList() override;
+    void raise();
+    void drop();
+    void pause();
 };
 
 }  // namespace Drumhollow
