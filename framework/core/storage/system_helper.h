@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,8 +25,12 @@ class SystemHelper {
     static bool saveStringToFile(std::string_view text, const std::string& path) {
         return writeStringToFile(path, text, false);
     }
-    // The atomic write, with a last-write time later than newerThan (taken from the clock
-    // when that is later already), so that the new file is strictly the newest of a set.
+    // The atomic write of one file of a rotation of checksummed save files, with a
+    // last-write time later than newerThan (taken from the clock when that is later
+    // already), so that the new file is strictly the newest of the set. The complete file
+    // stands under its name when the call returns; its flushes to the disk run on the
+    // engine's writer thread (engine::DiskSync), so a power cut before they finish can
+    // tear the newest file, which the rotation's checksum falls back from.
     // With errorOut the reason of a failure is handed back instead of logged.
     static bool saveStringToFileNewerThan(std::string_view text, const std::string& path,
                                           const timespec& newerThan,
@@ -38,8 +43,11 @@ class SystemHelper {
 
     // The whole file as UTF-8 text (a UTF-8 byte-order mark is dropped, UTF-16 text with a
     // byte-order mark is converted); none for an empty, missing or unreadable file or one
-    // that is not a regular file.
+    // that is not a regular file or is larger than kMaxFileBytes (checked before reading).
     static std::optional<std::string> stringWithContentsOfFile(const std::string& path);
+    // Far above any save or cached configuration this application writes (a few hundred
+    // KiB at most), low enough that a stray huge file is refused at once.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
     // The read-only data folder of the installed application, and it as a file:// URL.
     static std::string readOnlyDataDirectory();
