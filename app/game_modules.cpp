@@ -2,12 +2,16 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/drevin/drevin.h"
+#include "games/drumhollow/drumhollow.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
+#include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
+#include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
@@ -19,10 +23,14 @@ GameModules gameModules() {
         Skerrowin::module(),
         Tamsprig::module(),
         Bollerin::module(),
+        Drumhollow::module(),
         Template::module(),
         Vexlet::module(),
         Ferrowick::module(),
+        Teskarn::module(),
         Pellowin::module(),
+        Drevin::module(),
+        Quaddle::module(),
     };
     // clang-format on
 }
