@@ -6,6 +6,7 @@
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/scurreth/scurreth.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
@@ -25,6 +26,7 @@ GameModules gameModules() {
         Vexlet::module(),
         Ferrowick::module(),
         Teskarn::module(),
+        Scurreth::module(),
         Pellowin::module(),
         Quaddle::module(),
     };
