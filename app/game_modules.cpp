@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/drevin/drevin.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
@@ -28,6 +29,7 @@ GameModules gameModules() {
         Teskarn::module(),
         Scurreth::module(),
         Pellowin::module(),
+        Drevin::module(),
         Quaddle::module(),
     };
     // clang-format on
