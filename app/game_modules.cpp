@@ -3,6 +3,7 @@
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/drevin/drevin.h"
+#include "games/drumhollow/drumhollow.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
@@ -23,6 +24,7 @@ GameModules gameModules() {
         Skerrowin::module(),
         Tamsprig::module(),
         Bollerin::module(),
+        Drumhollow::module(),
         Template::module(),
         Vexlet::module(),
         Ferrowick::module(),
