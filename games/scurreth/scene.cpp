@@ -40,8 +40,8 @@ using SceneBuilding::box;
 constexpr float kCameraHalfHeight = 5.5f;
 constexpr Vector3 kGroundAt{0.0f, -2.0f, 0.0f};
 constexpr Vector2 kGroundSize{4.6f, 0.5f};
-constexpr float kGroundTilt = 8.0f;  // degrees, counter-clockwise
-constexpr Vector3 kCharacterSpawn{-0.8f, 0.6f, 0.0f};
+constexpr float kGroundTilt = 12.0f;  // degrees, counter-clockwise
+constexpr Vector3 kCharacterSpawn{-1.5f, 0.6f, 0.0f};
 constexpr Vector3 kBoulderSpawn{2.4f, 4.2f, 0.0f};
 
 // A boulder type: its picture, collider, body (its mass sets how far the spawn impulse
@@ -53,6 +53,10 @@ GameObject* boulderType(const char* name, bool round, float mass, float minSize,
         type->addComponent<engine::CircleCollider2D>()->setRadius(0.5f);
     else
         type->addComponent<engine::BoxCollider2D>();
+    // Slippery: a crate slides down the slope too (friction mixes as the geometric mean,
+    // sqrt(0.05 * 0.3) = 0.12, under the slope's tan 12 degrees = 0.21).
+    type->getComponent<engine::Collider2D>()->setSharedMaterial(
+        engine::PhysicsMaterial2D{0.05f, 0.0f});
     auto* body = type->addComponent<engine::Rigidbody2D>();
     body->setMass(mass);
     auto* boulder = type->addComponent<ScurrethBoulder>();
@@ -80,13 +84,16 @@ void buildScene(Scene& scene) {
     ground->transform()->setLocalScale(Vector3(kGroundSize.x, kGroundSize.y, 1.0f));
     SmallGames::worldPicture(ground, "scurreth_block", kGround, 0);
     ground->addComponent<engine::BoxCollider2D>()->setSharedMaterial(
-        engine::PhysicsMaterial2D{0.6f, 0.0f});
+        engine::PhysicsMaterial2D{0.3f, 0.0f});
 
     GameObject* spawn = GameObject::create("CharacterSpawn", world->transform());
     spawn->transform()->setLocalPosition(kCharacterSpawn);
     GameObject* character = GameObject::create("Character", world->transform());
     SmallGames::worldPicture(character, "scurreth_character", kCharacter, 3);
-    character->addComponent<engine::BoxCollider2D>()->setSize(Vector2(0.6f, 0.9f));
+    // It keeps its footing on the slope: sqrt(0.8 * 0.3) = 0.49 against tan 12 degrees.
+    auto* feet = character->addComponent<engine::BoxCollider2D>();
+    feet->setSize(Vector2(0.6f, 0.9f));
+    feet->setSharedMaterial(engine::PhysicsMaterial2D{0.8f, 0.0f});
     auto* body = character->addComponent<engine::Rigidbody2D>();
     body->setBodyType(engine::RigidbodyType2D::Static);
     auto* player = character->addComponent<ScurrethPlayerController>();
