@@ -5,6 +5,7 @@
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
+#include "games/rungwhistle/rungwhistle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -25,6 +26,7 @@ GameModules gameModules() {
         Ferrowick::module(),
         Pellowin::module(),
         Quaddle::module(),
+        Rungwhistle::module(),
     };
     // clang-format on
 }
