@@ -2,6 +2,8 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/drevin/drevin.h"
+#include "games/drumhollow/drumhollow.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
@@ -10,6 +12,7 @@
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
+#include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
@@ -21,10 +24,13 @@ GameModules gameModules() {
         Skerrowin::module(),
         Tamsprig::module(),
         Bollerin::module(),
+        Drumhollow::module(),
         Template::module(),
         Vexlet::module(),
         Ferrowick::module(),
+        Teskarn::module(),
         Pellowin::module(),
+        Drevin::module(),
         Quaddle::module(),
         Rungwhistle::module(),
     };
