@@ -7,6 +7,7 @@
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
+#include "games/rungwhistle/rungwhistle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/scurreth/scurreth.h"
 #include "games/skerrowin/skerrowin.h"
@@ -14,6 +15,7 @@
 #include "games/template/template.h"
 #include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
+#include "games/wendlemark/wendlemark.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
@@ -32,7 +34,9 @@ GameModules gameModules() {
         Scurreth::module(),
         Pellowin::module(),
         Drevin::module(),
+        Wendlemark::module(),
         Quaddle::module(),
+        Rungwhistle::module(),
     };
     // clang-format on
 }
