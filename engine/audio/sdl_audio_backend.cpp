@@ -54,9 +54,11 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
     // always fills float stereo at 44,100 Hz.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        std::string why = std::string("no audio device opens (") + SDL_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return fail(std::move(why));
+        // The audio subsystem stays initialised: shutting it down waits for the device
+        // watcher of SDL's ALSA driver, which looks every 100 ms, and a start without a
+        // sound device would wait for that. The watcher costs nothing worth a wait, and
+        // ends with the process.
+        return fail(std::string("no audio device opens (") + SDL_GetError() + ")");
     }
     backend->device_ = device;
     const char* driver = SDL_GetCurrentAudioDriver();
