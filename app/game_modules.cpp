@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/mallowcrag/mallowcrag.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -19,6 +20,7 @@ GameModules gameModules() {
         Bollerin::module(),
         Template::module(),
         Vexlet::module(),
+        Mallowcrag::module(),
     };
     // clang-format on
 }
