@@ -31,6 +31,7 @@
 #include "framework/presentation/animation/simple_animator.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/presentation/sound/sound_event.h"
 #include "framework/presentation/sound/sound_library.h"
 #include "framework/services/autotest/autotest_task.h"
@@ -272,6 +273,8 @@ GameObject* overlayPanel(GameObject* ui, std::string name) {
     rect->setSizeDelta(Vector2(0.0f, 0.0f));
     rect->setAnchoredPosition(Vector2(0.0f, 0.0f));
     object->addComponent<PanelMover>();
+    // The shared close and options buttons stay hidden: the game has no use for them.
+    object->addComponent<UIPanelButtonSettings>();
     return object;
 }
 
@@ -301,8 +304,12 @@ void buildStartPanel(GameObject* ui) {
     auto* start = panel->addComponent<StartPanel>();
     caption(panel, "Title", "mallowcrag_title", 130, {1000.0f, 200.0f}, {0.0f, -260.0f},
             {0.5f, 1.0f});
-    caption(panel, "Hint", "mallowcrag_hint", 48, {960.0f, 220.0f}, {0.0f, 560.0f}, {0.5f, 0.0f});
-    button(panel, "PlayButton", "mallowcrag_play", {0.0f, 300.0f}, start, "PlayGameButtonPressed");
+    button(panel, "PlayButton", "mallowcrag_play", {0.0f, 400.0f}, start, "PlayGameButtonPressed");
+    GameObject* hint = box(panel, "HintBox", {1000.0f, 230.0f}, {0.0f, 180.0f}, {0.5f, 0.0f});
+    auto* hintShade = hint->addComponent<engine::Image>();
+    hintShade->setColor(kShade);
+    hintShade->setRaycastTarget(false);
+    caption(hint, "Hint", "mallowcrag_hint", 48, {960.0f, 210.0f}, {0.0f, 0.0f});
     panel->addComponent<AutotestRandomPick>();
 }
 

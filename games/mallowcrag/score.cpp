@@ -61,6 +61,8 @@ void GameOverPanel::ReplayButtonPressed() {
 
 void ScorePanel::onEnable() {
     score = 0;
+    // A round starts a new combo: a window the last round's end cut short leaves nothing.
+    multiplier = 0;
     NotificationServer& bus = NotificationServer::instance();
     bus.addObserver(gameObject(), "ScoreEvent",
                     [this](const engine::Value& note) { IncrementScore(note); });

@@ -34,7 +34,7 @@ inline constexpr float kSpawnDistance = 5.0f;
 
 // The floor and its glow (the fill colour multiplies the floor's own colour).
 inline constexpr float kFloorRadius = 6.5f;
-inline constexpr engine::Color kFloorColour{0.62f, 0.70f, 0.55f, 1.0f};
+inline constexpr engine::Color kFloorColour{0.40f, 0.52f, 0.36f, 1.0f};
 inline constexpr engine::Color kGlowBase{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr engine::Color kGlowMax{1.45f, 0.85f, 0.45f, 1.0f};
 inline constexpr float kGlowDuration = 0.5f;
