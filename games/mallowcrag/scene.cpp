@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/audio_clip.h"
 #include "engine/camera_rig/camera_brain.h"
 #include "engine/camera_rig/virtual_camera.h"
 #include "engine/core/game_object.h"
@@ -375,21 +374,15 @@ void buildGameOverPanel(GameObject* ui) {
 
 // ---- Sounds --------------------------------------------------------------------------------
 
-SoundEvent soundEvent(std::string_view key, std::string_view file) {
-    SoundEvent event;
-    event.eventKey = std::string(key);
-    // A missing or bad file is logged; the event then has no clip and plays nothing.
-    if (auto clip = engine::AudioClip::loadAsset("sound/" + std::string(file)))
-        event.clipList.push_back(std::move(clip));
-    return event;
-}
-
 void buildSounds(Scene& scene) {
     GameObject* sounds = scene.createObject("GameSounds");
     auto* library = sounds->addComponent<SoundLibrary>();
-    library->soundEvents.push_back(soundEvent("Hammer-Hit", "mallowcrag_hammerhit.wav"));
-    library->soundEvents.push_back(soundEvent("Zombie-Noise", "mallowcrag_zombienoise.wav"));
-    library->soundEvents.push_back(soundEvent("Player-Death", "mallowcrag_playerdeath.wav"));
+    library->soundEvents.push_back(
+        GameSoundLibrary::soundEvent("Hammer-Hit", "mallowcrag_hammerhit.wav"));
+    library->soundEvents.push_back(
+        GameSoundLibrary::soundEvent("Zombie-Noise", "mallowcrag_zombienoise.wav"));
+    library->soundEvents.push_back(
+        GameSoundLibrary::soundEvent("Player-Death", "mallowcrag_playerdeath.wav"));
     sounds->addComponent<GameSoundLibrary>()->library = library;
 }
 
