@@ -2,7 +2,10 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/ferrowick/ferrowick.h"
 #include "games/mallowcrag/mallowcrag.h"
+#include "games/pellowin/pellowin.h"
+#include "games/quaddle/quaddle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -21,6 +24,9 @@ GameModules gameModules() {
         Template::module(),
         Vexlet::module(),
         Mallowcrag::module(),
+        Ferrowick::module(),
+        Pellowin::module(),
+        Quaddle::module(),
     };
     // clang-format on
 }

@@ -373,6 +373,10 @@ int main(int argc, char** argv) {
         if (autotest.finish() != 0) exitCode = 1;
     }
     engine::Audio::install(nullptr);  // closes the audio device
+    if (engine::Application::failed()) {
+        engine::Console::error("[App] The run could not start; see the error lines above");
+        exitCode = 1;
+    }
     if (GameStateController::lastSaveFailed()) {
         engine::Console::error(
             "[App] The game state could not be saved; the last changes are lost");

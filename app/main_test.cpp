@@ -282,6 +282,37 @@ TEST_F(AppTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// An asset that cannot be read (a folder in place of a sound) is refused with one line and
+// the boot goes on to its end; the run ends normally.
+TEST_F(AppTest, AnUnreadableAssetIsRefusedAndTheBootCompletes) {
+    const fs::path assets = root / "assets";
+    fs::copy(fs::path(ARCADE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    fs::remove(assets / "sound" / "ui_click.wav");
+    fs::create_directories(assets / "sound" / "ui_click.wav" / "inside");
+    std::vector<std::string> args = {"ARCADE_ASSETS_DIR=" + assets.string(),
+                                     ARCADE_EXE,
+                                     "--headless",
+                                     "--unpaced",
+                                     "--mute",
+                                     "--log-level",
+                                     "all",
+                                     "--frames",
+                                     "240",
+                                     "--data-dir",
+                                     (root / "data").string()};
+    for (std::string& flag : localServices()) args.push_back(flag);
+    Process app(root, "/usr/bin/env", args);
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(exitCode(app.wait()), 0) << app.err();
+    const std::string all = app.out() + app.err();
+    std::size_t refusals = 0;
+    for (std::size_t at = all.find("ui_click.wav"); at != std::string::npos;
+         at = all.find("ui_click.wav", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 1u) << all;
+    EXPECT_NE(all.find("[BOOT] finalize"), std::string::npos) << all;
+}
+
 // A key changed just before SIGTERM, far inside the autosave's interval, is in the next
 // load: the quit path saved it.
 TEST_F(AppTest, AKeyChangedJustBeforeSigtermIsInTheNextLoad) {

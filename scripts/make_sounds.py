@@ -249,6 +249,68 @@ def mallowcrag_effects():
     }
 
 
+# ---- The wrap-around shooter's effect sounds: one per sound key the game posts ----
+
+def skerrowin_effects():
+    return {
+        "skerrowin_playerfire.wav": sweep(1600.0, 700.0, 0.07, 0.25, decay=0.04, square=True),
+        "skerrowin_playerexplode.wav": mix(noise(1.0, 0.6, 0.3, 0.85, seed=11),
+                                            sweep(260.0, 45.0, 0.9, 0.3, decay=0.35)),
+        "skerrowin_asteroidappear.wav": sweep(180.0, 420.0, 0.22, 0.18, decay=0.15),
+        "skerrowin_asteroidhit.wav": mix(tone(700.0, 0.05, 0.22, decay=0.02),
+                                         noise(0.06, 0.2, 0.025, 0.4, seed=12)),
+        "skerrowin_asteroidexplode.wav": mix(noise(0.55, 0.5, 0.16, 0.8, seed=13),
+                                             sweep(300.0, 60.0, 0.4, 0.25, decay=0.16)),
+        "skerrowin_coinpickup.wav": seq(tone(1047.0, 0.06, 0.25, decay=0.05),
+                                        tone(1568.0, 0.16, 0.25, decay=0.08)),
+        # A soft hum that loops without a seam: whole periods of 110 Hz and 165 Hz in 1 s.
+        "skerrowin_shieldloop.wav": [0.10 * math.sin(2 * math.pi * 110.0 * i / RATE)
+                                     + 0.05 * math.sin(2 * math.pi * 165.0 * i / RATE)
+                                     for i in range(RATE)],
+    }
+
+
+# ---- The puck level games' sounds: the flick game high and bright, the slingshot game
+# a fourth lower, so that the two are told apart ----
+
+def puck_effects(prefix, pitch):
+    return {
+        prefix + "_coinpickup.wav": seq(tone(988.0 * pitch, 0.06, 0.25, decay=0.05),
+                                        tone(1319.0 * pitch, 0.16, 0.25, decay=0.08)),
+        prefix + "_starpickup.wav": seq(tone(784.0 * pitch, 0.06, 0.25, decay=0.05),
+                                        tone(1175.0 * pitch, 0.06, 0.25, decay=0.05),
+                                        tone(1568.0 * pitch, 0.2, 0.25, decay=0.1)),
+        prefix + "_fellinhole.wav": sweep(600.0 * pitch, 120.0 * pitch, 0.45, 0.3, decay=0.3),
+        prefix + "_hitpaddle.wav": tone(660.0 * pitch, 0.08, 0.3, decay=0.03),
+        prefix + "_hitwall.wav": mix(tone(330.0 * pitch, 0.06, 0.25, decay=0.02),
+                                     noise(0.04, 0.15, 0.015, 0.5, seed=21)),
+        prefix + "_hitspike.wav": mix(noise(0.35, 0.45, 0.12, 0.7, seed=22),
+                                      sweep(900.0 * pitch, 200.0 * pitch, 0.3, 0.2, decay=0.12)),
+        prefix + "_levelpass.wav": seq(tone(523.0 * pitch, 0.09, 0.28, decay=0.06),
+                                       tone(659.0 * pitch, 0.09, 0.28, decay=0.06),
+                                       tone(784.0 * pitch, 0.25, 0.28, decay=0.15)),
+        prefix + "_levelfail.wav": seq(tone(392.0 * pitch, 0.14, 0.28, decay=0.1),
+                                       tone(294.0 * pitch, 0.32, 0.28, decay=0.22)),
+    }
+
+
+def puck_music(prefix, pitch):
+    # Two bars at 100 beats a minute: a walking bass and a light chime on the off-beats.
+    beat = 60.0 / 100.0
+    bass = [130.81, 164.81, 196.0, 164.81, 146.83, 174.61, 220.0, 174.61]
+    total = int(8 * beat * RATE)
+    out = [0.0] * total
+    for b, f in enumerate(bass):
+        start = int(b * beat * RATE)
+        for i, v in enumerate(tone(f * pitch, beat, 0.22, decay=0.35)):
+            out[start + i] += v
+        start = int((b + 0.5) * beat * RATE)
+        for i, v in enumerate(tone(f * 4 * pitch, beat / 2, 0.06, decay=0.1)):
+            if start + i < total:
+                out[start + i] += v
+    write(prefix + "_music.wav", out)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write("ui_click.wav", tone(1200.0, 0.04, 0.5, decay=0.01))
@@ -263,6 +325,12 @@ def main():
         write(name, samples)
     for name, samples in mallowcrag_effects().items():
         write(name, samples)
+    for name, samples in skerrowin_effects().items():
+        write(name, samples)
+    for prefix, pitch in (("tamsprig", 1.0), ("bollerin", 0.75)):
+        for name, samples in puck_effects(prefix, pitch).items():
+            write(name, samples)
+        puck_music(prefix, pitch)
 
 
 if __name__ == "__main__":

@@ -50,6 +50,7 @@ struct AppState {
     std::vector<std::string> openedURLs;
     bool recordOnly = !hasDisplay();
     bool quitRequested = false;
+    bool failed = false;
     bool paused = false;
     bool focused = true;
     Application::ListenerId nextId = 1;
@@ -268,6 +269,13 @@ bool Application::openURLRecordOnly() {
 
 void Application::quit() {
     app().quitRequested = true;
+}
+void Application::quitWithFailure() {
+    app().failed = true;
+    app().quitRequested = true;
+}
+bool Application::failed() {
+    return app().failed;
 }
 bool Application::quitRequested() {
     return app().quitRequested || quitSignalled != 0;

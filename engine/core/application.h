@@ -69,6 +69,10 @@ class Application {
     // Asks the frame loop to stop after the current frame; the loop then takes the quit
     // path (Engine::run), which saves. A window close calls this.
     static void quit();
+    // quit() for a run that cannot go on (its start could not complete): the process ends
+    // with a failure status after the quit path.
+    static void quitWithFailure();
+    static bool failed();
     // quit() was called or a quit signal arrived.
     static bool quitRequested();
     // SIGINT and SIGTERM ask for a quit as quit() does (and say so on stderr); a second one

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -33,6 +35,7 @@
 #include "framework/presentation/localization/localized_texts.h"
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
+#include "framework/presentation/sound/sound_library.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "framework/services/autotest/autotest_task.h"
 #include "games/bollerin/board_elements.h"
@@ -44,6 +47,7 @@
 #include "games/bollerin/level_controller.h"
 #include "games/bollerin/playtime_overseer.h"
 #include "games/bollerin/puck.h"
+#include "games/shared/game_sound_library.h"
 #include "shell/challenges/challenge_manager.h"
 #include "shell/collection/collection_controller.h"
 #include "shell/moregames/more_games_views.h"
@@ -548,6 +552,38 @@ void buildSmallPanels(GameObject* ui) {
     button(dev, "CloseButton", "button_close", {0.0f, -700.0f}, devUI, "CloseButtonWasPressed");
 }
 
+// The game's sound keys and their files (assets/sound/); the music key loops.
+const std::vector<std::pair<const char*, const char*>>& soundFiles() {
+    static const std::vector<std::pair<const char*, const char*>> files = {
+        {"Bollerin_CoinPickup", "bollerin_coinpickup.wav"},
+        {"Bollerin_StarPickup", "bollerin_starpickup.wav"},
+        {"Bollerin_FellInHole", "bollerin_fellinhole.wav"},
+        {"Bollerin_HitPaddle", "bollerin_hitpaddle.wav"},
+        {"Bollerin_HitWall", "bollerin_hitwall.wav"},
+        {"Bollerin_HitSpike", "bollerin_hitspike.wav"},
+        {"Bollerin_LevelPass", "bollerin_levelpass.wav"},
+        {"Bollerin_LevelFail", "bollerin_levelfail.wav"},
+        {"music_Bollerin", "bollerin_music.wav"},
+    };
+    return files;
+}
+
+// The game's sounds join the sound manager's library while the scene is loaded.
+void buildSounds(Scene& scene) {
+    GameObject* sounds = scene.createObject("GameSounds");
+    auto* library = sounds->addComponent<SoundLibrary>();
+    for (const auto& [key, file] : soundFiles()) {
+        SoundEvent event;
+        event.eventKey = key;
+        // A missing or bad file is logged; the event then has no clip and plays nothing.
+        if (auto clip = engine::AudioClip::loadAsset(std::string("sound/") + file))
+            event.clipList.push_back(std::move(clip));
+        event.loops = std::string_view(key).starts_with("music_");
+        library->soundEvents.push_back(std::move(event));
+    }
+    sounds->addComponent<GameSoundLibrary>()->library = library;
+}
+
 }  // namespace
 
 void buildScene(Scene& scene) {
@@ -672,6 +708,7 @@ void buildScene(Scene& scene) {
     booter->bootChain = {analytics, levelsObject, ui, collectionBoot};
     booter->gameSpecificConfig = std::string(kScene);
     booter->gameStartObject = control;
+    buildSounds(scene);
 }
 
 GameModule module() {

@@ -12,6 +12,7 @@ void nameLayers() {
     engine::LayerMask::setLayerName(kPlayfield, std::string(kPlayfieldName));
     engine::LayerMask::setLayerName(kShot, std::string(kShotName));
     engine::LayerMask::setLayerName(kBulletTime, std::string(kBulletTimeName));
+    engine::LayerMask::setLayerName(kGolfBall, std::string(kGolfBallName));
 }
 
 }  // namespace Tovin::GameLayers

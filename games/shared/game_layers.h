@@ -24,6 +24,10 @@ inline constexpr std::string_view kShotName = "Shot";
 inline constexpr int kBulletTime = 12;
 inline constexpr std::string_view kBulletTimeName = "BulletTime";
 
+// The golf toy's balls: the solver's copies fly through one another.
+inline constexpr int kGolfBall = 20;
+inline constexpr std::string_view kGolfBallName = "GolfBall";
+
 // Gives the layers above their names (process-wide; calling it again changes nothing).
 void nameLayers();
 

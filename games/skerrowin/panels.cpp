@@ -67,6 +67,30 @@ void MainMenu::panelWillMoveIn() {
     UpdateMoreGames();
 }
 
+std::vector<engine::Vector2> MainMenu::buttonPositions(int count, float top, float rowStep,
+                                                       float columnOffset) {
+    std::vector<engine::Vector2> out;
+    for (int i = 0; i < count; ++i) {
+        const float y = top - static_cast<float>(i / 2) * rowStep;
+        const bool alone = i == count - 1 && count % 2 == 1;
+        const float x = alone ? 0.0f : (i % 2 == 0 ? -columnOffset : columnOffset);
+        out.emplace_back(x, y);
+    }
+    return out;
+}
+
+void MainMenu::LayoutButtons() {
+    std::vector<engine::RectTransform*> shown;
+    for (const engine::Ref<engine::RectTransform>& ref : menuButtons) {
+        if (engine::RectTransform* rect = ref.get();
+            rect != nullptr && rect->gameObject()->activeSelf())
+            shown.push_back(rect);
+    }
+    const std::vector<engine::Vector2> at = buttonPositions(
+        static_cast<int>(shown.size()), buttonsTop, buttonRowStep, buttonColumnOffset);
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->setAnchoredPosition(at[i]);
+}
+
 void MainMenu::UpdateMoreGames() {
     ZDebug::Log("[MAIN MENU] Updating more games button...");
     const MoreGamesController* feed = engine::findObjectOfType<MoreGamesController>();
@@ -77,6 +101,7 @@ void MainMenu::UpdateMoreGames() {
     }
     if (engine::GameObject* badge = moreGamesUpdateBadge.get())
         badge->setActive(feed != nullptr && feed->moreGamesUpdated);
+    LayoutButtons();
 }
 
 void MainMenu::ResizeBannerAdSpace(std::optional<int> height) {

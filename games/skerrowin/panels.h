@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/math/vector2.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -32,6 +34,13 @@ class MainMenu : public engine::Behaviour {
     engine::Ref<engine::GameObject> challengesButton;
     engine::Ref<engine::RectTransform> bannerAdLayoutElement;
     int bannerAdMinHeight = 200;
+    // The smaller buttons below Play, in reading order: the shown ones stand two a row from
+    // `buttonsTop` down, `buttonRowStep` apart, `buttonColumnOffset` either side of the
+    // middle; an odd one out stands in the middle of the last row.
+    std::vector<engine::Ref<engine::RectTransform>> menuButtons;
+    float buttonsTop = 20.0f;
+    float buttonRowStep = 170.0f;
+    float buttonColumnOffset = 250.0f;
     // Set by a press that leaves the menu; cleared when it moves in again.
     bool buttonWasPressed = false;
 
@@ -45,6 +54,11 @@ class MainMenu : public engine::Behaviour {
     void ShowChallenges();
     void Share();
     void ShowLeaderboard();
+    // Places the shown buttons of `menuButtons`.
+    void LayoutButtons();
+    // The centres of `count` buttons laid out so.
+    static std::vector<engine::Vector2> buttonPositions(int count, float top, float rowStep,
+                                                        float columnOffset);
 
   protected:
     void awake() override;

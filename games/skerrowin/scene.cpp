@@ -12,8 +12,11 @@
 #include "engine/core/ref.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/particles/particle_system.h"
+#include "engine/particles/particle_system_renderer.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/rigidbody2d.h"
@@ -34,9 +37,11 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
+#include "framework/presentation/sound/sound_library.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "framework/services/autotest/autotest_task.h"
 #include "games/shared/game_layers.h"
+#include "games/shared/game_sound_library.h"
 #include "games/shared/gameplay_touch_collector.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/collectable.h"
@@ -287,6 +292,29 @@ Ship* buildShip(Scene& scene) {
     GameObject* gun = GameObject::create("GunPoint", object->transform());
     gun->transform()->setLocalPosition(Vector3(0.0f, Tuning::kGunPointHeight, 0.0f));
     ship->gunPoint = gun->transform();
+    ship->inaccurateSpread = Tuning::kInaccurateSpread;
+    // The muzzle flash: the emitter's cone opens along its +z, turned to the gun's up.
+    GameObject* flash = GameObject::create("FireEffect", gun->transform());
+    flash->transform()->setLocalRotation(engine::Quaternion::euler(-90.0f, 0.0f, 0.0f));
+    auto* sparks = flash->addComponent<engine::ParticleSystem>();
+    auto& main = sparks->main();
+    main.duration = Tuning::kFireSparkLifetime;
+    main.loop = false;
+    main.playOnAwake = false;
+    main.startLifetime = engine::MinMaxFloat(Tuning::kFireSparkLifetime);
+    main.startSpeed = engine::MinMaxFloat(Tuning::kFireSparkSpeed * 0.6f, Tuning::kFireSparkSpeed);
+    main.startSize = engine::MinMaxFloat(Tuning::kFireSparkSize);
+    main.startColor =
+        engine::MinMaxColor(Color(1.0f, 0.95f, 0.6f, 1.0f), Color(1.0f, 0.7f, 0.3f, 1.0f));
+    main.maxParticles = Tuning::kFireSparks * 4;
+    main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    sparks->emission().rateOverTime = 0.0f;
+    sparks->emission().bursts = {engine::ParticleBurst{0.0f, Tuning::kFireSparks, 1, 0.01f}};
+    sparks->shape().shapeType = engine::ParticleSystemShapeType::Cone;
+    sparks->shape().angle = Tuning::kFireSparkAngle;
+    sparks->shape().radius = 0.05f;
+    flash->addComponent<engine::ParticleSystemRenderer>()->setSortingOrder(kOrderEffect);
+    ship->fireEffect = sparks;
     ship->bulletTemplate = bulletTemplate();
     ship->deathExplosionTemplates = {Ref<GameObject>(effectTemplate(
         "SkerrowinShipExplosion", "skerrowin_burst", 3.0f, 1.2f, Color(0.6f, 0.9f, 1.0f, 1.0f)))};
@@ -408,18 +436,28 @@ void buildMainMenu(GameObject* ui) {
     menu->highLevelText = captioned(p, "HighLevel", "skerrowin_best_level", 240.0f, 500.0f, 96);
     button(p, "PlayButton", "skerrowin_play", {0.0f, 220.0f}, menu, "StartGame", {700.0f, 200.0f});
     const Vector2 half{460.0f, 150.0f};
-    menu->challengesButton = button(p, "ChallengesButton", "skerrowin_challenges", {-250.0f, 20.0f},
-                                    menu, "ShowChallenges", half);
-    button(p, "CollectionButton", "skerrowin_collection", {250.0f, 20.0f}, menu, "ShowCollection",
-           half);
-    button(p, "OptionsButton", "skerrowin_options", {-250.0f, -150.0f}, menu, "ShowOptions", half);
-    button(p, "ShareButton", "skerrowin_share", {250.0f, -150.0f}, menu, "Share", half);
-    menu->leaderboardButton = button(p, "LeaderboardButton", "skerrowin_leaderboard",
-                                     {-250.0f, -320.0f}, menu, "ShowLeaderboard", half)
-                                  ->getComponent<engine::Button>();
-    GameObject* more = button(p, "MoreGamesButton", "skerrowin_more_games", {250.0f, -320.0f}, menu,
-                              "ShowMoreGames", half);
+    // The places are the menu's to give (it closes the gaps of hidden buttons).
+    const Vector2 at{0.0f, 0.0f};
+    GameObject* challenges =
+        button(p, "ChallengesButton", "skerrowin_challenges", at, menu, "ShowChallenges", half);
+    menu->challengesButton = challenges;
+    GameObject* collection =
+        button(p, "CollectionButton", "skerrowin_collection", at, menu, "ShowCollection", half);
+    GameObject* options =
+        button(p, "OptionsButton", "skerrowin_options", at, menu, "ShowOptions", half);
+    GameObject* share = button(p, "ShareButton", "skerrowin_share", at, menu, "Share", half);
+    GameObject* leaderboard =
+        button(p, "LeaderboardButton", "skerrowin_leaderboard", at, menu, "ShowLeaderboard", half);
+    menu->leaderboardButton = leaderboard->getComponent<engine::Button>();
+    GameObject* more =
+        button(p, "MoreGamesButton", "skerrowin_more_games", at, menu, "ShowMoreGames", half);
     menu->moreGamesButton = more->getComponent<engine::Button>();
+    for (GameObject* b : {challenges, collection, options, share, leaderboard, more})
+        menu->menuButtons.emplace_back(b->getComponent<engine::RectTransform>());
+    menu->buttonsTop = 20.0f;  // tuning values: the grid below Play
+    menu->buttonRowStep = 170.0f;
+    menu->buttonColumnOffset = 250.0f;
+    menu->LayoutButtons();
     GameObject* badge = box(more, "UpdateBadge", {70.0f, 70.0f}, {200.0f, 50.0f});
     badge->addComponent<engine::VectorImage>()->setImageName("icon_star");
     menu->moreGamesUpdateBadge = badge;
@@ -549,9 +587,23 @@ void buildHud(GameObject* ui) {
     hud->challengeCounter = counter;
 }
 
-// The shield's charge: a bar along the bottom of the HUD.
+// The shield's charge: a bar along the bottom of the HUD, over a strip that swallows
+// presses (they neither aim nor fire there); and the shield's button at the bottom right,
+// which raises the shield while it is held.
 void buildShieldMeter(GameObject* ui, Shield& shield) {
     GameObject* hud = ui->transform()->find("HUDPanel")->gameObject();
+    GameObject* guard = box(hud, "ShieldMeterGuard", {680.0f, 90.0f}, {0.0f, 40.0f}, {0.5f, 0.0f});
+    guard->addComponent<engine::Image>()->setColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
+    guard->addComponent<ShieldButton>();
+    const float m = Tuning::kHudMargin;
+    const float b = Tuning::kHudShieldButtonSize;
+    GameObject* raise =
+        box(hud, "ShieldButton", {b, b}, {-m - b * 0.5f, m + b * 0.5f}, {1.0f, 0.0f});
+    auto* disc = raise->addComponent<engine::VectorImage>();
+    disc->setImageName("skerrowin_shield");
+    disc->setColor(Tuning::kShieldNormal);
+    raise->addComponent<ShieldTouchCollector>();
+    localized(text(raise, "Caption", "", 40, {b, 60.0f}, {0.0f, 0.0f}), "skerrowin_shield");
     GameObject* track = box(hud, "ShieldMeter", {600.0f, 26.0f}, {0.0f, 30.0f}, {0.5f, 0.0f});
     auto* trackImage = track->addComponent<engine::Image>();
     trackImage->setColor(kMeterTrack);
@@ -577,6 +629,34 @@ void buildFloaties(Scene& scene) {
     score->text->setFontSize(64);
     score->text->setAlignment(engine::TextAnchor::MiddleCenter);
     floaties->scoreTemplate = score;
+}
+
+// The effect sounds of the keys the game posts (assets/sound/); the shield's hum loops.
+void buildEffectSounds(Scene& scene) {
+    static const std::pair<std::string_view, const char*> files[] = {
+        {"playerfire", "skerrowin_playerfire.wav"},
+        {"playerexplode", "skerrowin_playerexplode.wav"},
+        {"asteroidappear", "skerrowin_asteroidappear.wav"},
+        {"asteroidhit", "skerrowin_asteroidhit.wav"},
+        {"asteroidexplode", "skerrowin_asteroidexplode.wav"},
+        {Tuning::kCoinSoundKey, "skerrowin_coinpickup.wav"},
+        {"shieldloop", "skerrowin_shieldloop.wav"},
+    };
+    GameObject* sounds = scene.createObject("GameSounds");
+    auto* library = sounds->addComponent<SoundLibrary>();
+    for (const auto& [key, file] : files) {
+        SoundEvent event;
+        event.eventKey = std::string(key);
+        // A missing or bad file is logged; the event then has no clip and plays nothing.
+        if (auto clip = engine::AudioClip::loadAsset(std::string("sound/") + file))
+            event.clipList.push_back(std::move(clip));
+        event.loops = key == "shieldloop";
+        // Shots and hits come often: each a little different (tuning values).
+        if (key == "playerfire" || key == "asteroidhit")
+            event.pitch = engine::AnimationCurve::linear(0.0f, 0.94f, 1.0f, 1.06f);
+        library->soundEvents.push_back(std::move(event));
+    }
+    sounds->addComponent<GameSoundLibrary>()->library = library;
 }
 
 void buildSound(Scene& scene) {
@@ -683,6 +763,7 @@ void buildScene(Scene& scene) {
 
     auto* booter = scene.createObject("SceneBooter")->addComponent<SceneBooter>();
     buildSound(scene);
+    buildEffectSounds(scene);
 
     booter->bootChain = {analytics, ui, collectionBoot, controlObject};
     booter->gameSpecificConfig = std::string(kScene);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/math/vector2.h"
 #include "engine/physics2d/physics2d.h"
 #include "framework/core/events/notification_server.h"
@@ -106,14 +107,49 @@ void Shield::update() {
     if (engine::VectorRenderer* art = shieldArt.get()) art->color = colour;
 }
 
-void ShieldTouchCollector::onPointerDown(engine::PointerEventData&) {
+void ShieldTouchCollector::press() {
     if (!SkerrowinControl::inUnpausedGameplay()) return;
     if (Shield* shield = Shield::find()) shield->ActivateShield();
 }
 
-void ShieldTouchCollector::onPointerUp(engine::PointerEventData&) {
+void ShieldTouchCollector::release() {
     if (!SkerrowinControl::inUnpausedGameplay()) return;
     if (Shield* shield = Shield::find()) shield->DeactivateShield();
+}
+
+void ShieldTouchCollector::setHeld(bool pointer, bool key) {
+    const int before = (pointerHeld_ ? 1 : 0) + (keyHeld_ ? 1 : 0);
+    pointerHeld_ = pointer;
+    keyHeld_ = key;
+    heldBy_ += (pointerHeld_ ? 1 : 0) + (keyHeld_ ? 1 : 0) - before;
+}
+
+void ShieldTouchCollector::onPointerDown(engine::PointerEventData&) {
+    setHeld(true, keyHeld_);
+    press();
+}
+
+void ShieldTouchCollector::onPointerUp(engine::PointerEventData&) {
+    setHeld(false, keyHeld_);
+    if (!keyHeld_) release();
+}
+
+void ShieldTouchCollector::update() {
+    using engine::Input;
+    using engine::KeyCode;
+    const KeyCode s = static_cast<KeyCode>('s');
+    if (Input::getKeyDown(s) || Input::getKeyDown(KeyCode::DownArrow)) {
+        setHeld(pointerHeld_, true);
+        press();
+    }
+    if (keyHeld_ && !Input::getKey(s) && !Input::getKey(KeyCode::DownArrow)) {
+        setHeld(pointerHeld_, false);
+        if (!pointerHeld_) release();
+    }
+}
+
+void ShieldTouchCollector::onDisable() {
+    setHeld(false, false);
 }
 
 }  // namespace Skerrowin

@@ -50,7 +50,9 @@ class Shield : public SingletonBehaviour<Shield> {
     void update() override;
 };
 
-// A screen element that raises the shield while it is pressed (in unpaused play).
+// A screen element that raises the shield while it is pressed (in unpaused play). Its
+// key (S or Down held) presses it as the pointer does. While it is held the gun holds
+// fire, so that Space does not lower the shield again.
 class ShieldTouchCollector : public engine::Behaviour,
                              public engine::IPointerDownHandler,
                              public engine::IPointerUpHandler {
@@ -59,9 +61,24 @@ class ShieldTouchCollector : public engine::Behaviour,
   public:
     void onPointerDown(engine::PointerEventData& data) override;
     void onPointerUp(engine::PointerEventData& data) override;
+    void press();
+    void release();
+    // A pointer or the key holds an enabled collector down.
+    static bool held() { return heldBy_ > 0; }
+
+  protected:
+    void update() override;
+    void onDisable() override;
+
+  private:
+    void setHeld(bool pointer, bool key);
+    bool pointerHeld_ = false;
+    bool keyHeld_ = false;
+    static inline int heldBy_ = 0;
 };
 
-// A screen element that takes presses and does nothing with them.
+// A screen element that takes presses and does nothing with them: laid over the shield's
+// meter, a press there neither aims nor fires.
 class ShieldButton : public engine::Behaviour,
                      public engine::IPointerDownHandler,
                      public engine::IPointerUpHandler {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
@@ -107,7 +108,8 @@ void Ship::update() {
     }
     if (Input::getMouseButtonDown(0)) canRegisterMousePressed = true;
     // Space held is a press held at the current aim.
-    const bool spaceHeld = Input::getKey(KeyCode::Space);
+    // Holding the shield's button or key holds fire.
+    const bool spaceHeld = Input::getKey(KeyCode::Space) && !ShieldTouchCollector::held();
     const bool held = touchIsDown || spaceHeld;
     Shield* shield = Shield::find();
     if (held) {
@@ -168,7 +170,14 @@ void Ship::HandleFiring() {
     const engine::Transform* muzzle = gunPoint.get() != nullptr ? gunPoint.get() : transform();
     object->transform()->setPosition(muzzle->position());
     const Vector3 up = transform()->up();
-    bullet->motion = Vector2(up.x, up.y) * bullet->speed * bulletSpeedModifier;
+    Vector2 direction(up.x, up.y);
+    if (inaccurateGun) {
+        const float off =
+            engine::Random::range(-inaccurateSpread, inaccurateSpread) * engine::Mathf::Deg2Rad;
+        const float c = std::cos(off), s = std::sin(off);
+        direction = Vector2(direction.x * c - direction.y * s, direction.x * s + direction.y * c);
+    }
+    bullet->motion = direction * bullet->speed * bulletSpeedModifier;
     if (engine::VectorRenderer* picture = bullet->graphic.get()) {
         if (!normalBulletColor) normalBulletColor = picture->color;
         picture->color = invisibleBullets ? engine::Color::clear : *normalBulletColor;

@@ -39,6 +39,9 @@ class Ship : public SingletonBehaviour<Ship>, public engine::ContactReceiver2D {
     std::vector<engine::Ref<engine::GameObject>> shipPartsToHide;
     // Degrees per second the Left/Right (A/D) keys turn the gun.
     float keyTurnSpeed = 120.0f;
+    // An inaccurate gun sends each bullet up to this many degrees off its aim, either way,
+    // at random.
+    float inaccurateSpread = 15.0f;
 
     // State.
     float currAngle = 0.0f;
@@ -48,7 +51,7 @@ class Ship : public SingletonBehaviour<Ship>, public engine::ContactReceiver2D {
     float speedModifier = 1.0f;
     float bulletSpeedModifier = 1.0f;
     bool reverseFire = false;
-    // Read from the challenge; the gun shoots true all the same.
+    // Under the challenge condition the bullets scatter by `inaccurateSpread`.
     bool inaccurateGun = false;
     bool invisibleBullets = false;
     bool noGun = false;

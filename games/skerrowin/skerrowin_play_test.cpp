@@ -35,10 +35,13 @@
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/pool/object_factory.h"
+#include "framework/presentation/sound/audio_source_controller.h"
+#include "framework/presentation/sound/sound_controller.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "games/skerrowin/asteroid.h"
 #include "games/skerrowin/collectable.h"
 #include "games/skerrowin/playfield.h"
+#include "games/skerrowin/shield.h"
 #include "games/skerrowin/ship.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/skerrowin/skerrowin_control.h"
@@ -226,6 +229,105 @@ class PlayTest : public FrameworkFixture {
     bool justCompleted = false;
     int doubled = 0;
 };
+
+// The shield's button and its key, pressed through the input queue while Space fires:
+// the shield goes up and the gun holds fire while either is held; a press on the meter
+// neither aims nor fires. The game's sounds reach the sound manager's voices.
+TEST_F(PlayTest, TheShieldButtonAndItsKeyRaiseTheShieldAndHoldFire) {
+    if (GameObject* play = button("MainMenu", "PlayButton")) click(play);
+    runFrames(30);
+    if (GameObject* play = button("FTUEOverlay", "PlayButton")) click(play);
+    runFrames(30);
+    ASSERT_TRUE(SkerrowinControl::inUnpausedGameplay());
+    if (Playfield* field = Playfield::find()) field->disable = true;  // no rocks
+    Shield* shield = Shield::find();
+    const Ship* ship = Ship::find();
+    SoundController* sound = SoundController::find();
+    ASSERT_NE(shield, nullptr);
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(sound, nullptr);
+    const auto heardAt = [&](const char* key) {
+        for (const auto& v : sound->effectSources) {
+            if (v && v->isPlaying() && v->CurrentKey() == key && v->mySource && v->mySource->clip())
+                return true;
+        }
+        return false;
+    };
+    int shots = 0;
+    int heard = 0;
+    GameObject* counter = scenes().activeScene()->createObject("ShotCounter");
+    // The sound manager observed the key before this counter: its voice plays already.
+    NotificationServer::instance().addObserver(counter, "PlaySoundKeyNotification",
+                                               [&](const engine::Value& v) {
+                                                   if (v.as<std::string>() != "playerfire") return;
+                                                   ++shots;
+                                                   heard += heardAt("playerfire") ? 1 : 0;
+                                               });
+    EXPECT_TRUE(shield->isUp());
+    EXPECT_TRUE(heardAt("shieldloop"));
+    Input::queueEvent(InputEvent::keyDown(KeyCode::Space));
+    ASSERT_NE(ship->fireEffect.get(), nullptr);
+    int sparks = 0;
+    for (int i = 0; i < 20; ++i) {
+        runFrames(1);
+        sparks = std::max(sparks, ship->fireEffect->particleCount());
+    }
+    EXPECT_FALSE(shield->isUp());
+    EXPECT_FALSE(heardAt("shieldloop"));
+    EXPECT_GT(shots, 0);
+    EXPECT_EQ(heard, shots);
+    // The muzzle flash plays at the gun.
+    EXPECT_GT(sparks, 0);
+
+    GameObject* raise = button("HUDPanel", "ShieldButton");
+    ASSERT_NE(raise, nullptr);
+    const auto centre = [](GameObject* o) {
+        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
+        return Vector2((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    };
+    for (int way = 0; way < 2; ++way) {
+        // First the pointer on the button, then the S key.
+        const Vector2 at = centre(raise);
+        if (way == 0)
+            Input::queueEvent(InputEvent::mouseDown(at));
+        else
+            Input::queueEvent(InputEvent::keyDown(static_cast<KeyCode>('s')));
+        runFrames(2);
+        const int before = shots;
+        runFrames(30);
+        EXPECT_TRUE(shield->isUp()) << way;
+        EXPECT_EQ(shots, before) << way;
+        EXPECT_FALSE(ship->touchIsDown) << way;
+        if (way == 0)
+            Input::queueEvent(InputEvent::mouseUp(at));
+        else
+            Input::queueEvent(InputEvent::keyUp(static_cast<KeyCode>('s')));
+        runFrames(30);
+        // Space still held: the gun fires again and the shield is down.
+        EXPECT_FALSE(shield->isUp()) << way;
+        EXPECT_GT(shots, before) << way;
+    }
+    Input::queueEvent(InputEvent::keyUp(KeyCode::Space));
+    runFrames(10);
+    EXPECT_TRUE(shield->isUp());
+
+    // A press on the meter's strip does not reach the play area.
+    GameObject* guard = button("HUDPanel", "ShieldMeterGuard");
+    ASSERT_NE(guard, nullptr);
+    const int before = shots;
+    Input::queueEvent(InputEvent::mouseDown(centre(guard)));
+    runFrames(30);
+    EXPECT_FALSE(ship->touchIsDown);
+    EXPECT_EQ(shots, before);
+    EXPECT_TRUE(shield->isUp());
+    Input::queueEvent(InputEvent::mouseUp(centre(guard)));
+    runFrames(2);
+    std::vector<std::string> errors;
+    for (const FrameLogRecorder::Line& line : log->lines()) {
+        if (line.type == engine::LogType::Error) errors.push_back(line.text);
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
 
 TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
     harness().seedRandom(7);

@@ -20,6 +20,7 @@
 #include "engine/core/text_asset.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/math/mathf.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/rigidbody2d.h"
@@ -697,6 +698,39 @@ TEST_F(PartsTest, ChallengeFlagsOfTheGunAreReadInLowerCase) {
     engine::Input::queueEvent(engine::InputEvent::keyUp(engine::KeyCode::Space));
 }
 
+TEST_F(PartsTest, AnInaccurateGunScattersItsBulletsWithinTheSpreadAndATrueOneDoesNot) {
+    // The angle off straight up, which the bounces keep: |x| and |y| of the motion stay.
+    const auto spreads = [&] {
+        std::set<int> tenths;
+        float widest = 0.0f;
+        for (Projectile* p : engine::findObjectsOfType<Projectile>()) {
+            if (p->isWaitingInPool()) continue;
+            const float off =
+                std::atan2(std::fabs(p->motion.x), std::fabs(p->motion.y)) * engine::Mathf::Rad2Deg;
+            widest = std::max(widest, off);
+            tenths.insert(static_cast<int>(std::lround(off * 10.0f)));
+        }
+        return std::make_pair(tenths, widest);
+    };
+    for (bool inaccurate : {false, true}) {
+        challenge({{"inaccurategun", inaccurate ? "true" : "false"}});
+        startRound();
+        engine::Input::queueEvent(engine::InputEvent::keyDown(engine::KeyCode::Space));
+        runFrames(90);  // about nine shots, all still in flight
+        engine::Input::queueEvent(engine::InputEvent::keyUp(engine::KeyCode::Space));
+        const auto [tenths, widest] = spreads();
+        if (inaccurate) {
+            EXPECT_GE(tenths.size(), 4u);
+            EXPECT_GT(widest, 1.0f);
+            EXPECT_LE(widest, ship->inaccurateSpread + kTol);
+        } else {
+            EXPECT_EQ(tenths, std::set<int>{0});
+        }
+        control->QuitGame();
+        runFrames(2);
+    }
+}
+
 TEST_F(PartsTest, APressAimsThroughTheShipWithinTheLimit) {
     startRound();
     engine::Camera* camera = engine::Camera::main();
@@ -1273,6 +1307,69 @@ TEST_F(SkerrowinWindowPanelsTest, TheMainMenuAndTheGameOverPanelAreDrawn) {
     EXPECT_GT(share(over, engine::Color(0.16f, 0.30f, 0.52f, 1.0f)), 0.03f);
     EXPECT_GT(share(over, button), 0.05f);
     EXPECT_LT(share(over, button), share(menu, button));
+}
+
+TEST_F(SkerrowinWindowPanelsTest, TheMenuButtonsStandInEvenRowsWithoutGapsForHiddenOnes) {
+    // No cross-promotion feed here: its button is hidden; the challenges button shows.
+    ASSERT_TRUE(MenuController::panelIsShowing("MainMenu"));
+    const std::vector<std::uint8_t> menu = frame();
+    ASSERT_EQ(menu.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    const engine::Color32 c(engine::Color(0.96f, 0.58f, 0.16f, 1.0f));
+    const auto isButton = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+        return std::abs(menu[i] - c.r) <= 8 && std::abs(menu[i + 1] - c.g) <= 8 &&
+               std::abs(menu[i + 2] - c.b) <= 8;
+    };
+    // Every pixel row through buttons is symmetric about the middle: no button stands
+    // alone at one side, and a row never shows one of two buttons.
+    int rows = 0;
+    for (int y = 0; y < kHeight * 2 / 3; ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < kWidth; ++x) {
+            if (!isButton(x, y)) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) continue;
+        ++rows;
+        EXPECT_NEAR(left + right, kWidth - 1, 4) << "row " << y << ": " << left << ".." << right;
+    }
+    EXPECT_GT(rows, 40);
+    // The five small buttons: two rows of two and the last one in the middle.
+    auto* main = engine::findObjectOfType<MainMenu>();
+    ASSERT_NE(main, nullptr);
+    const std::vector<Vector2> at = MainMenu::buttonPositions(5, 20.0f, 170.0f, 250.0f);
+    const std::vector<Vector2> expected = {
+        {-250.0f, 20.0f}, {250.0f, 20.0f}, {-250.0f, -150.0f}, {250.0f, -150.0f}, {0.0f, -320.0f}};
+    ASSERT_EQ(at.size(), expected.size());
+    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i], expected[i]) << i;
+    if (const char* keep = std::getenv("SKERROWIN_KEEP_SHOT"))
+        engine::Png::writeAtomically(std::string(keep) + "_menu_rows.png", kWidth, kHeight, menu);
+}
+
+TEST_F(SkerrowinWindowPanelsTest, TheHudShowsTheShieldButtonAtTheBottomRight) {
+    startRound();
+    ASSERT_TRUE(MenuController::panelIsShowing("HUDPanel"));
+    const std::vector<std::uint8_t> hud = frame();
+    ASSERT_EQ(hud.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    // The button's disc, bluish, around its centre 40 + 95 reference pixels in from the
+    // bottom-right corner (a quarter of that in this window; rows run bottom-up), and
+    // nothing like it at the mirrored place on the left.
+    const auto bluish = [&](int cx, int cy) {
+        int n = 0;
+        for (int y = cy - 10; y < cy + 10; ++y) {
+            for (int x = cx - 10; x < cx + 10; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+                n += hud[i + 2] > 90 && hud[i + 2] > hud[i] + 40 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const int in = (40 + 95) * kWidth / 1080;
+    EXPECT_GT(bluish(kWidth - in, in), 200);
+    EXPECT_LT(bluish(in, in), 20);
+    if (const char* keep = std::getenv("SKERROWIN_KEEP_SHOT"))
+        engine::Png::writeAtomically(std::string(keep) + "_hud.png", kWidth, kHeight, hud);
 }
 
 }  // namespace

@@ -79,6 +79,13 @@ constexpr float kShipTriggerRadius = 0.42f;
 constexpr float kShipSize = 1.1f;        // world units across the picture
 constexpr float kKeyTurnSpeed = 120.0f;  // degrees per second with Left/Right or A/D
 constexpr float kGunPointHeight = 0.6f;
+constexpr float kInaccurateSpread = 15.0f;  // degrees either side of the aim
+// The muzzle flash: a burst of sparks along the aim at every shot.
+constexpr int kFireSparks = 6;
+constexpr float kFireSparkLifetime = 0.12f;
+constexpr float kFireSparkSpeed = 5.0f;
+constexpr float kFireSparkSize = 0.14f;
+constexpr float kFireSparkAngle = 20.0f;  // degrees of the cone
 constexpr float kBulletSpeed = 12.0f;
 constexpr float kBulletDamage = 1.0f;
 constexpr float kBulletLifespan = 2.5f;
@@ -112,7 +119,8 @@ constexpr float kMusicOnDB = -4.0f;
 // The HUD.
 constexpr float kHudMargin = 40.0f;  // reference pixels
 constexpr float kHudPauseButtonSize = 150.0f;
-constexpr float kHudCornerReserve = 180.0f;  // the application's options button, top right
+constexpr float kHudCornerReserve = 180.0f;     // the application's options button, top right
+constexpr float kHudShieldButtonSize = 190.0f;  // the shield's button, bottom right
 
 // The label the ad events carry for the advertising service (the local stand-in).
 constexpr std::string_view kAdNetworkLabel = "local";

@@ -31,12 +31,16 @@
 #include "framework/core/network/internet_reachability.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/state/per_game_storage.h"
+#include "framework/core/util/string_extensions.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/pool/object_factory.h"
+#include "framework/presentation/sound/audio_source_controller.h"
+#include "framework/presentation/sound/sound_controller.h"
+#include "framework/presentation/sound/sound_scene.h"
 #include "games/tamsprig/board_elements.h"
 #include "games/tamsprig/displays.h"
 #include "games/tamsprig/drag_input.h"
@@ -80,6 +84,7 @@ class TamsprigTest : public FrameworkFixture {
         menu->addComponent<engine::Canvas>();
         auto* menuController = menu->addComponent<MenuController>();
         menuController->panelHelper = menu->addComponent<PanelHelper>();
+        addBootObjects();
         runFrames(1);
         buildScene(scene());
         runFrames(2);
@@ -112,6 +117,8 @@ class TamsprigTest : public FrameworkFixture {
         FrameworkFixture::TearDown();
     }
 
+    // What a test adds of the boot scene before the game scene is built.
+    virtual void addBootObjects() {}
     void configure(const std::string& line) { CommandDispatch::execute(line); }
     // The player has passed the first-time level, so that levels are drawn by weight.
     void passTutorial() {
@@ -450,6 +457,57 @@ TEST_F(TamsprigTest, TheGateOpensOnTheLastStarAndAHoleOrFinishActsOnThePuckOnly)
 }
 
 // ---- menus, the game-failed panel, challenges and displays ----
+
+// With the boot scene's sound manager, every sound key the game posts reaches a voice of
+// the audio layer with its own clip, and the game's music key starts a looping track.
+class TamsprigSoundTest : public TamsprigTest {
+  protected:
+    void addBootObjects() override {
+        SoundScene::build(scene());
+        runFrames(1);
+        sound = engine::findObjectOfType<SoundController>();
+        ASSERT_NE(sound, nullptr);
+        sound->bootstrap();
+    }
+    SoundController* sound = nullptr;
+};
+
+TEST_F(TamsprigSoundTest, EverySoundKeyReachesAVoiceWithItsClipAndTheMusicLoops) {
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"Tamsprig_CoinPickup", "tamsprig_coinpickup"},
+        {"Tamsprig_StarPickup", "tamsprig_starpickup"},
+        {"Tamsprig_FellInHole", "tamsprig_fellinhole"},
+        {"Tamsprig_HitPaddle", "tamsprig_hitpaddle"},
+        {"Tamsprig_HitWall", "tamsprig_hitwall"},
+        {"Tamsprig_HitSpike", "tamsprig_hitspike"},
+        {"Tamsprig_LevelPass", "tamsprig_levelpass"},
+        {"Tamsprig_LevelFail", "tamsprig_levelfail"},
+    };
+    for (const auto& [key, file] : keys) {
+        NotificationServer::instance().postNotification("PlaySoundKeyNotification",
+                                                        engine::Value(key));
+        const AudioSourceController* voice = nullptr;
+        for (const auto& v : sound->effectSources) {
+            if (v && v->isPlaying() && v->CurrentKey() == StringExtensions::ToLowerInvariant(key))
+                voice = v.get();
+        }
+        ASSERT_NE(voice, nullptr) << key;
+        ASSERT_TRUE(voice->mySource && voice->mySource->clip()) << key;
+        EXPECT_NE(voice->mySource->clip()->name().find(file), std::string::npos)
+            << key << " plays " << voice->mySource->clip()->name();
+        EXPECT_GT(voice->mySource->clip()->length(), 0.02f) << key;
+    }
+    // The round's start asks for the game's music, which plays looped.
+    begin();
+    runFrames(120);
+    const AudioSourceController* music = sound->musicController.get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->CurrentKey(), "music_tamsprig");
+    ASSERT_TRUE(music->mySource && music->mySource->clip());
+    EXPECT_TRUE(music->mySource->isPlaying());
+    EXPECT_TRUE(music->mySource->loop());
+    EXPECT_EQ(errorLines(), 0);
+}
 
 class TamsprigPanelsTest : public TamsprigTest {
   protected:

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "engine/core/console.h"
-#include "engine/core/format.h"
 #include "engine/core/preferences.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/log/zdebug.h"
@@ -58,7 +57,9 @@ std::optional<int> decimalIndex(std::string_view text) {
 }  // namespace
 
 CodeRedeemController::CodeRedeemController(const CodeRedeemController& other)
-    : engine::Behaviour(other), customerSupportURL(other.customerSupportURL) {}
+    : engine::Behaviour(other),
+      customerSupportURL(other.customerSupportURL),
+      requestTimeout(other.requestTimeout) {}
 
 bool CodeRedeemController::isWellFormedCode(std::string_view code) {
     if (code.size() != 36) return false;
@@ -165,6 +166,7 @@ void CodeRedeemController::tryRedeemCode(const std::string& theCode) {
     engine::WebRequest request = engine::WebRequest::post(url, std::move(body), "application/json");
     // Counted as decoded by the transfer itself, which ends at once past the limit.
     request.setMaxBodyBytes(kMaxReplyBytes);
+    request.setTimeout(requestTimeout);
     if (!waitPanelShown_) {
         waitPanelShown_ = true;
         PleaseWaitPanel::show();
@@ -178,19 +180,9 @@ engine::Routine CodeRedeemController::waitForResponse(engine::WebRequest request
     request_ = request;
     request.send();
     engine::Console::info(std::string(kTag) + "Sending request...");
-    double remaining = kRequestTimeout;
-    while (remaining > 0 && !request.isDone()) {
-        if (request.downloadedBytes() > kMaxReplyBytes) break;
-        co_await engine::waitSeconds(kPollInterval);
-        remaining -= kPollInterval;
-        ZDebug::Log(std::string(kTag) + "TIMEOUT: " + engine::format::general(remaining));
-    }
-    if (!request.isDone()) {
-        request.abort();
-        handleServerError(request, request.downloadedBytes() > kMaxReplyBytes
-                                       ? "the reply is too long"
-                                       : "no answer within the time allowed");
-    } else if (request.bodyTooLarge()) {
+    // The transfer ends itself at its real-time limit or past the reply limit.
+    while (!request.isDone()) co_await engine::waitSeconds(kPollInterval);
+    if (request.bodyTooLarge()) {
         handleServerError(request, "the reply is too long");
     } else if (failedRequest(request)) {
         handleServerError(request, request.error());

@@ -39,14 +39,16 @@ class CodeRedeemController : public engine::Behaviour {
     static constexpr const char* kStateKey = "cdredm";
     // The configuration key that overrides customerSupportURL.
     static constexpr const char* kURLKey = "customerSupportURL";
-    // Seconds of game time between polls of the request, and the time allowed to it.
+    // Seconds of game time between polls of the request.
     static constexpr double kPollInterval = 0.5;
-    static constexpr double kRequestTimeout = 30.0;
     // A reply longer than this is refused (the request is ended when it grows past it).
     static constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 
     // Scene data: where requests go, unless the configuration names another address.
     std::string customerSupportURL = "https://support.arcade.example/redeem";
+    // Real seconds allowed to a request: the limit is on the outside work, so a game clock
+    // that runs fast or stands still neither cuts an answer short nor waits for ever.
+    double requestTimeout = 30.0;
 
     std::string lastCode;
     bool firstTry = true;

@@ -435,32 +435,48 @@ TEST_F(SupportCodeTest, CoinsSaturateAndNeverWrap) {
     }
 }
 
-TEST_F(SupportCodeTest, AStalledServerTimesOutOnTheGameClock) {
+// The time allowed to a request is real time: a stalled server is given up once it has
+// passed (shortened here), however little game time went by.
+TEST_F(SupportCodeTest, AStalledServerTimesOutInRealTime) {
     HttpTestServer::Response stall = reply("{}");
     stall.delay = 600000ms;
     server.setRoute("/redeem", stall);
+    redeemer->requestTimeout = 0.5;
     engine::ConsoleCapture console;
     engine::Preferences::setString("url", std::string("arcade://redeem?code=") + kCode);
     NotificationServer::instance().postNotification("PlaytimeDidBegin");
     ASSERT_TRUE(runUntil([this] { return redeemer->isRedeeming(); }, 30));
     ASSERT_TRUE(server.waitForRequests(1, 10s));
     EXPECT_EQ(stack(), (std::vector<std::string>{"pleasewait", "game"}));
-    const double sent = engine::Time::timeAsDouble();
-    // The request is given up after 30 seconds of game time (60 polls of half a second).
-    ASSERT_TRUE(runUntil([this] { return !redeemer->isRedeeming(); }, 3000));
-    EXPECT_NEAR(engine::Time::timeAsDouble() - sent, 30.0, 0.05);
-    // Given up, not awaited further: the request is ended (by the network worker).
+    // The transfer ends itself at its limit; the next poll reports it.
     const engine::WebRequest& request = redeemer->currentRequest();
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 20s;
     while (!request.isDone() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(request.result(), engine::WebRequest::Result::Aborted);
+    ASSERT_TRUE(request.isDone());
+    EXPECT_TRUE(request.isNetworkError());
+    ASSERT_TRUE(runUntil([this] { return !redeemer->isRedeeming(); }, 60));
     EXPECT_EQ(console.count("[CodeRedeemController] [REDEEM]: Got error from the server: "), 1u);
     // The wait panel went, the message panel shows the failure, nothing was granted.
     EXPECT_EQ(stack(), (std::vector<std::string>{"utilityerrorpanel", "game"}));
     EXPECT_EQ(errorPanel->description->text(), "support_fail_generic");
     EXPECT_EQ(storage->CoinCount(), 0);
     EXPECT_EQ(savedCodes(), "");
+}
+
+// A game clock that runs far ahead of real time (fixed steps run back to back) does not cut
+// short an answer that comes within the real-time limit.
+TEST_F(SupportCodeTest, ASlowAnswerIsAwaitedHoweverFastTheGameClockRuns) {
+    HttpTestServer::Response slow = reply(R"({"message":"Success","data":{"currency":"40"}})");
+    slow.delay = 1500ms;
+    server.setRoute("/redeem", slow);
+    // Each frame is a second of game time: the answer comes after many minutes of it.
+    harness().setStep(1.0);
+    redeem(kCode);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (statuses.empty() && std::chrono::steady_clock::now() < end) runFrames(1);
+    EXPECT_EQ(statuses, std::vector<SupportCodeStatus>{SupportCodeStatus::success});
+    EXPECT_EQ(storage->CoinCount(), 40);
 }
 
 TEST_F(SupportCodeTest, AServerErrorIsRetriedOnceAfterASecond) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "framework/core/boot/boot_controller.h"
 #include "framework/core/log/zdebug.h"
@@ -78,7 +79,13 @@ void BootSceneLoader::sceneDidLoad(const engine::Scene& scene) {
     if (controller != nullptr) {
         controller->bootLoadDidComplete();
     } else {
-        ZDebug::LogError("[BootSceneLoader] No BootController in the loaded boot scenes", this);
+        // Without its controller the framework can never boot: end the run as a failure
+        // rather than showing an empty window for ever.
+        ZDebug::LogError(
+            "[BootSceneLoader] No BootController in the loaded boot scenes; the boot cannot "
+            "complete, quitting",
+            this);
+        engine::Application::quitWithFailure();
     }
     engine::destroyImmediate(gameObject());
 }

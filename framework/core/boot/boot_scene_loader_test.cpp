@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
+#include "engine/core/application.h"
+#include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/preferences.h"
 #include "framework/core/boot/boot_controller.h"
@@ -123,6 +126,30 @@ TEST_F(BootSceneLoaderTest, AllFinishedLoadsMustBeListed) {
     runFrames(1);
     EXPECT_GE(log->indexOf("scenesWaitingToBeBooted: [\"Main\",\"Screen\"]"), 0);
     EXPECT_EQ(preBootFrames.size(), 1u);
+}
+
+// A boot scene whose builder failed part-way has no controller: the boot can never complete,
+// so the run is ended as a failure instead of idling on an empty screen.
+TEST_F(BootSceneLoaderTest, WithoutABootControllerTheRunQuitsAsAFailure) {
+    scenes().registerScene("Broken", [](engine::Scene& scene) {
+        scene.createObject("HalfBuilt");
+        throw std::runtime_error("an asset could not be read");
+    });
+    engine::ConsoleCapture capture;
+    startLoader({"Broken"}, "Broken");
+    EXPECT_FALSE(engine::Application::quitRequested());
+    runFrames(1);
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "No BootController"));
+    EXPECT_TRUE(engine::Application::quitRequested());
+    EXPECT_TRUE(engine::Application::failed());
+}
+
+TEST_F(BootSceneLoaderTest, ACompleteBootLeavesTheRunGoing) {
+    startLoader({"Main"});
+    runFrames(2);
+    EXPECT_EQ(preBootFrames.size(), 1u);
+    EXPECT_FALSE(engine::Application::quitRequested());
+    EXPECT_FALSE(engine::Application::failed());
 }
 
 }  // namespace

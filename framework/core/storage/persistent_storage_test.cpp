@@ -535,6 +535,32 @@ TEST(PersistentStorage, AFolderOrPipeInPlaceOfASaveIsKeptAside) {
     EXPECT_FALSE(fs::exists(folder.path() / "core.dmp.2.4"));
 }
 
+// A huge file in place of the newest save (sparse here: no disk is used) is refused by its
+// size before anything is read, kept aside whole, and the older good file loads.
+TEST(PersistentStorage, AHugeFileInPlaceOfTheNewestSaveIsRefusedUnreadAndKeptAside) {
+    StorageTestFolder folder("huge");
+    {
+        auto store = PersistentStorage::storageFromSaveFile();
+        store->setString("state", "good");
+        store->save();  // core.dmp.2.1
+    }
+    StorageTestFolder::setAge(folder.file("core.dmp.2.1"), 1);
+    const std::uintmax_t size = std::uintmax_t{512} << 20;
+    { std::ofstream(folder.file("core.dmp.2.2"), std::ios::binary) << "x"; }
+    fs::resize_file(folder.file("core.dmp.2.2"), size);
+    StorageTestFolder::setAge(folder.file("core.dmp.2.2"), 5);
+
+    engine::ConsoleCapture capture;
+    std::unique_ptr<PersistentStorage> loaded;
+    ASSERT_EQ(loadFresh(loaded), 1);
+    EXPECT_EQ(loaded->stringForKey("state"), "good");
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "it is larger than"));
+    ASSERT_EQ(loaded->lastLoadBadFiles().size(), 1u);
+    const std::vector<std::string> kept = fileNames(folder.path() / "core.dmp.damaged");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::file_size(folder.path() / "core.dmp.damaged" / kept[0]), size);
+}
+
 TEST(PersistentStorage, FailedWriteKeepsTheStateChangedSoTheNextSaveRetries) {
     StorageTestFolder folder("failedwrite");
     fs::create_directories(folder.path() / "core.dmp.2.1" / "blocker");  // the first save's target

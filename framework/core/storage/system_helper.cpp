@@ -10,6 +10,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/file_read.h"
 #include "framework/core/storage/utf16_text.h"
 
 namespace fs = std::filesystem;
@@ -183,41 +184,19 @@ void SystemHelper::removeFileAtPath(const std::string& path) {
 }
 
 std::optional<std::string> SystemHelper::stringWithContentsOfFile(const std::string& path) {
-    // Non-blocking open so that a pipe or device at the path cannot stall the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            engine::Console::info(std::string("Did not find file (This message is harmless). [") +
-                                  lastError("cannot open", path) + "]");
-        } else {
-            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " +
-                                   lastError("cannot open", path));
-        }
+    // Opened without blocking (a pipe or device at the path cannot stall the caller) and
+    // refused above the size limit before anything is read.
+    engine::FileRead read = engine::readRegularFile(path, kMaxFileBytes);
+    if (read.missing) {
+        engine::Console::info("Did not find file (This message is harmless). [" + path + "]");
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!read.bytes) {
         engine::Console::error("[SystemHelper] stringWithContentsOfFile error: '" + path +
-                               "' is not a regular file");
-        ::close(fd);
+                               "' was not read: " + read.error);
         return std::nullopt;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            engine::Console::error("[SystemHelper] stringWithContentsOfFile error: " +
-                                   lastError("cannot read", path));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    std::string bytes = std::move(*read.bytes);
 
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         bytes.erase(0, 3);

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,8 +39,11 @@ class SystemHelper {
 
     // The whole file as UTF-8 text (a UTF-8 byte-order mark is dropped, UTF-16 text with a
     // byte-order mark is converted); none for an empty, missing or unreadable file or one
-    // that is not a regular file.
+    // that is not a regular file or is larger than kMaxFileBytes (checked before reading).
     static std::optional<std::string> stringWithContentsOfFile(const std::string& path);
+    // Far above any save or cached configuration this application writes (a few hundred
+    // KiB at most), low enough that a stray huge file is refused at once.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
     // The read-only data folder of the installed application, and it as a file:// URL.
     static std::string readOnlyDataDirectory();

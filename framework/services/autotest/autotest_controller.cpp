@@ -377,6 +377,12 @@ void sendToObject(engine::Button* button, Call call) {
 }  // namespace
 
 void AutotestController::downButton(engine::Button* button) {
+    // A press selects the button as a player's press does, so that a handler bound to
+    // several buttons can ask which one was pressed.
+    if (button != nullptr && button->isInteractable()) {
+        if (engine::EventSystem* events = engine::EventSystem::current())
+            events->setSelectedGameObject(button->gameObject());
+    }
     sendToObject<engine::IPointerDownHandler>(
         button,
         [](engine::IPointerDownHandler& h, engine::PointerEventData& d) { h.onPointerDown(d); });

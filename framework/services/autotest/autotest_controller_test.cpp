@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/system_info.h"
+#include "engine/ui/event_system.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/network/zweb_debug.h"
 #include "framework/core/storage/system_helper.h"
@@ -76,6 +77,20 @@ TEST_F(AutotestControllerTest, APressLandsClicksAndLiftsOnTime) {
     EXPECT_TRUE(bot->fingerUp->activeSelf());
     EXPECT_FALSE(bot->fingerDown->activeSelf());
     runFrames(10);
+    EXPECT_EQ(clicks["Go"], 1);
+}
+
+// The bot's press selects its button, as a player's press does.
+TEST_F(AutotestControllerTest, APressSelectsTheButtonBeforeItsClick) {
+    auto* events = createObject("EventSystem")->addComponent<engine::EventSystem>();
+    show("A");
+    engine::Button* button = makeButton("A", "Go");
+    engine::Button* other = makeButton("A", "Other");
+    events->setSelectedGameObject(other->gameObject());
+    bot->pressFingerDownOnButton(button);
+    runFrames(3);  // 0.15 s: down
+    EXPECT_EQ(events->currentSelectedGameObject(), button->gameObject());
+    runFrames(2);
     EXPECT_EQ(clicks["Go"], 1);
 }
 

@@ -1,0 +1,151 @@
+#pragma once
+
+// Test support: the application's scenes booted straight into one game's scene
+// (single-game mode) with the internet check, network time and the cross-promotion feed on
+// servers of the test, recorded log lines, and presses, clicks, drags and keys that go
+// through the input queue the window fills. A game's test names its module and scene and
+// what it waits for; the base fixture may be a window fixture (screenshots).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/console.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/platform/analytics_service.h"
+#include "engine/render/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/core/boot/boot_loading_panel.h"
+#include "framework/core/boot/frame_log_recorder.h"
+#include "framework/presentation/menu/menu_controller.h"
+#include "shell/games/game_module.h"
+#include "shell/scenes/boot_scenes.h"
+#include "testing/framework/framework_fixture.h"
+#include "testing/http_test_server.h"
+#include "testing/sntp_test_server.h"
+
+namespace testsupport {
+
+template <class Base = FrameworkFixture>
+class SingleGameFixture : public Base {
+  protected:
+    static constexpr int kScreenWidth = 540;
+    static constexpr int kScreenHeight = 960;
+
+    void SetUp() override {
+        Base::SetUp();
+        // A portrait phone's half size (a window fixture as the base sets its own).
+        if (!this->IsSkipped()) engine::Screen::setSize(kScreenWidth, kScreenHeight);
+    }
+    // Boots into `scene` of `game` until `firstPanel` shows and the loading screen is gone,
+    // then lets the panel move in.
+    void bootInto(GameModule game, std::string scene, std::string firstPanel) {
+        analytics = std::make_shared<engine::FakeAnalyticsService>();
+        engine::AnalyticsService::install(analytics);
+        log = std::make_unique<FrameLogRecorder>();
+        http.setRoute("/", HttpTestServer::Response{});
+        HttpTestServer::Response emptyFeed;
+        emptyFeed.body = "{\"games\":[]}";
+        http.setRoute("/unknown.json", emptyFeed);
+        http.setRoute("/googleplay.json", emptyFeed);
+        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
+        std::vector<std::string> flags = {"-singleGameMode",       "yes",
+                                          "-singleGameModeScenes", scene,
+                                          "-InternetCheckURL",     http.url("/"),
+                                          "-moreGamesProdHost",    feedHost,
+                                          "-CloudTimeNTPServer1",  "127.0.0.1",
+                                          "-CloudTimeNTPPort",     std::to_string(sntp.port())};
+        BootScenes::registerScenes(this->scenes(), BootScenes::Options{flags, {std::move(game)}});
+        this->scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
+        ASSERT_TRUE(this->runUntil(
+            [&firstPanel] {
+                // The servers answer on threads of their own.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return engine::findObjectOfType<MenuController>() != nullptr &&
+                       MenuController::panelIsShowing(firstPanel) &&
+                       engine::findObjectOfType<BootLoadingPanel>() == nullptr;
+            },
+            900))
+            << "the game's first panel " << firstPanel;
+        this->runFrames(30);
+    }
+    void TearDown() override {
+        log.reset();
+        engine::Input::reset();
+        engine::AnalyticsService::install(nullptr);
+        engine::Screen::reset();
+        Base::TearDown();
+    }
+
+    // The active button of that name under a showing panel; none when it cannot be pressed.
+    engine::GameObject* button(std::string_view panel, std::string_view name) {
+        if (!MenuController::panelIsShowing(panel)) return nullptr;
+        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
+            engine::GameObject* o = rect->gameObject();
+            if (o->name() != name || !o->activeInHierarchy()) continue;
+            for (engine::Transform* t = o->transform(); t != nullptr; t = t->parent()) {
+                if (t->gameObject()->name() == panel) return o;
+            }
+        }
+        return nullptr;
+    }
+    static engine::Vector2 centre(const engine::GameObject* o) {
+        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
+        return engine::Vector2((corners[0].x + corners[2].x) * 0.5f,
+                               (corners[0].y + corners[2].y) * 0.5f);
+    }
+    // A press and release at a screen point, as the window delivers a click.
+    void clickAt(engine::Vector2 at) {
+        engine::Input::queueEvent(engine::InputEvent::mouseDown(at));
+        this->runFrames(1);
+        engine::Input::queueEvent(engine::InputEvent::mouseUp(at));
+        this->runFrames(1);
+    }
+    // A press at `from`, moves in `steps` frames to `to`, and the release there.
+    void dragFrom(engine::Vector2 from, engine::Vector2 to, int steps = 6) {
+        engine::Input::queueEvent(engine::InputEvent::mouseDown(from));
+        this->runFrames(1);
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            engine::Input::queueEvent(engine::InputEvent::mouseMove(from + (to - from) * t));
+            this->runFrames(1);
+        }
+        engine::Input::queueEvent(engine::InputEvent::mouseUp(to));
+        this->runFrames(1);
+    }
+    // Presses the named button of a showing panel and lets the panels move.
+    void press(std::string_view panel, std::string_view name, int settle = 30) {
+        engine::GameObject* o = button(panel, name);
+        ASSERT_NE(o, nullptr) << panel << "/" << name;
+        clickAt(centre(o));
+        this->runFrames(settle);
+    }
+    void key(engine::KeyCode code) {
+        engine::Input::queueEvent(engine::InputEvent::keyDown(code));
+        this->runFrames(1);
+        engine::Input::queueEvent(engine::InputEvent::keyUp(code));
+        this->runFrames(1);
+    }
+    std::vector<std::string> errorLines() const {
+        std::vector<std::string> errors;
+        for (const FrameLogRecorder::Line& line : log->lines()) {
+            if (line.type == engine::LogType::Error) errors.push_back(line.text);
+        }
+        return errors;
+    }
+
+    HttpTestServer http;
+    SntpTestServer sntp;
+    std::shared_ptr<engine::FakeAnalyticsService> analytics;
+    std::unique_ptr<FrameLogRecorder> log;
+};
+
+}  // namespace testsupport
