@@ -130,23 +130,25 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
     }
     EXPECT_GE(colours.size(), 2u) << "the frame is blank";
 
-    // The first button: 800 x 160 reference units in the middle of the screen, so
-    // 400 x 80 pixels around (270, 480). Its body (the button image's white shape, tinted)
-    // shows the button colour near both ends and below the label; its rounded corners and
-    // darker lower edge are left out.
-    const int cx = kWidth / 2;
-    const int cy = kHeight / 2;
+    // The first button: the top left cell of the picker's grid, two columns of
+    // kButtonWidth x kButtonHeight reference units centred in the list, which starts
+    // kPickerListTop below the top; half of that in pixels. Its body (the button image's
+    // white shape, tinted) shows the button colour near both ends and below the label; its
+    // rounded corners and darker lower edge are left out.
+    const float gridWidth = BootScenes::kButtonWidth * 2.0f + BootScenes::kButtonSpacing;
     const int halfW = static_cast<int>(BootScenes::kButtonWidth * 0.25f);
     const int halfH = static_cast<int>(BootScenes::kButtonHeight * 0.25f);
+    const int cx = static_cast<int>((1080.0f - gridWidth) * 0.25f) + halfW;
+    const int cy = kHeight - static_cast<int>(BootScenes::kPickerListTop * 0.5f) - halfH;
     for (const auto& [x, y] :
          {std::pair{cx - halfW + 10, cy - halfH + 25}, std::pair{cx + halfW - 10, cy - halfH + 25},
           std::pair{cx, cy - halfH + 10}}) {
         EXPECT_TRUE(near(p.at(x, y), BootScenes::kButtonColor))
             << "button colour expected at " << x << ", " << y;
     }
-    // The panel's body (the panel image's white shape, tinted) around it.
-    EXPECT_TRUE(near(p.at(cx, cy + halfH + 20), BootScenes::kMenuBackground));
-    EXPECT_TRUE(near(p.at(cx - halfW - 20, cy), BootScenes::kMenuBackground));
+    // The panel's body around it: below it, and left of it at the window's edge.
+    EXPECT_TRUE(near(p.at(cx, cy - halfH - 6), BootScenes::kMenuBackground));
+    EXPECT_TRUE(near(p.at(cx - halfW - 5, cy), BootScenes::kMenuBackground));
     EXPECT_TRUE(near(p.at(40, 60), BootScenes::kMenuBackground));
 
     // The label in the button's middle: dark text on the button colour.
@@ -259,22 +261,40 @@ TEST_F(AppWindowTest, HeadlessRunSaysSoAndWritesNoScreenshot) {
     EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
-// Bands of a colour along a column of the picture, from the bottom: each run of rows of
-// that colour counts once.
-int bandsInColumn(const Picture& p, int x, engine::Color colour) {
-    int bands = 0;
-    bool inside = false;
-    for (int y = 0; y < p.height; ++y) {
-        const bool match = near(p.at(x, y), colour);
-        if (match && !inside) ++bands;
-        inside = match;
+// The button bodies in a picture: connected areas of the button colour of at least
+// `minPixels`, below the top `skipTop` rows (the title bar, where the options button is).
+int buttonBodies(const Picture& p, int skipTop, int minPixels) {
+    std::vector<char> seen(static_cast<std::size_t>(p.width) * p.height, 0);
+    int bodies = 0;
+    std::vector<std::pair<int, int>> stack;
+    for (int y0 = 0; y0 < p.height - skipTop; ++y0) {
+        for (int x0 = 0; x0 < p.width; ++x0) {
+            const std::size_t i0 = static_cast<std::size_t>(y0) * p.width + x0;
+            if (seen[i0] || !near(p.at(x0, y0), BootScenes::kButtonColor)) continue;
+            int size = 0;
+            stack.assign(1, {x0, y0});
+            seen[i0] = 1;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                ++size;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height - skipTop) continue;
+                    const std::size_t n = static_cast<std::size_t>(ny) * p.width + nx;
+                    if (seen[n] || !near(p.at(nx, ny), BootScenes::kButtonColor)) continue;
+                    seen[n] = 1;
+                    stack.emplace_back(nx, ny);
+                }
+            }
+            if (size >= minPixels) ++bodies;
+        }
     }
-    return bands;
+    return bodies;
 }
 
 TEST_F(AppWindowTest, ALandscapeWindowShowsAsManyPickerButtonsAsAPortraitOne) {
-    // Beside the labels, near the left end of the buttons: one band of the button colour per
-    // button on screen.
     auto buttonsOnScreen = [&](int width, int height) {
         const std::string shot = (folder_ / "picker.png").string();
         EXPECT_EQ(runInWindow(150, shot, {"--mute"}, width, height), 0);
@@ -282,12 +302,15 @@ TEST_F(AppWindowTest, ALandscapeWindowShowsAsManyPickerButtonsAsAPortraitOne) {
         EXPECT_TRUE(engine::Png::read(shot, p.width, p.height, p.rgba));
         if (p.width != width) return -1;
         const float scale = std::min(width / 1080.0f, height / 1920.0f);
-        const int x = width / 2 - static_cast<int>(BootScenes::kButtonWidth * 0.5f * scale) + 6;
-        return bandsInColumn(p, x, BootScenes::kButtonColor);
+        // A button's body covers at least half of its rectangle around the label.
+        const int minPixels = static_cast<int>(BootScenes::kButtonWidth *
+                                               BootScenes::kButtonHeight * scale * scale * 0.5f);
+        return buttonBodies(p, static_cast<int>(BootScenes::kPickerListTop * scale), minPixels);
     };
     const int portrait = buttonsOnScreen(kWidth, kHeight);
     EXPECT_GE(portrait, 3);
-    EXPECT_EQ(buttonsOnScreen(960, 540), portrait) << "the landscape window cuts buttons off";
+    // The wide window has room for more columns: it shows at least as many.
+    EXPECT_GE(buttonsOnScreen(960, 540), portrait) << "the landscape window cuts buttons off";
 }
 
 TEST_F(AppWindowTest, AGamesSceneStartedAloneOpensOnItsFirstPanel) {

@@ -2,6 +2,7 @@
 
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
+#include "games/drevin/drevin.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/mallowcrag/mallowcrag.h"
 #include "games/pellowin/pellowin.h"
@@ -10,6 +11,7 @@
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
+#include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
 
 GameModules gameModules() {
@@ -25,7 +27,9 @@ GameModules gameModules() {
         Vexlet::module(),
         Mallowcrag::module(),
         Ferrowick::module(),
+        Teskarn::module(),
         Pellowin::module(),
+        Drevin::module(),
         Quaddle::module(),
     };
     // clang-format on

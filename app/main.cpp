@@ -21,6 +21,7 @@
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "engine/core/engine.h"
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
@@ -373,6 +374,9 @@ int main(int argc, char** argv) {
         if (autotest.finish() != 0) exitCode = 1;
     }
     engine::Audio::install(nullptr);  // closes the audio device
+    // The last saves reach the disk before the process ends (the engine's shutdown waited
+    // for those of the run; this covers anything saved since).
+    engine::DiskSync::waitForAll();
     if (engine::Application::failed()) {
         engine::Console::error("[App] The run could not start; see the error lines above");
         exitCode = 1;

@@ -15,7 +15,7 @@
 #include "framework/presentation/menu/panel_mover.h"
 #include "framework/services/autotest/autotest_controller.h"
 #include "framework/services/autotest/autotest_task.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

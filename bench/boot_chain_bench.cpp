@@ -10,7 +10,7 @@
 #include "engine/core/time.h"
 #include "framework/core/boot/boot_chain_controller.h"
 #include "framework/core/lifecycle/bootable_behaviour.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

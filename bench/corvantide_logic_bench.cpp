@@ -1,12 +1,14 @@
 // The tunnel shooter's game logic in a busy level: one frame of every per-frame component
 // (round control, tube and lanes, spawner, 40 enemies with their guns, 100 shots, a
 // growing spike on every lane, coins, the screen shake, physics contacts and routines),
-// without drawing; and the same frame drawn in a window (needs a display: run under
-// xvfb-run -a; it skips without one).
+// without drawing; ten seconds of it with the autosave writing; and the same frame drawn in a
+// window (needs a display: run under xvfb-run -a; it skips without one).
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -33,7 +35,7 @@
 #include "games/corvantide/spike.h"
 #include "games/corvantide/tunnel.h"
 #include "games/corvantide/tunnel_controller.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ class BusyLevel {
             system_ = std::make_unique<engine::RenderSystem>(
                 engine::GlRenderBackend::create([w] { w->present(); }));
         }
-        auto* state = h_.createObject("GameState")->addComponent<GameStateController>();
-        state->bootstrap([] {});
+        state_ = h_.createObject("GameState")->addComponent<GameStateController>();
+        state_->bootstrap([] {});
         factory_ = h_.createObject("ObjectFactory")->addComponent<ObjectFactory>();
         factory_->bootstrap([] {});
         GameObject* menu = h_.createObject("MenuCanvas");
@@ -114,6 +116,7 @@ class BusyLevel {
         fill(enemyShot_, kEnemyShots, 4.0f, 36.0f);
     }
     void frame() { h_.runFrames(1); }
+    PersistentStorage* savedState() const { return state_->stateHolder(); }
     bool playing() const { return CorvantideControl::inUnpausedGameplay(); }
 
   private:
@@ -149,6 +152,7 @@ class BusyLevel {
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::RenderSystem> system_;
     bool ready_ = false;
+    GameStateController* state_ = nullptr;
     ObjectFactory* factory_ = nullptr;
     CorvantideControl* control_ = nullptr;
     EnemyManager* manager_ = nullptr;
@@ -172,6 +176,37 @@ void BM_Corvantide_BusyLevelFrame(benchmark::State& state) {
     if (!level.playing()) state.SkipWithError("the round ended during the run");
 }
 BENCHMARK(BM_Corvantide_BusyLevelFrame)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds of game time (600 frames) of the busy level with the autosave on: the state
+// changes every frame, as a game's statistics do, so it is written every half second.
+// Reports the median and the longest frame of wall time; a save that waited for the disk
+// inside its frame shows as a longest frame far above the median.
+void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
+    BusyLevel level;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (int i = 0; i < 600; ++i) {
+            if (i % 30 == 0) {
+                state.PauseTiming();
+                level.topUp();
+                state.ResumeTiming();
+            }
+            level.savedState()->setInt("benchFrame", i);
+            const auto begin = std::chrono::steady_clock::now();
+            level.frame();
+            frames.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+                    .count());
+        }
+    }
+    if (!level.playing()) state.SkipWithError("the round ended during the run");
+    std::sort(frames.begin(), frames.end());
+    const double median = frames[frames.size() / 2];
+    state.counters["median_us"] = median;
+    state.counters["longest_us"] = frames.back();
+    state.counters["longest_per_median"] = frames.back() / median;
+}
+BENCHMARK(BM_Corvantide_BusyLevelTenSecondsWithSaves)->Unit(benchmark::kMillisecond);
 
 void BM_Corvantide_BusyLevelFrameDrawn(benchmark::State& state) {
     BusyLevel level(true);

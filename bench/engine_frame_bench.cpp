@@ -7,7 +7,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

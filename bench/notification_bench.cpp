@@ -8,7 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/value.h"
 #include "framework/core/events/notification_server.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/particles/particle_system.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "framework/core/events/notification_server.h"
 #include "games/pellowin/level.h"
 #include "games/pellowin/pellowin.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-// Physics hot paths: one 2D world step with 500 moving circles, one 3D step with 1,000
-// colliders and their trigger checks.
+// Physics hot paths: one 2D world step with 500 moving circles (and the same scene in raw
+// Box2D beside it), one 3D step with 1,000 colliders and their trigger checks.
 
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <time.h>
 
 #include <cmath>
 
@@ -13,7 +15,7 @@
 #include "engine/physics3d/contact.h"
 #include "engine/physics3d/physics.h"
 #include "engine/physics3d/rigidbody.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 
@@ -21,8 +23,7 @@ using namespace engine;
 
 // 500 circles in a closed box. Bouncing: no gravity, no friction, elastic, so they never
 // come to rest. Settling: under gravity, they pile up and may fall asleep.
-void circlesInABox(benchmark::State& state, bool bouncing) {
-    EngineHarness h;
+void buildCirclesInABox(EngineHarness& h, bool bouncing) {
     Random::seed(3);
     Physics2D::setGravity(bouncing ? Vector2::zero : Vector2(0.0f, -9.81f));
     GameObject* walls = h.createObject("walls");
@@ -42,6 +43,11 @@ void circlesInABox(benchmark::State& state, bool bouncing) {
         }
     }
     for (int i = 0; i < 60; ++i) Physics2D::simulate(1.0f / 60.0f);
+}
+
+void circlesInABox(benchmark::State& state, bool bouncing) {
+    EngineHarness h;
+    buildCirclesInABox(h, bouncing);
     for (auto _ : state) Physics2D::simulate(1.0f / 60.0f);
     Physics2D::setGravity(Vector2(0.0f, -9.81f));
 }
@@ -55,6 +61,72 @@ void BM_Physics2D_500CirclesSettling(benchmark::State& state) {
     circlesInABox(state, false);
 }
 BENCHMARK(BM_Physics2D_500CirclesSettling)->Unit(benchmark::kMicrosecond);
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The bouncing scene in raw Box2D: the same box of four edges, 500 circles of the same
+// size, material and start, the same iterations.
+struct RawCircles {
+    RawCircles() : world(b2Vec2(0.0f, 0.0f)) {
+        Random::seed(3);
+        b2BodyDef wallsDef;
+        b2Body* walls = world.CreateBody(&wallsDef);
+        const b2Vec2 corners[] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}, {-20, -20}};
+        for (int i = 0; i < 4; ++i) {
+            b2EdgeShape edge;
+            edge.SetTwoSided(corners[i], corners[i + 1]);
+            walls->CreateFixture(&edge, 0.0f);
+        }
+        b2CircleShape circle;
+        circle.m_radius = 0.5f;
+        for (int i = 0; i < 500; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(-19.0f + (i % 25) * 1.5f, -19.0f + (i / 25) * 1.5f);
+            const float vx = Random::range(-5.0f, 5.0f);
+            const float vy = Random::range(-5.0f, 5.0f);
+            def.linearVelocity.Set(vx, vy);
+            b2Body* body = world.CreateBody(&def);
+            b2FixtureDef fixture;
+            fixture.shape = &circle;
+            fixture.density = 1.0f;
+            fixture.friction = 0.0f;
+            fixture.restitution = 1.0f;
+            body->CreateFixture(&fixture);
+        }
+        for (int i = 0; i < 60; ++i) step();
+    }
+    void step() { world.Step(1.0f / 60.0f, 8, 3); }
+    b2World world;
+};
+
+// Both bouncing scenes, stepped in turns, so a change in the machine's load falls on both
+// alike: the counters give the CPU time of one step of each and the engine's ratio to raw
+// Box2D (the anchor of this benchmark).
+void BM_Physics2D_500CirclesEngineVsRawBox2D(benchmark::State& state) {
+    RawCircles raw;
+    EngineHarness h;
+    buildCirclesInABox(h, true);
+    double rawSeconds = 0.0, ourSeconds = 0.0;
+    for (auto _ : state) {
+        double t = cpuSeconds();
+        raw.step();
+        rawSeconds += cpuSeconds() - t;
+        t = cpuSeconds();
+        Physics2D::simulate(1.0f / 60.0f);
+        ourSeconds += cpuSeconds() - t;
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["raw_step_us"] = rawSeconds / steps * 1e6;
+    state.counters["engine_step_us"] = ourSeconds / steps * 1e6;
+    state.counters["vs_raw"] = ourSeconds / rawSeconds;
+    Physics2D::setGravity(Vector2(0.0f, -9.81f));
+}
+BENCHMARK(BM_Physics2D_500CirclesEngineVsRawBox2D)->Unit(benchmark::kMicrosecond);
 
 class TriggerCount : public Behaviour, public ContactReceiver {
     ENGINE_COMPONENT(Bench, TriggerCount)

@@ -23,7 +23,7 @@
 #include "engine/render/screen.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "shell/scenes/boot_scenes.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "games/skerrowin/ship.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/skerrowin/skerrowin_control.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

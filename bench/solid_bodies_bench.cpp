@@ -12,7 +12,7 @@
 #include "engine/physics3d/collider.h"
 #include "engine/physics3d/physics.h"
 #include "engine/physics3d/rigidbody.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "games/tamsprig/playtime_overseer.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/tamsprig/tamsprig_control.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

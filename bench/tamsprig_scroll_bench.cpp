@@ -22,7 +22,7 @@
 #include "games/tamsprig/level_controller.h"
 #include "games/tamsprig/playtime_overseer.h"
 #include "games/tamsprig/tamsprig.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

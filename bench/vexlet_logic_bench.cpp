@@ -26,7 +26,7 @@
 #include "games/vexlet/puzzle_setup.h"
 #include "games/vexlet/vexlet.h"
 #include "shell/challenges/challenge_manager.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

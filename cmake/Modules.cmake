@@ -21,8 +21,8 @@ function(arcade_apply_flags target)
 endfunction()
 
 # arcade_library(NAME DIR folder [EXCLUDE subfolders...] DEPS targets...)
-# Sources: every .cpp below the folder except *_test.cpp and the files of the excluded
-# subfolders (given relative to the folder; they are libraries of their own). Tests: one executable per
+# Sources: every .cpp below the folder except *_test.cpp and the excluded subfolders or
+# files (given relative to the folder; they belong to libraries of their own). Tests: one executable per
 # folder holding *_test.cpp files, named after the folder ("engine/core" -> engine_core_tests).
 function(arcade_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
@@ -32,7 +32,7 @@ function(arcade_library name)
   endif()
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(sub ${ARG_EXCLUDE})
-    list(FILTER all_sources EXCLUDE REGEX "^${dir}/${sub}/")
+    list(FILTER all_sources EXCLUDE REGEX "^${dir}/${sub}(/|$)")
   endforeach()
   set(sources)
   set(tests)
@@ -115,7 +115,11 @@ function(arcade_xvfb_test name target)
   endif()
   add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${target}> ${filter}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # The same environment as the discovered entries: the assets are found from a build
+  # folder anywhere, not only below the source tree.
+  set(environment "ARCADE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(ARCADE_SANITIZE)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+    list(APPEND environment ASAN_OPTIONS=detect_leaks=0)
   endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

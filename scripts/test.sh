@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the includes against the layers and the formatting, then builds (warnings are
 # errors) and runs every test: the optimised build, the sanitizer build, the fuzz targets
-# (briefly) and the benchmarks (once each, briefly). Exits non-zero when anything fails.
+# (briefly) and the benchmarks (built once, without the tests, in build/bench; run once
+# each, briefly). Exits non-zero when anything fails.
 #   scripts/test.sh           everything
 #   scripts/test.sh --quick   the checks, the optimised build and its tests only
 set -euo pipefail
@@ -22,15 +23,19 @@ step "formatting (clang-format; scripts/format.sh fixes it)"
 git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
 
 step "build (default)"
-cmake --preset default -DARCADE_WERROR=ON >/dev/null
+# The benchmarks are built once, below, in a build folder of their own.
+cmake --preset default -DARCADE_WERROR=ON -DARCADE_BENCH=OFF >/dev/null
 cmake --build --preset default -j "$jobs"
 step "tests (default)"
 ctest --preset default -j "$jobs"
 
 if [ "$quick" = 1 ]; then exit 0; fi
 
+step "build (benchmarks alone, tests off)"
+cmake --preset bench -DARCADE_WERROR=ON >/dev/null
+cmake --build --preset bench -j "$jobs"
 step "benchmarks (one brief run each)"
-for b in build/default/bench/*_bench; do
+for b in build/bench/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "--- $(basename "$b")"
   "$b" --benchmark_min_time=0.01 >/dev/null

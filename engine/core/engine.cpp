@@ -5,6 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "engine/core/preferences.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
@@ -218,6 +219,8 @@ void Engine::shutdown() {
     // Whatever the host, preferences changed during the run reach the disk on the way out.
     Preferences::save();
     runtime_->destroyEverything();
+    // The saves of the run (the quit's among them) are on the disk before the host ends.
+    DiskSync::waitForAll();
 }
 
 bool Engine::inFrame() const {

@@ -88,7 +88,7 @@ void Collider2D::setDensity(float density) {
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     if (entry_ != nullptr)
-        return dynamic_cast<Rigidbody2D*>(Object::resolve(entry_->rigidbodyHandle));
+        return static_cast<Rigidbody2D*>(Object::resolve(entry_->rigidbodyHandle));
     for (Transform* t = transform(); t != nullptr; t = t->parent()) {
         if (Rigidbody2D* rb = t->gameObject()->getComponent<Rigidbody2D>()) return rb;
     }

@@ -425,6 +425,87 @@ TEST_F(Physics2DTest, TheFixedStepKeepsItsValueAcrossSceneLoads) {
     EXPECT_DOUBLE_EQ(Time::fixedDeltaTime(), 0.01f);
 }
 
+// The body's angle and the transform's rotation follow each other both ways: a turning
+// body turns its transform (about z only), a rotation set on the transform between steps
+// moves the body, also on a child of a turned parent and from a transform tilted out of
+// the plane (the body keeps the turn about z, and the step writes that back).
+TEST_F(Physics2DTest, TheBodysAngleAndTheTransformsRotationFollowEachOther) {
+    Physics2D::setGravity(Vector2::zero);
+    GameObject* parent = createObject("parent");
+    parent->transform()->setRotation(Quaternion::euler(0.0f, 0.0f, 30.0f));
+    for (bool child : {false, true}) {
+        SCOPED_TRACE(child);
+        Rigidbody2D* rb = ball(child ? "child" : "root", {0.0f, 0.0f});
+        if (child) rb->transform()->setParent(parent->transform());
+        Transform* t = rb->transform();
+        rb->setAngularDrag(0.0f);
+        rb->setAngularVelocity(90.0f);
+        runFrames(60);
+        EXPECT_NEAR(Mathf::deltaAngle(t->rotation().eulerAngles().z, rb->rotation()), 0.0f, 1e-2f);
+        EXPECT_NEAR(Mathf::deltaAngle(rb->rotation(), 90.0f), 0.0f, 0.5f);
+        EXPECT_NEAR(t->rotation().x, 0.0f, 1e-6f);
+        EXPECT_NEAR(t->rotation().y, 0.0f, 1e-6f);
+
+        rb->setAngularVelocity(0.0f);
+        t->setRotation(Quaternion::euler(0.0f, 0.0f, 200.0f));
+        runFrames(1);
+        EXPECT_NEAR(Mathf::deltaAngle(rb->rotation(), 200.0f), 0.0f, 1e-2f);
+        EXPECT_NEAR(Mathf::deltaAngle(t->rotation().eulerAngles().z, 200.0f), 0.0f, 1e-2f);
+
+        t->setRotation(Quaternion::euler(20.0f, 0.0f, 45.0f));
+        runFrames(1);
+        EXPECT_NEAR(Mathf::deltaAngle(rb->rotation(), 45.0f), 0.0f, 1e-2f);
+        EXPECT_NEAR(t->rotation().x, 0.0f, 1e-6f);
+        EXPECT_NEAR(t->rotation().y, 0.0f, 1e-6f);
+        EXPECT_NEAR(Mathf::deltaAngle(t->rotation().eulerAngles().z, 45.0f), 0.0f, 1e-2f);
+        rb->gameObject()->setActive(false);
+    }
+}
+
+// The contact interface may stand anywhere in a component class (first base, second base,
+// below another class); every receiver of the object gets the callback, other components
+// none, however many classes take part.
+class ReceiverFirst : public ContactReceiver2D, public Behaviour {
+    ENGINE_COMPONENT(test, ReceiverFirst)
+
+  public:
+    int enters = 0;
+    void onCollisionEnter2D(const Collision2D&) override { ++enters; }
+};
+class ReceiverDerived : public Recorder {
+    ENGINE_COMPONENT(test, ReceiverDerived)
+
+  public:
+    int enters = 0;
+    void onCollisionEnter2D(const Collision2D& c) override {
+        ++enters;
+        Recorder::onCollisionEnter2D(c);
+    }
+};
+class NotAReceiver : public Behaviour {
+    ENGINE_COMPONENT(test, NotAReceiver)
+};
+
+TEST_F(Physics2DTest, EveryContactReceiverOfTheObjectIsReachedWhereverItsInterfaceStands) {
+    box("ground", {0.0f, -0.5f}, {20.0f, 1.0f});
+    std::vector<std::string> log;
+    Rigidbody2D* b = ball("ball", {0.0f, 1.0f});
+    GameObject* o = b->gameObject();
+    o->addComponent<NotAReceiver>();
+    auto* first = o->addComponent<ReceiverFirst>();
+    Recorder* plain = record(o, log, "plain");
+    auto* derived = o->addComponent<ReceiverDerived>();
+    derived->log = &log;
+    derived->label = "derived";
+    o->addComponent<NotAReceiver>();
+    ASSERT_TRUE(runUntil([&] { return first->enters > 0; }, 240));
+    EXPECT_EQ(first->enters, 1);
+    EXPECT_EQ(derived->enters, 1);
+    EXPECT_EQ(plain->enters.size(), 1u);
+    EXPECT_EQ(without(log, "Stay"), (std::vector<std::string>{"plain collisionEnter ground",
+                                                              "derived collisionEnter ground"}));
+}
+
 // ---- determinism ----
 
 std::uint64_t runWorld() {

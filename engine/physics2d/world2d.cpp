@@ -1,9 +1,13 @@
 #include "engine/physics2d/world2d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
@@ -36,16 +40,81 @@ b2BodyType toB2(RigidbodyType2D type) {
     return b2_dynamicBody;
 }
 
+// The angle about z in radians of a rotation. A rotation about z alone (what the 2D layer
+// writes, and what 2D scenes set) is read directly; any other through its Euler angles.
+float zRadians(const Quaternion& q) {
+    if (q.x == 0.0f && q.y == 0.0f) return 2.0f * std::atan2(q.z, q.w);
+    return q.eulerAngles().z * Mathf::Deg2Rad;
+}
+
+// The rotation about z by an angle in radians.
+Quaternion aboutZ(float radians) {
+    return Quaternion(0.0f, 0.0f, std::sin(0.5f * radians), std::cos(0.5f * radians));
+}
+
+bool sameRotation(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// A transform's world pose; a root's (most bodies') without a call into the hierarchy.
+Vector3 worldPosition(const Transform* t) {
+    return t->parent() == nullptr ? t->localPosition() : t->position();
+}
+Quaternion worldRotation(const Transform* t) {
+    return t->parent() == nullptr ? t->localRotation() : t->rotation();
+}
+Vector3 worldScale(const Transform* t) {
+    return t->parent() == nullptr ? t->localScale() : t->lossyScale();
+}
+
 // A transform's 2D pose: x, y and the rotation about z in degrees.
 void poseOf(const Transform* t, b2Vec2& position, float& degrees) {
     const Vector3 p = t->position();
     position.Set(p.x, p.y);
-    degrees = t->rotation().eulerAngles().z;
+    degrees = zRadians(t->rotation()) * Mathf::Rad2Deg;
 }
 
-template <class T>
-T* resolveAs(const ObjectHandle& handle) {
-    return dynamic_cast<T*>(Object::resolve(handle));
+// Reads a body's pose from its transform into the entry.
+void readPose(BodyEntry2D& entry) {
+    const Vector3 p = worldPosition(entry.transform);
+    entry.syncedPosition.Set(p.x, p.y);
+    entry.syncedRotation = worldRotation(entry.transform);
+    entry.syncedRadians = zRadians(entry.syncedRotation);
+}
+
+// The live collider behind a handle that a collider gave (no cast needed: the handle's
+// generation names that very object).
+Collider2D* colliderOf(const ObjectHandle& handle) {
+    return static_cast<Collider2D*>(Object::resolve(handle));
+}
+
+// The contact receiver inside a component, or nullptr when its class is none. The cast is
+// made once per class; the receiver's place inside an object of that class is remembered.
+ContactReceiver2D* receiverOf(Component* comp) {
+    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    // Keyed by the class's type information itself (a lookup hashes no name), with a small
+    // direct-mapped cache in front for the few classes a scene's colliders carry.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = kNone;
+    };
+    static std::array<Slot, 32> recent;
+    static std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    const std::type_info* type = &typeid(*comp);
+    Slot& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recent.size()];
+    if (slot.type != type) {
+        auto it = offsets.find(type);
+        if (it == offsets.end()) {
+            auto* r = dynamic_cast<ContactReceiver2D*>(comp);
+            const std::ptrdiff_t offset = r == nullptr ? kNone
+                                                       : reinterpret_cast<const char*>(r) -
+                                                             reinterpret_cast<const char*>(comp);
+            it = offsets.emplace(type, offset).first;
+        }
+        slot = {type, it->second};
+    }
+    if (slot.offset == kNone) return nullptr;
+    return reinterpret_cast<ContactReceiver2D*>(reinterpret_cast<char*>(comp) + slot.offset);
 }
 
 // The first live Rigidbody2D on the collider's object or its parents, skipping `excluded`.
@@ -107,14 +176,15 @@ BodyEntry2D* World2D::bodyFor(Rigidbody2D* rb) {
     if (rb->entry_ != nullptr) return rb->entry_;
     ensureWorld();
     auto entry = std::make_unique<BodyEntry2D>();
+    garbage_ = true;
     entry->rigidbody = rb;
     entry->transform = rb->transform();
     entry->owner = rb->handle();
-    poseOf(entry->transform, entry->syncedPosition, entry->syncedAngle);
+    readPose(*entry);
     b2BodyDef def;
     def.type = toB2(rb->bodyType_);
     def.position = entry->syncedPosition;
-    def.angle = entry->syncedAngle * Mathf::Deg2Rad;
+    def.angle = entry->syncedRadians;
     def.linearVelocity = toB2(rb->velocity_);
     def.angularVelocity = rb->angularVelocity_ * Mathf::Deg2Rad;
     def.linearDamping = rb->drag_;
@@ -131,13 +201,14 @@ BodyEntry2D* World2D::bodyFor(Rigidbody2D* rb) {
 BodyEntry2D* World2D::newStaticBody(Collider2D* collider) {
     ensureWorld();
     auto entry = std::make_unique<BodyEntry2D>();
+    garbage_ = true;
     entry->transform = collider->transform();
     entry->owner = collider->handle();
-    poseOf(entry->transform, entry->syncedPosition, entry->syncedAngle);
+    readPose(*entry);
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position = entry->syncedPosition;
-    def.angle = entry->syncedAngle * Mathf::Deg2Rad;
+    def.angle = entry->syncedRadians;
     entry->body = world_->CreateBody(&def);
     bodies_.push_back(std::move(entry));
     return bodies_.back().get();
@@ -178,6 +249,7 @@ void World2D::detach(ColliderEntry2D* entry) {
     if (entry->collider != nullptr) entry->collider->entry_ = nullptr;
     entry->collider = nullptr;
     entry->dead = true;
+    garbage_ = true;
 }
 
 void World2D::removeCollider(Collider2D* collider) {
@@ -202,6 +274,7 @@ void World2D::removeRigidbody(Rigidbody2D* rb) {
     }
     reattachCollidersOf(rb, true);
     entry->dead = true;
+    garbage_ = true;
     entry->rigidbody = nullptr;
     rb->entry_ = nullptr;
     collectGarbage();
@@ -264,6 +337,7 @@ void World2D::removeJoint(HingeJoint2D* joint) {
     if (entry == nullptr) return;
     entry->joint = nullptr;
     entry->dead = true;
+    garbage_ = true;
     joint->entry_ = nullptr;
     collectGarbage();
 }
@@ -310,17 +384,20 @@ void World2D::setBodyType(Rigidbody2D* rb, RigidbodyType2D type) {
     if (dispatching_) {
         // Changing the type destroys the body's contacts, which the callbacks are reading.
         entry->hasPendingType = true;
+        garbage_ = true;
         entry->pendingType = toB2(type);
         return;
     }
     entry->body->SetType(toB2(type));
     entry->massDirty = true;
+    garbage_ = true;
     applyMass(entry);
 }
 
 void World2D::massChanged(Rigidbody2D* rb) {
     if (rb->entry_ == nullptr) return;
     rb->entry_->massDirty = true;
+    garbage_ = true;
     applyMass(rb->entry_);
 }
 
@@ -418,6 +495,7 @@ void World2D::rebuildFixtures(ColliderEntry2D* entry) {
         }
     }
     body->massDirty = true;
+    garbage_ = true;
     applyMass(body);
 }
 
@@ -511,7 +589,8 @@ void World2D::SayGoodbye(b2Joint* joint) {
 }
 
 void World2D::collectGarbage() {
-    if (dispatching_ || stepping_ || !world_) return;
+    if (dispatching_ || stepping_ || !world_ || !garbage_) return;
+    garbage_ = false;
     for (auto& j : joints_) {
         if (j->dead && j->b2joint != nullptr) {
             world_->DestroyJoint(j->b2joint);
@@ -559,14 +638,20 @@ void World2D::syncTransforms() {
     if (!world_) return;
     for (auto& b : bodies_) {
         if (b->dead || b->body == nullptr || Object::resolve(b->owner) == nullptr) continue;
-        b2Vec2 p;
-        float a;
-        poseOf(b->transform, p, a);
-        if (p.x != b->syncedPosition.x || p.y != b->syncedPosition.y || a != b->syncedAngle) {
-            b->body->SetTransform(p, a * Mathf::Deg2Rad);
+        // The angle is worked out only when the rotation changed since the last sync.
+        const Vector3 p3 = worldPosition(b->transform);
+        const b2Vec2 p(p3.x, p3.y);
+        float a = b->syncedRadians;
+        const Quaternion q = worldRotation(b->transform);
+        if (!sameRotation(q, b->syncedRotation)) {
+            a = zRadians(q);
+            b->syncedRotation = q;
+        }
+        if (p.x != b->syncedPosition.x || p.y != b->syncedPosition.y || a != b->syncedRadians) {
+            b->body->SetTransform(p, a);
             b->body->SetAwake(true);
             b->syncedPosition = p;
-            b->syncedAngle = a;
+            b->syncedRadians = a;
         }
     }
     for (auto& e : colliders_) {
@@ -579,7 +664,7 @@ void World2D::syncTransforms() {
         }
         bool rebuild = e->shapeDirty;
         if (!rebuild) {
-            const Vector3 s = c->transform()->lossyScale();
+            const Vector3 s = worldScale(c->transform());
             rebuild = s.x != e->builtScale.x || s.y != e->builtScale.y;
         }
         if (!rebuild && c->transform() != e->body->transform) {
@@ -604,14 +689,29 @@ void World2D::writeBack() {
         if (Object::resolve(b->owner) == nullptr) continue;
         Transform* t = b->transform;
         const b2Vec2 p = b->body->GetPosition();
-        Vector3 position = t->position();
+        const bool root = t->parent() == nullptr;
+        Vector3 position = worldPosition(t);
         position.x = p.x;
         position.y = p.y;
-        t->setPosition(position);
-        if (!b->body->IsFixedRotation()) {
-            t->setRotation(Quaternion::euler(0.0f, 0.0f, b->body->GetAngle() * Mathf::Rad2Deg));
+        if (root)
+            t->setLocalPosition(position);
+        else
+            t->setPosition(position);
+        // The rotation is written when the body turned (or the transform holds more than a
+        // turn about z, which the body's angle replaces).
+        const float angle = b->body->GetAngle();
+        const bool flat = b->syncedRotation.x == 0.0f && b->syncedRotation.y == 0.0f;
+        if (!b->body->IsFixedRotation() && (angle != b->syncedRadians || !flat)) {
+            if (root)
+                t->setLocalRotation(aboutZ(angle));
+            else
+                t->setRotation(aboutZ(angle));
+            b->syncedRadians = angle;
         }
-        poseOf(t, b->syncedPosition, b->syncedAngle);
+        // Read back: on a child the transform's world pose may round differently.
+        const Vector3 back = worldPosition(t);
+        b->syncedPosition.Set(back.x, back.y);
+        b->syncedRotation = worldRotation(t);
     }
 }
 
@@ -701,9 +801,9 @@ bool live(const ObjectHandle& h, const GameObject* go) {
 void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& otherHandle,
                       bool trigger, int phase, const Event* begin, b2Contact* contact,
                       bool receiverIsA) {
-    Collider2D* receiver = resolveAs<Collider2D>(receiverHandle);
+    Collider2D* receiver = colliderOf(receiverHandle);
     if (receiver == nullptr || !receiver->gameObject()->activeInHierarchy()) return;
-    Collider2D* other = resolveAs<Collider2D>(otherHandle);
+    Collider2D* other = colliderOf(otherHandle);
     if (other == nullptr) return;
 
     GameObject* objects[2] = {receiver->gameObject(), nullptr};
@@ -712,7 +812,8 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
     }
     bool built = false;
     Collision2D collision;
-    std::vector<std::pair<ObjectHandle, ContactReceiver2D*>> targets;
+    // Deliveries never nest (a step cannot start inside one), so one list serves them all.
+    std::vector<Target>& targets = targets_;
     for (GameObject* go : objects) {
         if (go == nullptr) continue;
         const ObjectHandle goHandle = go->handle();
@@ -721,10 +822,9 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
         for (std::size_t i = 0; i < go->componentCount(); ++i) {
             Component* comp = go->componentAt(i);
             if (comp->isDestroyed()) continue;
-            if (auto* r = dynamic_cast<ContactReceiver2D*>(comp))
-                targets.emplace_back(comp->handle(), r);
+            if (auto* r = receiverOf(comp)) targets.push_back({comp->handle(), comp, r});
         }
-        for (auto& [handle, target] : targets) {
+        for (const auto& [handle, comp, target] : targets) {
             // An earlier callback may have deactivated or destroyed the receiver.
             if (!live(goHandle, go) || Object::resolve(handle) == nullptr) break;
             if (Object::resolve(receiverHandle) == nullptr ||
@@ -751,11 +851,9 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
                         target->onCollisionExit2D(collision);
                 }
             } catch (const std::exception& e) {
-                auto* comp = dynamic_cast<Component*>(target);
                 Console::error(std::string("[Physics2D] Exception in ") +
-                               std::string(comp ? comp->typeName() : "?") + "." +
-                               callbackName(trigger, phase) + " on '" + go->name() +
-                               "': " + e.what());
+                               std::string(comp->typeName()) + "." + callbackName(trigger, phase) +
+                               " on '" + go->name() + "': " + e.what());
             }
         }
     }

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics2d/contact2d.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 
 namespace engine {
+class Component;
 class Collider2D;
 class Rigidbody2D;
 class HingeJoint2D;
@@ -33,8 +35,10 @@ struct BodyEntry2D {
     Rigidbody2D* rigidbody = nullptr;  // nullptr: the own static body of a collider
     Transform* transform = nullptr;
     ObjectHandle owner;  // the rigid body, or the collider of an own static body
+    // The transform's pose at the last sync (read back after each step's write).
     b2Vec2 syncedPosition{0.0f, 0.0f};
-    float syncedAngle = 0.0f;  // degrees, as read back from the transform
+    Quaternion syncedRotation;
+    float syncedRadians = 0.0f;  // the body's angle for syncedRotation
     bool dead = false;
     bool massDirty = true;
     bool hasPendingType = false;
@@ -152,7 +156,16 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     std::vector<Pair> pairs_;
     std::unordered_map<const b2Contact*, std::size_t> pairIndex_;
     std::vector<Event> events_;
+    struct Target {
+        ObjectHandle handle;
+        Component* component = nullptr;
+        ContactReceiver2D* receiver = nullptr;
+    };
+    std::vector<Target> targets_;  // deliver()'s receivers of one object
     std::uint64_t nextSerial_ = 1;
+    // Something for collectGarbage to do: an entry died, a body is new, its type or mass
+    // changed.
+    bool garbage_ = false;
     bool dispatching_ = false;
     bool stepping_ = false;
     std::weak_ptr<int> hookAlive_;

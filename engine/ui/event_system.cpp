@@ -232,6 +232,9 @@ void EventSystem::handle(int kindValue, int id, const Vector2& position,
             if (!p.dragging && (position - p.pressPosition).magnitude() >= dragThreshold) {
                 p.dragging = true;
                 data.dragging = true;
+                // A press that drags something else (a scroll view behind a button) is no
+                // longer a click: the list moves, the button under the finger stays unpressed.
+                if (p.click.get() != drag) p.click = nullptr;
                 deliver<IBeginDragHandler>(handlerOf<IBeginDragHandler>(drag),
                                            [&](auto& h) { h.onBeginDrag(data); });
             }

@@ -95,7 +95,9 @@ class IScrollHandler {
 //   move   exit/enter as the hovered object changes; past `dragThreshold` pixels from
 //          the press, begin drag on the drag target, then drag on every move;
 //   up     pointer up on the press target; click when the release lands on the same
-//          click target as the press; end drag when dragging;
+//          click target as the press and no drag of another object began (dragging a
+//          scroll view from one of its buttons does not press the button); end drag when
+//          dragging;
 //   scroll a wheel's turn to the scroll handler under the pointer (hover unchanged).
 // A press also sets the selected object: the nearest selectable from the hit up through
 // its parents when it is interactable, else none (a press on nothing clears it).

@@ -28,8 +28,18 @@ void GridLayoutGroup::layout() {
         if (!child->gameObject()->activeSelf()) continue;
         if (auto* rect = child->gameObject()->getComponent<RectTransform>()) cells.push_back(rect);
     }
-    if (cells.empty()) return;
     const int columns = std::min(columnCount(), static_cast<int>(cells.size()));
+    if (fitsHeight_) {
+        if (auto* own = getComponent<RectTransform>()) {
+            const int rows =
+                columns > 0 ? (static_cast<int>(cells.size()) + columns - 1) / columns : 0;
+            const float height =
+                rows > 0 ? rows * cellSize_.y + static_cast<float>(rows - 1) * spacing_.y : 0.0f;
+            if (own->rect().height != height)
+                own->setSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
+        }
+    }
+    if (cells.empty()) return;
     const float gridWidth = columns * cellSize_.x + (columns - 1) * spacing_.x;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         RectTransform* cell = cells[i];

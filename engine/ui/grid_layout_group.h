@@ -13,6 +13,8 @@ class RectTransform;
 // fixed column count each row holds that many cells; a flexible grid fits as many as the
 // parent's width allows (at least one). The layout is applied when the group is enabled and
 // then each late update, so children added or shown later take their place before drawing.
+// A grid that fits its height sets its own rectangle's height to the rows it holds (a scroll
+// view's content that grows with its list).
 class GridLayoutGroup : public Behaviour {
     ENGINE_COMPONENT(engine, GridLayoutGroup)
 
@@ -29,6 +31,9 @@ class GridLayoutGroup : public Behaviour {
     int constraintCount() const { return constraintCount_; }
     void setConstraintCount(int count) { constraintCount_ = count; }
 
+    bool fitsHeight() const { return fitsHeight_; }
+    void setFitsHeight(bool fits) { fitsHeight_ = fits; }
+
     // Columns the grid has now (for the parent's current width when flexible).
     int columnCount() const;
     // Places the children at once.
@@ -43,6 +48,7 @@ class GridLayoutGroup : public Behaviour {
     Vector2 spacing_{0.0f, 0.0f};
     Constraint constraint_ = Constraint::FixedColumnCount;
     int constraintCount_ = 1;
+    bool fitsHeight_ = false;
 };
 
 }  // namespace engine

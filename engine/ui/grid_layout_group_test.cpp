@@ -65,5 +65,34 @@ TEST_F(GridLayoutGroupTest, ColumnCountsAndHiddenChildren) {
     EXPECT_NEAR(cells[3]->anchoredPosition().y, -170.0f, 1e-3f);
 }
 
+// A grid that fits its height grows and shrinks with its rows (the top edge stays where it
+// is: a list anchored to the top of a scroll view).
+TEST_F(GridLayoutGroupTest, AGridThatFitsItsHeightTakesTheHeightOfItsRows) {
+    GridLayoutGroup* layout = grid(5);
+    auto* own = layout->getComponent<RectTransform>();
+    own->setAnchorMin(Vector2(0.0f, 1.0f));
+    own->setAnchorMax(Vector2(1.0f, 1.0f));
+    own->setPivot(Vector2(0.5f, 1.0f));
+    layout->setConstraintCount(2);
+    layout->setFitsHeight(true);
+    struct Case {
+        int shown;
+        float height;
+    };
+    // Rows of 100 with 20 between them; no rows, no height.
+    for (const Case c : {Case{5, 340.0f}, Case{4, 220.0f}, Case{1, 100.0f}, Case{0, 0.0f}}) {
+        SCOPED_TRACE(c.shown);
+        for (int i = 0; i < 5; ++i) cells[i]->gameObject()->setActive(i < c.shown);
+        layout->layout();
+        EXPECT_FLOAT_EQ(own->rect().height, c.height);
+        EXPECT_FLOAT_EQ(own->anchoredPosition().y, 0.0f);
+    }
+    // Without the switch the height is left alone.
+    layout->setFitsHeight(false);
+    for (RectTransform* cell : cells) cell->gameObject()->setActive(true);
+    layout->layout();
+    EXPECT_FLOAT_EQ(own->rect().height, 0.0f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -103,6 +103,18 @@ TEST_F(ScrollRectTest, ADragMovesTheContentWithThePointerWithinItsEnds) {
     Input::queueEvent(InputEvent::mouseUp(Vector2(200, 100)));
     runFrames(1);
     EXPECT_EQ(clicks, 1);
+
+    // A drag that starts on the button scrolls the list and does not press it, even when the
+    // release lands on it again.
+    Input::queueEvent(InputEvent::mouseDown(Vector2(200, 100)));
+    runFrames(1);
+    Input::queueEvent(InputEvent::mouseMove(Vector2(200, 130)));
+    runFrames(1);
+    Input::queueEvent(InputEvent::mouseMove(Vector2(200, 100)));
+    Input::queueEvent(InputEvent::mouseUp(Vector2(200, 100)));
+    runFrames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(y(), 0.5f, 1e-5f) << "dragged there and back";
 }
 
 TEST_F(ScrollRectTest, TheWheelScrollsTheViewUnderThePointer) {

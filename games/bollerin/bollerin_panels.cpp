@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -22,6 +21,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/options/options_panel.h"
 #include "framework/presentation/panels/close_button.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/services/ads/ad_network_controller.h"
@@ -255,11 +255,11 @@ void MailingListSignupUI::OKButtonWasPressed() {
         data->set("panel_parent", panelParent);
         a->logEventMailingListClick("ConfirmationPanel", data);
     }
-    const std::string url =
-        EnvironmentController::stringForKey(urlSignUpForMailingList).value_or("");
-    if (!url.empty()) engine::Application::openURL(url);
     MenuController::popUI();
     CloseButton::show(false);
+    // After the panel has gone: an address that cannot be opened shows the error panel.
+    LinkOpener::open(EnvironmentController::stringForKey(urlSignUpForMailingList),
+                     "MailingListSignupUI");
 }
 
 void MailingListSignupUI::CancelButtonWasPressed() {

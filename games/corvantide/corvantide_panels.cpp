@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/core/application.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
 #include "engine/platform/game_services.h"
@@ -15,6 +14,7 @@
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
@@ -33,9 +33,6 @@
 namespace Corvantide {
 
 namespace {
-
-// The error panel's text for a page that could not be opened.
-constexpr const char* kLinkNotOpenedKey = "link_not_opened";
 
 FernlotAnalyticsController* analytics() {
     return FernlotAnalyticsController::instance();
@@ -319,14 +316,8 @@ void GameOverPanel::ShowLeaderboards() {
 
 void GameOverPanel::MailingListButtonPress() {
     if (FernlotAnalyticsController* a = analytics()) a->logEventMailingListClick("GameOver");
-    const std::optional<std::string> url = EnvironmentController::stringForKey("mailing list url");
-    if (!url || url->empty()) {
-        ZDebug::LogWarning("[GameOverPanel] no \"mailing list url\" is configured; nothing opened");
-        return;
-    }
-    // Without a browser to open it the page cannot show: the player is told so.
-    if (!engine::Application::openURL(*url))
-        UtilityErrorPanel::showErrorPanel(kLinkNotOpenedKey, nullptr);
+    // A missing address, or a page that cannot be opened, is told to the player.
+    LinkOpener::open(EnvironmentController::stringForKey("mailing list url"), "GameOverPanel");
 }
 
 // ---- Options ----

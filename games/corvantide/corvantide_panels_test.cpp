@@ -518,7 +518,9 @@ TEST_F(PanelsFixture, AHighScoreIsRecordedOnTheGamesBoardOfTheLocalGameServices)
     LeaderboardController::resetClassState();
 }
 
-TEST_F(PanelsFixture, SignUpWithoutABrowserSaysSoInTheErrorPanel) {
+// Sign up and Rate us tell the player in the error panel when their page does not open: no
+// address configured, an address the platform refuses, or no browser opener to start.
+TEST_F(PanelsFixture, LinkButtonsThatOpenNoPageSaySoInTheErrorPanel) {
     // The shell's error panel, as the boot scene has it.
     engine::GameObject* error = createObject("UtilityErrorPanel", object("GameUI"));
     error->addComponent<engine::RectTransform>();
@@ -526,21 +528,56 @@ TEST_F(PanelsFixture, SignUpWithoutABrowserSaysSoInTheErrorPanel) {
     auto* panel = error->addComponent<UtilityErrorPanel>();
     panel->description = createObject("Text", error)->addComponent<engine::Text>();
     MenuController::addPanel(error->getComponent<PanelMover>());
-    EnvironmentController::addEnvironmentValueForKey("https://fernlot.example/list",
-                                                     "mailing list url");
     const std::string empty = engine::Application::persistentDataPath() + "/no-opener";
     std::filesystem::create_directories(empty);
     const char* path = std::getenv("PATH");
     const std::string savedPath = path != nullptr ? path : "";
-    ::setenv("PATH", empty.c_str(), 1);
-    engine::Application::setOpenURLRecordOnly(false);
-    find<GameOverPanel>()->MailingListButtonPress();
-    ::setenv("PATH", savedPath.c_str(), 1);
-    engine::Application::setOpenURLRecordOnly(true);
+
+    struct Case {
+        const char* what;
+        const char* key;      // the configuration key the button reads
+        const char* address;  // nullptr: the key is unset
+        bool noBrowser;       // the opener cannot be found
+        bool rateUs;          // Rate us, else Sign up
+    };
+    const Case cases[] = {
+        {"sign up, no browser", "mailing list url", "https://fernlot.example/list", true, false},
+        {"sign up, no address", "mailing list url", nullptr, false, false},
+        {"rate us, no address", "app review url", nullptr, false, true},
+        {"rate us, refused address", "app review url", "file:///etc/passwd", false, true},
+        {"rate us, no browser", "app review url", "https://fernlot.example/review", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvironmentController::addEnvironmentValueForKey(
+            c.address != nullptr ? std::optional<std::string_view>(c.address) : std::nullopt,
+            c.key);
+        if (c.noBrowser) {
+            ::setenv("PATH", empty.c_str(), 1);
+            engine::Application::setOpenURLRecordOnly(false);
+        }
+        if (c.rateUs) {
+            find<GameOverPanel>()->ShowRateUsConfirmation(true);
+        } else {
+            find<GameOverPanel>()->MailingListButtonPress();
+        }
+        ::setenv("PATH", savedPath.c_str(), 1);
+        engine::Application::setOpenURLRecordOnly(true);
+        runFrames(5);
+        EXPECT_TRUE(MenuController::panelIsShowing("UtilityErrorPanel"));
+        EXPECT_EQ(panel->description->text(),
+                  LocalizationController::stringForKey("link_not_opened").value_or("?"));
+        panel->panelDidTap();
+        runFrames(30);
+        ASSERT_FALSE(MenuController::panelIsShowing("UtilityErrorPanel"));
+    }
+    // An address that opens shows no error.
+    EnvironmentController::addEnvironmentValueForKey("https://fernlot.example/review",
+                                                     "app review url");
+    find<GameOverPanel>()->ShowRateUsConfirmation(true);
     runFrames(5);
-    EXPECT_TRUE(MenuController::panelIsShowing("UtilityErrorPanel"));
-    EXPECT_EQ(panel->description->text(),
-              LocalizationController::stringForKey("link_not_opened").value_or("?"));
+    EXPECT_FALSE(MenuController::panelIsShowing("UtilityErrorPanel"));
+    EXPECT_EQ(engine::Application::openedURLs().back(), "https://fernlot.example/review");
 }
 
 TEST_F(PanelsFixture, PickingAModeAndSlidingAVolumeSetThemAtOnce) {

@@ -1,8 +1,6 @@
 #include "games/ferrowick/ferrowick_control.h"
 
-#include "framework/core/events/notification_server.h"
-#include "framework/core/log/zdebug.h"
-#include "framework/presentation/menu/menu_controller.h"
+#include "games/shared/entry_pattern.h"
 
 namespace Ferrowick {
 
@@ -11,11 +9,7 @@ void FerrowickGameplay::SetupGame() {
 }
 
 void FerrowickControl::playtimeShouldBegin() {
-    ZDebug::LogSeaFoam("LET THE GAMES BEGIN!");
-    MenuController::switchMainGroup(initialGamePanel);
-    MenuController::showUI(initialGamePanel);
-    // Play has begun: the deep-link controller takes a waiting support link now.
-    NotificationServer::instance().postNotification("PlaytimeDidBegin");
+    SmallGames::beginPlaytime(initialGamePanel);
     FerrowickGameplay::SetupGame();
 }
 

@@ -5,13 +5,12 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "games/shared/entry_pattern.h"
 
 namespace Pellowin {
 
 void PellowinControl::playtimeShouldBegin() {
-    ZDebug::LogSeaFoam("LET THE GAMES BEGIN!");
-    MenuController::switchMainGroup(initialGamePanel);
-    MenuController::showUI(initialGamePanel);
+    SmallGames::beginPlaytime(initialGamePanel);
 }
 
 engine::GameObject* PellowinControl::levelTemplate(int index) const {

@@ -282,8 +282,12 @@ TEST_F(BootScenesTest, ClickingThePickerButtonStartsItsGame) {
     const auto corners = picker->buttons[0]->getComponent<engine::RectTransform>()->worldCorners();
     const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f,
                                  (corners[0].y + corners[2].y) * 0.5f);
+    // The one button of the list: centred across, in the top row under the title bar (the
+    // canvas scale is 0.5).
     EXPECT_NEAR(centre.x, 270.0f, 0.5f);
-    EXPECT_NEAR(centre.y, 480.0f, 0.5f);
+    EXPECT_NEAR(centre.y,
+                960.0f - (BootScenes::kPickerListTop + BootScenes::kButtonHeight * 0.5f) * 0.5f,
+                0.5f);
     EXPECT_GT(renderer.lastFrameStats().drawCalls, 0);
 
     // Pressed on the button, released beside it: no click.

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/core/application.h"
 #include "engine/core/ascii.h"
 #include "engine/core/random.h"
 #include "engine/platform/analytics_service.h"
@@ -14,6 +13,7 @@
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/skerrowin/skerrowin_control.h"
@@ -205,9 +205,10 @@ void GameOverPanel::MailingListButtonPress() {
             "[GameOverPanel] \"mailing list url\" is no http:// or https:// address: '{}'; "
             "nothing opened",
             url));
+        LinkOpener::tellNotOpened("GameOverPanel", "the mailing list address was refused");
         return;
     }
-    engine::Application::openURL(url);
+    LinkOpener::open(url, "GameOverPanel");
 }
 
 }  // namespace Skerrowin

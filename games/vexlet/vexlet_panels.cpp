@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -20,6 +19,7 @@
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/panels/close_button.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/vexlet/playtime_overseer.h"
@@ -294,11 +294,11 @@ void MailingListSignupUI::panelWillMoveIn() {
 void MailingListSignupUI::OKButtonWasPressed() {
     if (buttonWasPressed) return;
     buttonWasPressed = true;
-    if (const auto url = EnvironmentController::stringForKey(urlSignUpForMailingList);
-        url && !url->empty())
-        engine::Application::openURL(*url);
     MenuController::popUI();
     CloseButton::show(false);
+    // After the panel has gone: an address that cannot be opened shows the error panel.
+    LinkOpener::open(EnvironmentController::stringForKey(urlSignUpForMailingList),
+                     "MailingListSignupUI");
 }
 
 void MailingListSignupUI::CancelButtonWasPressed() {

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <utility>
 
-#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
@@ -26,6 +25,7 @@
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/util/math_extensions.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "shell/moregames/more_games_controller.h"
 
 namespace {
@@ -217,9 +217,10 @@ void MoreGamesAdBanner::GoToLink() {
             "[MoreGamesAdBanner] Refused to open the link of '{}': only http, https and the "
             "store's address are opened.",
             gameTitle));
+        LinkOpener::tellNotOpened("MoreGamesAdBanner", "the link was refused");
         return;
     }
-    engine::Application::openURL(linkURL);
+    LinkOpener::open(linkURL, "MoreGamesAdBanner");
 }
 
 void MoreGamesAdBanner::panelWillMoveOut() {

@@ -1,11 +1,11 @@
 #include "shell/rateshare/rate_me_controller.h"
 
-#include "engine/core/application.h"
 #include "engine/core/random.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/game_state_list.h"
+#include "framework/presentation/panels/link_opener.h"
 
 namespace {
 std::string bundleVersion() {
@@ -48,13 +48,8 @@ void RateMeController::showRateMe() {
 }
 
 void RateMeController::showRateMeSite() {
-    const std::string url = EnvironmentController::stringForKey(urlConfigKey).value_or("");
-    if (url.empty()) {
-        ZDebug::LogWarning("[RateMeController] No review address under \"" + urlConfigKey +
-                           "\"; nothing opened.");
-        return;
-    }
-    engine::Application::openURL(url);
+    // A missing review address, or one that cannot be opened, is told to the player.
+    LinkOpener::open(EnvironmentController::stringForKey(urlConfigKey), "RateMeController");
 }
 
 void RateMeController::userWasPrompted() {

@@ -15,7 +15,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
 #include "framework/core/boot/boot_controller.h"
@@ -87,6 +90,72 @@ std::optional<engine::TextAsset> configurationText(const GameModules& games) {
         }
     }
     return engine::TextAsset(config->name(), std::move(text));
+}
+
+// A menu panel's title keeps clear of the shared corner buttons (close or back on the left,
+// options on the right): it wraps inside the space between them instead of running under
+// them.
+void keepTitleClearOfCornerButtons(GameObject* panelObject) {
+    engine::Transform* title = panelObject->transform()->find("TitleBar/Title");
+    if (title == nullptr) return;
+    auto* rect = title->gameObject()->getComponent<engine::RectTransform>();
+    const float side =
+        StandardPanels::kCornerButtonMargin * 2.0f + StandardPanels::kCornerButtonSize;
+    rect->setOffsetMin(engine::Vector2(side, rect->offsetMin().y));
+    rect->setOffsetMax(engine::Vector2(-side, rect->offsetMax().y));
+}
+
+// The picker's list: a scroll view from below the title bar to the panel's bottom, its
+// content a grid that fits as many columns as the width allows and grows with its rows.
+// Under a window too short for every row the list scrolls by wheel and drag; the title bar,
+// drawn over the list, hides the rows scrolled up behind it and takes their presses.
+engine::Transform* buildPickerList(GameObject* picker) {
+    GameObject* view = child(picker, "SceneList");
+    auto* viewRect = view->addComponent<engine::RectTransform>();
+    viewRect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
+    viewRect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+    viewRect->setAnchoredPosition(engine::Vector2(0.0f, 0.0f));
+    viewRect->setOffsetMin(
+        engine::Vector2(BootScenes::kPickerListMargin, BootScenes::kPickerListMargin));
+    viewRect->setOffsetMax(
+        engine::Vector2(-BootScenes::kPickerListMargin, -BootScenes::kPickerListTop));
+    // Invisible, but a raycast target: a drag or a wheel between the buttons scrolls too.
+    view->addComponent<engine::Image>()->setColor(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    auto* scroll = view->addComponent<engine::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->scrollSensitivity = BootScenes::kButtonHeight + BootScenes::kButtonSpacing;
+
+    GameObject* content = child(view, "Content");
+    auto* contentRect = content->addComponent<engine::RectTransform>();
+    contentRect->setAnchorMin(engine::Vector2(0.0f, 1.0f));
+    contentRect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+    contentRect->setPivot(engine::Vector2(0.5f, 1.0f));
+    contentRect->setSizeDelta(engine::Vector2(0.0f, 0.0f));
+    contentRect->setAnchoredPosition(engine::Vector2(0.0f, 0.0f));
+    auto* grid = content->addComponent<engine::GridLayoutGroup>();
+    grid->setCellSize(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
+    grid->setSpacing(engine::Vector2(BootScenes::kButtonSpacing, BootScenes::kButtonSpacing));
+    grid->setConstraint(engine::GridLayoutGroup::Constraint::Flexible);
+    grid->setFitsHeight(true);
+    scroll->content = contentRect;
+
+    // The title bar over the list: the panel's own look behind the title.
+    engine::Transform* bar = picker->transform()->find("TitleBar");
+    if (bar != nullptr) {
+        GameObject* cover = child(bar->gameObject(), "Cover");
+        auto* coverRect = cover->addComponent<engine::RectTransform>();
+        coverRect->setAnchorMin(engine::Vector2(0.0f, 0.0f));
+        coverRect->setAnchorMax(engine::Vector2(1.0f, 1.0f));
+        coverRect->setSizeDelta(engine::Vector2(0.0f, BootScenes::kPickerListTop - 300.0f));
+        coverRect->setPivot(engine::Vector2(0.5f, 1.0f));
+        coverRect->setAnchoredPosition(engine::Vector2(0.0f, 0.0f));
+        auto* shape = cover->addComponent<engine::VectorImage>();
+        shape->setImageName(std::string(SceneBuilding::kPanelImage));
+        shape->setColor(BootScenes::kMenuBackground);
+        cover->transform()->setAsFirstSibling();  // behind the title's text
+        bar->setAsLastSibling();
+    }
+    return content->transform();
 }
 
 void buildBootScene(Scene& scene, const BootScenes::Options& options) {
@@ -185,15 +254,18 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     // The menus show the shared options button in their corner.
     GameObject* mainMenu = panel(ui, "MainMenu", "app_title", BootScenes::kMenuBackground);
     mainMenu->addComponent<UIPanelButtonSettings>()->showOptions = true;
+    keepTitleClearOfCornerButtons(mainMenu);
     mainMenu->addComponent<AutotestRandomPick>();
 
     GameObject* picker =
         panel(ui, "GamePickerPanel", "game_picker_title", BootScenes::kMenuBackground);
     picker->addComponent<UIPanelButtonSettings>()->showOptions = true;
+    keepTitleClearOfCornerButtons(picker);
     auto* pickerPanel = picker->addComponent<GamePickerPanel>();
     // The bot picks a game at random.
     picker->addComponent<AutotestRandomPick>();
-    GameObject* buttonObject = child(picker, "SceneButton");
+    engine::Transform* list = buildPickerList(picker);
+    GameObject* buttonObject = child(list->gameObject(), "SceneButton");
     auto* buttonRect = buttonObject->addComponent<engine::RectTransform>();
     buttonRect->setSizeDelta(engine::Vector2(BootScenes::kButtonWidth, BootScenes::kButtonHeight));
     auto* buttonShape = buttonObject->addComponent<engine::VectorImage>();
@@ -201,7 +273,7 @@ void buildFrameworkScene(Scene& scene, const GameModules& games, const std::stri
     buttonShape->setColor(BootScenes::kButtonColor);
     auto* button = buttonObject->addComponent<engine::Button>();
     auto* sceneButton = buttonObject->addComponent<SceneLoadButton>();
-    sceneButton->nameLabel = label(buttonObject, "Label", "", 56);
+    sceneButton->nameLabel = label(buttonObject, "Label", "", BootScenes::kButtonFontSize);
     sceneButton->nameLabel->setColor(SceneBuilding::kButtonLabelColor);
     button->onClick().addListener(Ref<engine::Component>(sceneButton), "buttonWasPressed");
     auto* click = buttonObject->addComponent<SoundOnClickButton>();

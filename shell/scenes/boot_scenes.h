@@ -28,13 +28,21 @@ struct BootScenes {
     static constexpr std::string_view kLoadingScreen = "BootLoadingScreen";
 
     // The look of the start-up panels (tuning values), laid out on a 1080 x 1920
-    // reference screen: the picker's first button stands in the middle of the screen.
+    // reference screen. The picker's buttons fill a grid of as many columns as the window's
+    // width allows (two on a portrait screen), row by row from below the title; a list
+    // longer than the window scrolls by wheel and drag under the title bar.
     static constexpr engine::Color kMenuBackground = SceneBuilding::kMenuBackground;
     static constexpr engine::Color kLoadingBackground{0.05f, 0.05f, 0.08f, 1.0f};
     static constexpr engine::Color kOverlayBackground{0.02f, 0.02f, 0.05f, 0.92f};
     static constexpr engine::Color kButtonColor = SceneBuilding::kButtonColor;
-    static constexpr float kButtonWidth = 800.0f;
-    static constexpr float kButtonHeight = 160.0f;
+    static constexpr float kButtonWidth = 500.0f;
+    static constexpr float kButtonHeight = 150.0f;
+    static constexpr float kButtonSpacing = 24.0f;
+    static constexpr int kButtonFontSize = 52;
+    // The picker's list stands this far below the panel's top (under the title bar) and
+    // this far from its other edges; a wheel notch scrolls it by one row.
+    static constexpr float kPickerListTop = 320.0f;
+    static constexpr float kPickerListMargin = 20.0f;
 
     // Build-time flag tokens put before the boot scene's own (the first value of a flag
     // wins, so these override the scene's), e.g. the command line's "-verboselogging yes".

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test support: the start-up scenes in a real 540 x 960 OpenGL window (half the reference
-// screen: canvas scale 0.5), booted with the internet check, network time and the
+// screen: canvas scale 0.5; a test that sets `width` and `height` in its constructor gets a
+// window of that shape), booted with the internet check, network time and the
 // cross-promotion feed on servers of the test; clicks through the input path the window's
 // events take and screenshots of what is on screen. Without a display, or when no window
 // opens, the test is skipped (CTest runs these under xvfb-run).
@@ -52,13 +53,13 @@ class BootWindowFixture : public FrameworkFixture {
         if (!hasDisplay()) GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
         FrameworkFixture::SetUp();
         window = engine::Window::open(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), kWidth, kHeight);
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), width, height);
         if (!window) GTEST_SKIP() << "no window could be opened";
         engine::Window* w = window.get();
         auto backend = engine::GlRenderBackend::create([w] { w->present(); });
         ASSERT_TRUE(backend);
         renderer = std::make_unique<engine::RenderSystem>(std::move(backend));
-        engine::Screen::setSize(kWidth, kHeight);
+        engine::Screen::setSize(width, height);
         folder = std::filesystem::temp_directory_path() /
                  ("arcade-boot-window-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
@@ -111,12 +112,12 @@ class BootWindowFixture : public FrameworkFixture {
         renderer->requestScreenshot(path);
         runFrames(1);
         EXPECT_TRUE(renderer->lastScreenshotWritten());
-        int width = 0;
-        int height = 0;
+        int shotWidth = 0;
+        int shotHeight = 0;
         std::vector<std::uint8_t> rgba;
-        EXPECT_TRUE(engine::Png::read(path, width, height, rgba));
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
+        EXPECT_TRUE(engine::Png::read(path, shotWidth, shotHeight, rgba));
+        EXPECT_EQ(shotWidth, width);
+        EXPECT_EQ(shotHeight, height);
         return rgba;
     }
     static bool near(const std::vector<std::uint8_t>& rgba, int x, int y, engine::Color colour) {
@@ -127,6 +128,9 @@ class BootWindowFixture : public FrameworkFixture {
                std::abs(rgba[i + 2] - c.b) <= 3;
     }
 
+    // The window's size in pixels.
+    int width = kWidth;
+    int height = kHeight;
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::RenderSystem> renderer;
     std::filesystem::path folder;

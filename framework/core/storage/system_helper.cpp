@@ -10,6 +10,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "engine/core/file_read.h"
 #include "framework/core/storage/utf16_text.h"
 
@@ -32,6 +33,16 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Writes data to temp and renames it over target, so that the complete new file stands
+// under its name when the call returns (and survives the process being killed). How it
+// reaches the disk: `Sync::Now` flushes the file before the rename and the folder after
+// it, so a power cut too leaves the old file or the new one. `Sync::Later` hands both
+// flushes to the engine's writer thread (in the order of the writes), for the save
+// rotation: a power cut before they finish can leave the newest file torn, and the
+// rotation's checksums fall back to the one before. On failure the temporary file is
+// removed and error describes what failed.
+enum class Sync { Now, Later };
+
 void syncFolder(const std::string& folder) {
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -40,10 +51,9 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Writes data to temp, flushes it, renames it over target and flushes the folder. On
-// failure the temporary file is removed and error describes what failed.
 bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
-                 std::size_t size, std::string& error, const timespec* newerThan = nullptr) {
+                 std::size_t size, std::string& error, Sync sync,
+                 const timespec* newerThan = nullptr) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = lastError("cannot create", temp);
@@ -74,24 +84,29 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
             ::futimens(fd, times);
         }
     }
-    if (::fsync(fd) != 0) {
+    if (sync == Sync::Now && ::fsync(fd) != 0) {
         error = lastError("cannot flush", temp);
         ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = lastError("cannot close", temp);
         ::unlink(temp.c_str());
         return false;
     }
     // rename replaces the target in one step, so there is never a moment without it.
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         error = lastError("cannot move into place", target);
+        ::close(fd);
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(fs::path(target).parent_path().string());
+    const std::string folder = fs::path(target).parent_path().string();
+    if (sync == Sync::Later) {
+        engine::DiskSync::syncAndClose(fd, folder);
+        return true;
+    }
+    if (::close(fd) != 0) {
+        error = lastError("cannot close", target);
+        return false;
+    }
+    syncFolder(folder);
     return true;
 }
 
@@ -135,7 +150,7 @@ bool SystemHelper::writeStringToFile(const std::string& path, std::string_view t
         const fs::path target(path);
         const std::string temp =
             (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
-        ok = atomicWrite(temp, path, text.data(), text.size(), error);
+        ok = atomicWrite(temp, path, text.data(), text.size(), error, Sync::Now);
     }
     if (!ok) engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
     return ok;
@@ -155,7 +170,8 @@ bool SystemHelper::saveStringToFileNewerThan(std::string_view text, const std::s
     const std::string temp =
         (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
     std::string error;
-    const bool ok = atomicWrite(temp, path, text.data(), text.size(), error, &newerThan);
+    const bool ok =
+        atomicWrite(temp, path, text.data(), text.size(), error, Sync::Later, &newerThan);
     if (!ok && errorOut) *errorOut = error;
     if (!ok && !errorOut)
         engine::Console::error("[SystemHelper] writeStringToFile error: " + error);
@@ -172,8 +188,8 @@ bool SystemHelper::writeBytesToFile(const std::string& path, std::span<const std
     }
     const std::string temp = documentsDirectory() + "temporaryAtomicBinarySaveFile";
     std::string error;
-    const bool ok =
-        atomicWrite(temp, path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
+    const bool ok = atomicWrite(temp, path, reinterpret_cast<const char*>(bytes.data()),
+                                bytes.size(), error, Sync::Now);
     if (!ok) engine::Console::error("[SystemHelper] writeBytesToFile error: " + error);
     return ok;
 }

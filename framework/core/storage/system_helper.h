@@ -25,8 +25,12 @@ class SystemHelper {
     static bool saveStringToFile(std::string_view text, const std::string& path) {
         return writeStringToFile(path, text, false);
     }
-    // The atomic write, with a last-write time later than newerThan (taken from the clock
-    // when that is later already), so that the new file is strictly the newest of a set.
+    // The atomic write of one file of a rotation of checksummed save files, with a
+    // last-write time later than newerThan (taken from the clock when that is later
+    // already), so that the new file is strictly the newest of the set. The complete file
+    // stands under its name when the call returns; its flushes to the disk run on the
+    // engine's writer thread (engine::DiskSync), so a power cut before they finish can
+    // tear the newest file, which the rotation's checksum falls back from.
     // With errorOut the reason of a failure is handed back instead of logged.
     static bool saveStringToFileNewerThan(std::string_view text, const std::string& path,
                                           const timespec& newerThan,

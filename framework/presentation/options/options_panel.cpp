@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "engine/core/application.h"
 #include "engine/core/time.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
@@ -12,6 +11,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/options/tactile_controller.h"
 #include "framework/presentation/panels/bug_report_address.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 
 namespace {
@@ -125,14 +125,11 @@ void OptionsPanel::mailingListWasPressed() {
 }
 
 void OptionsPanel::reportBugWasPressed() {
-    if (std::optional<std::string> address =
-            BugReportAddress::fromConfiguration(urlConfigKey, "", true)) {
-        engine::Application::openURL(*address);
-    }
+    LinkOpener::open(BugReportAddress::fromConfiguration(urlConfigKey, "", true), "OptionsPanel");
 }
 
 void OptionsPanel::buttonWasPressed() {
     const std::optional<std::string> address = EnvironmentController::stringForKey(urlConfigKey);
     ZDebug::LogGreen("open url: " + address.value_or(std::string()));
-    if (address && !address->empty()) engine::Application::openURL(*address);
+    LinkOpener::open(address, "OptionsPanel");
 }

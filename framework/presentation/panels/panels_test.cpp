@@ -19,6 +19,7 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/panels/bug_report_address.h"
 #include "framework/presentation/panels/close_button.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/presentation/panels/menu_button_open_url.h"
 #include "framework/presentation/panels/please_wait_panel.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
@@ -179,6 +180,48 @@ TEST_F(StandardPanelsTest, WithoutAWaitPanelTheCloseButtonGoesLastAndCopiesTakeI
     EXPECT_EQ(copy->name(), "Close");
     EXPECT_EQ(copy->transform()->parent(), target->transform());
     EXPECT_EQ(copy->transform()->localPosition(), engine::Vector3(5, 6, 0));
+}
+
+// A link the player pressed: opened when it can be; missing, empty or refused, the error
+// panel tells the player and the answer is false.
+TEST_F(StandardPanelsTest, ALinkThatCannotBeOpenedShowsTheErrorPanel) {
+    engine::Application::setOpenURLRecordOnly(true);
+    struct Case {
+        std::optional<std::string> address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {std::nullopt, false},
+        {std::string(), false},
+        {std::string("ftp://example.invalid/page"), false},
+        {std::string("-https://example.invalid"), false},
+        {std::string("https://example.invalid/page"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.value_or("(none)"));
+        const std::size_t before = engine::Application::openedURLs().size();
+        EXPECT_EQ(LinkOpener::open(c.address, "Test"), c.opens);
+        runFrames(1);
+        EXPECT_EQ(MenuController::panelIsShowing(UtilityErrorPanel::kPanelName), !c.opens);
+        if (c.opens) {
+            ASSERT_EQ(engine::Application::openedURLs().size(), before + 1);
+            EXPECT_EQ(engine::Application::openedURLs().back(), *c.address);
+        } else {
+            errorPanel->panelDidTap();
+            runFrames(30);
+        }
+        EXPECT_FALSE(MenuController::panelIsShowing(UtilityErrorPanel::kPanelName));
+    }
+}
+
+// The configured buttons go through the same path: no address under the key is told.
+TEST_F(StandardPanelsTest, AnOpenURLButtonWithoutItsAddressShowsTheErrorPanel) {
+    auto* button = createObject("Button")->addComponent<MenuButtonOpenURL>();
+    button->urlConfigKey = "no such key";
+    button->buttonWasPressed();
+    runFrames(1);
+    EXPECT_TRUE(MenuController::panelIsShowing(UtilityErrorPanel::kPanelName));
+    EXPECT_TRUE(engine::Application::openedURLs().empty());
 }
 
 class OpenURLTest : public FrameworkFixture {};

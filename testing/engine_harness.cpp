@@ -1,4 +1,4 @@
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 #include <cstdlib>
 #include <filesystem>

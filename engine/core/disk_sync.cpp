@@ -1,0 +1,151 @@
+#include "engine/core/disk_sync.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/console.h"
+
+namespace engine {
+
+namespace {
+
+struct Job {
+    int fd = -1;
+    std::string folder;
+};
+
+class Writer {
+  public:
+    void add(Job job) {
+        std::unique_lock lock(mutex_);
+        if (exiting_) {
+            // After the drain at the end of the process: no thread to wait for any more.
+            lock.unlock();
+            const bool ok = sync(job);
+            lock.lock();
+            if (!ok) ++failures_;
+            return;
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        done_.wait(lock, [this] { return queue_.size() + busy_ < DiskSync::kMaxPending; });
+        queue_.push_back(std::move(job));
+        ++handedOver_;
+        wake_.notify_one();
+    }
+
+    // The end of the process: what was handed over reaches the disk first, and what is
+    // handed over later (by objects destroyed at the end) is synced in the call.
+    void drainAtExit() {
+        waitForAll();
+        std::lock_guard lock(mutex_);
+        exiting_ = true;
+    }
+
+    void waitForAll() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t target = handedOver_;
+        done_.wait(lock, [&] { return finished_ >= target; });
+    }
+
+    std::size_t pending() {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(handedOver_ - finished_);
+    }
+    std::uint64_t failures() {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = 1;
+            lock.unlock();
+            const bool ok = sync(job);
+            lock.lock();
+            busy_ = 0;
+            ++finished_;
+            if (!ok) ++failures_;
+            done_.notify_all();
+        }
+    }
+
+    static bool sync(const Job& job) {
+        bool ok = true;
+        if (::fsync(job.fd) != 0) {
+            Console::error(std::string("[DiskSync] A saved file could not be flushed to disk: ") +
+                           std::strerror(errno));
+            ok = false;
+        }
+        if (::close(job.fd) != 0 && ok) {
+            Console::error(std::string("[DiskSync] A saved file could not be closed: ") +
+                           std::strerror(errno));
+            ok = false;
+        }
+        const int dir = ::open(job.folder.empty() ? "." : job.folder.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            if (::fsync(dir) != 0 && ok) {
+                Console::error("[DiskSync] The folder " + job.folder +
+                               " could not be flushed to disk: " + std::strerror(errno));
+                ok = false;
+            }
+            ::close(dir);
+        }
+        return ok;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // the writer: work or stop
+    std::condition_variable done_;  // the callers: a sync finished
+    std::deque<Job> queue_;
+    std::size_t busy_ = 0;
+    std::uint64_t handedOver_ = 0;
+    std::uint64_t finished_ = 0;
+    std::uint64_t failures_ = 0;
+    bool exiting_ = false;
+    std::thread thread_;
+};
+
+Writer& writer() {
+    // Never destroyed: objects destroyed at the end of the process may still save. The
+    // thread waits for work until the process ends; the exit handler drains it first.
+    static Writer* w = [] {
+        auto* made = new Writer;
+        std::atexit([] { writer().drainAtExit(); });
+        return made;
+    }();
+    return *w;
+}
+
+}  // namespace
+
+void DiskSync::syncAndClose(int fd, std::string folder) {
+    writer().add(Job{fd, std::move(folder)});
+}
+
+void DiskSync::waitForAll() {
+    writer().waitForAll();
+}
+
+std::size_t DiskSync::pending() {
+    return writer().pending();
+}
+
+std::uint64_t DiskSync::failures() {
+    return writer().failures();
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// Flushes written files to the disk on a writer thread of the engine, so that a save on
+// the main thread costs its write and rename, not the wait for the disk.
+//
+// A caller writes a file whole and moves it under its name (the complete file is in
+// place from then on, and survives the process being killed); it then hands the open
+// file over here. The writer syncs the file, closes it and syncs its folder, strictly in
+// the order the files were handed over, so a later save is never on the disk before an
+// earlier one. A failing sync is logged ("[DiskSync] ..."); the file stays in place.
+//
+// At most kMaxPending files wait at a time: when the disk falls that far behind, the next
+// hand-over waits for the oldest sync. waitForAll() blocks until every file handed over
+// so far is on the disk; the quit path calls it, and so does the end of the process.
+class DiskSync {
+  public:
+    static constexpr std::size_t kMaxPending = 8;
+
+    // Takes over `fd` (written, open for writing, already under its final name in
+    // `folder`): fsync, close, then fsync of the folder, on the writer thread.
+    static void syncAndClose(int fd, std::string folder);
+    // Blocks until every sync handed over before the call has finished.
+    static void waitForAll();
+
+    // Files handed over whose sync has not finished yet.
+    static std::size_t pending();
+    // Syncs that failed since the process started.
+    static std::uint64_t failures();
+};
+
+}  // namespace engine

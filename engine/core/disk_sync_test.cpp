@@ -1,0 +1,100 @@
+#include "engine/core/disk_sync.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/console.h"
+
+namespace {
+
+using engine::Console;
+using engine::DiskSync;
+
+class DiskSyncTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("arcade-disk-sync-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        Console::setSink([this](engine::LogType, std::string_view text) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(text);
+        });
+    }
+    void TearDown() override {
+        Console::setSink({});
+        std::filesystem::remove_all(folder_);
+    }
+
+    // A file written under a temporary name and moved under `name`, still open.
+    int writtenAndMoved(const std::string& name, const std::string& text) {
+        const std::string temp = (folder_ / (name + ".tmp")).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        EXPECT_EQ(::rename(temp.c_str(), (folder_ / name).c_str()), 0);
+        return fd;
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+    std::filesystem::path folder_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// Many more files than may wait at once: every hand-over returns (waiting for the oldest
+// when the writer is behind), and after waitForAll each file was closed by the writer,
+// nothing is left pending and nothing failed.
+TEST_F(DiskSyncTest, EveryFileHandedOverIsSyncedAndClosedByTheWriter) {
+    const std::uint64_t failuresBefore = DiskSync::failures();
+    std::vector<int> fds;
+    for (int i = 0; i < 3 * static_cast<int>(DiskSync::kMaxPending); ++i) {
+        const int fd = writtenAndMoved("file" + std::to_string(i), "text " + std::to_string(i));
+        fds.push_back(fd);
+        DiskSync::syncAndClose(fd, folder_.string());
+        EXPECT_LE(DiskSync::pending(), DiskSync::kMaxPending);
+    }
+    DiskSync::waitForAll();
+    EXPECT_EQ(DiskSync::pending(), 0u);
+    // Every number handed over is closed now (the test opened nothing since).
+    for (int fd : fds) EXPECT_FALSE(isOpen(fd)) << fd;
+    EXPECT_EQ(DiskSync::failures(), failuresBefore);
+    for (const std::string& line : lines()) ADD_FAILURE() << line;
+}
+
+// A file that cannot be flushed (a pipe here) is reported and counted; the writer goes on
+// with the next file, which is flushed and closed as usual.
+TEST_F(DiskSyncTest, AFailedFlushIsReportedAndTheWriterGoesOn) {
+    const std::uint64_t failuresBefore = DiskSync::failures();
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    DiskSync::syncAndClose(pipeFds[1], folder_.string());
+    const int good = writtenAndMoved("after", "still saved");
+    DiskSync::syncAndClose(good, folder_.string());
+    DiskSync::waitForAll();
+    ::close(pipeFds[0]);
+
+    EXPECT_EQ(DiskSync::failures(), failuresBefore + 1);
+    const auto logged = lines();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("[DiskSync] A saved file could not be flushed to disk"),
+              std::string::npos)
+        << logged[0];
+    EXPECT_FALSE(isOpen(good));
+}
+
+}  // namespace
