@@ -3,6 +3,7 @@
 #include "games/bollerin/bollerin.h"
 #include "games/corvantide/corvantide.h"
 #include "games/drevin/drevin.h"
+#include "games/drumhollow/drumhollow.h"
 #include "games/ferrowick/ferrowick.h"
 #include "games/mallowcrag/mallowcrag.h"
 #include "games/pellowin/pellowin.h"
@@ -13,6 +14,7 @@
 #include "games/template/template.h"
 #include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
+#include "games/wendlemark/wendlemark.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
@@ -23,6 +25,7 @@ GameModules gameModules() {
         Skerrowin::module(),
         Tamsprig::module(),
         Bollerin::module(),
+        Drumhollow::module(),
         Template::module(),
         Vexlet::module(),
         Mallowcrag::module(),
@@ -30,6 +33,7 @@ GameModules gameModules() {
         Teskarn::module(),
         Pellowin::module(),
         Drevin::module(),
+        Wendlemark::module(),
         Quaddle::module(),
     };
     // clang-format on
