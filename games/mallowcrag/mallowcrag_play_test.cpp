@@ -102,6 +102,9 @@ TEST_F(MallowcragPlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
         }
         if (!inRound && MenuController::panelIsShowing("GameOverPanel")) {
             letGo();
+            if (const GameOverPanel* over = engine::findObjectOfType<GameOverPanel>()) {
+                EXPECT_EQ(over->scoreText->text(), GameOverPanel::scoreLine(roundScores.back()));
+            }
             runFrames(40 + static_cast<int>(choices() % 40));
             if (choices() % 3 == 0) {
                 ++homes;

@@ -51,6 +51,11 @@ TEST_F(MallowcragRoundTest, StartPlayDieHomeAndReplayMoveBetweenTheThreeScreens)
     EXPECT_TRUE(shownZombies().empty());
 
     NotificationLog notes({"PlayerDied", "PlaySoundKeyNotification", "ScoreEvent"});
+    // "PlayerDied" comes before the game-over panel, so that the score is recorded first.
+    bool overShownAtDeath = true;
+    NotificationServer::instance().addObserver(
+        engine::GameObject::create("DeathWatch"), "PlayerDied",
+        [&] { overShownAtDeath = MenuController::panelIsShowing("GameOverPanel"); });
     play();
     EXPECT_TRUE(MenuController::panelIsShowing("GameplayPanel"));
     EXPECT_FALSE(MenuController::panelIsShowing("StartPanel"));
@@ -69,7 +74,12 @@ TEST_F(MallowcragRoundTest, StartPlayDieHomeAndReplayMoveBetweenTheThreeScreens)
     EXPECT_FALSE(MenuController::panelIsShowing("GameplayPanel"));
     EXPECT_FALSE(gameplayCameraLive());
     EXPECT_EQ(notes.count("PlayerDied"), 1);
+    EXPECT_FALSE(overShownAtDeath);
     EXPECT_EQ(notes.count("PlaySoundKeyNotification", "Player-Death"), 1);
+    GameOverPanel* shown = engine::findObjectOfType<GameOverPanel>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->scoreText->text(), "Score: 0");
+    EXPECT_TRUE(shown->highScoreIndicator->enabled()) << "a first round of 0 ties the best";
     // Frozen: the figure, the hammer and every zombie stay where they are.
     EXPECT_FALSE(player->isRotating);
     EXPECT_FALSE(hammer->isPlaying);

@@ -374,6 +374,38 @@ TEST_F(MallowcragRulesTest, TheHeadStopsExactlyOnItsBoundsAndTheLinksFollowIt) {
     engine::Input::queueEvent(engine::InputEvent::mouseUp(engine::Vector2(10, 10)));
 }
 
+// The head strikes only while the hammer is driven: after the figure's death (the same
+// physics step may still bring the head's contacts) a zombie scores nothing and stays.
+TEST_F(MallowcragRulesTest, TheHeadStrikesOnlyWhileTheHammerPlays) {
+    const Figure f = figure(createObject("Player"));
+    f.hammer->Setup();
+    auto* hit = f.hammer->hammerHead->gameObject()->addComponent<HammerCollision>();
+    hit->hammerControl = f.hammer;
+    engine::GameObject* object = createObject("Zombie");
+    object->setActive(false);
+    auto* zombie = object->addComponent<Zombie>();
+    zombie->body = object->addComponent<engine::Rigidbody>();
+    zombie->collider = object->addComponent<engine::SphereCollider>();
+    object->transform()->setPosition(Vector3(0, 0, 3));
+    object->setActive(true);
+    engine::GameObject* stone = createObject("Stone");
+    auto* notZombie = stone->addComponent<engine::SphereCollider>();
+    int scores = 0;
+    NotificationServer::instance().addObserver(createObject("Scores"), "ScoreEvent",
+                                               [&] { ++scores; });
+
+    hit->onTriggerEnter(notZombie);
+    EXPECT_EQ(scores, 0) << "not a zombie";
+    f.hammer->Death();
+    hit->onTriggerEnter(zombie->collider.get());
+    EXPECT_EQ(scores, 0);
+    EXPECT_FALSE(zombie->isDead);
+    f.hammer->Setup();
+    hit->onTriggerEnter(zombie->collider.get());
+    EXPECT_EQ(scores, 1);
+    EXPECT_TRUE(zombie->isDead);
+}
+
 // ---- Camera shake and floor glow -----------------------------------------------------------
 
 TEST_F(MallowcragRulesTest, TheShakeDampsOverItsLastQuarterAndRestartsFromTheRestingOffset) {
