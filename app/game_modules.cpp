@@ -8,6 +8,7 @@
 #include "games/mallowcrag/mallowcrag.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
+#include "games/rungwhistle/rungwhistle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
@@ -35,6 +36,7 @@ GameModules gameModules() {
         Drevin::module(),
         Wendlemark::module(),
         Quaddle::module(),
+        Rungwhistle::module(),
     };
     // clang-format on
 }
