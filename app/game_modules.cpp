@@ -10,6 +10,7 @@
 #include "games/quaddle/quaddle.h"
 #include "games/rungwhistle/rungwhistle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/scurreth/scurreth.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
@@ -32,6 +33,7 @@ GameModules gameModules() {
         Mallowcrag::module(),
         Ferrowick::module(),
         Teskarn::module(),
+        Scurreth::module(),
         Pellowin::module(),
         Drevin::module(),
         Wendlemark::module(),
