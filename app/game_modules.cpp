@@ -9,6 +9,7 @@
 #include "games/quaddle/quaddle.h"
 #include "games/rungwhistle/rungwhistle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/scurreth/scurreth.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
@@ -30,6 +31,7 @@ GameModules gameModules() {
         Vexlet::module(),
         Ferrowick::module(),
         Teskarn::module(),
+        Scurreth::module(),
         Pellowin::module(),
         Drevin::module(),
         Wendlemark::module(),
