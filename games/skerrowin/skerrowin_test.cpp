@@ -884,9 +884,18 @@ TEST_F(PartsTest, AShipDiesOnceALifeAndOnlyInPlay) {
 TEST_F(PartsTest, BulletsBounceOffEveryEdgeAndLiveTheirLifespan) {
     startRound();
     Projectile* p = fire({4.0f, 7.5f}, {6.0f, 6.0f});
-    runFrames(30);
+    // A bullet points along its motion, after every bounce too.
+    const auto facesItsMotion = [p] {
+        const float want = std::atan2(p->motion.y, p->motion.x) * engine::Mathf::Rad2Deg - 90.0f;
+        const float diff = std::remainder(p->transform()->eulerAngles().z - want, 360.0f);
+        return std::fabs(diff) < 0.01f;
+    };
+    runFrames(1);
+    EXPECT_TRUE(facesItsMotion());
+    runFrames(29);
     EXPECT_LT(p->motion.x, 0.0f);
     EXPECT_LT(p->motion.y, 0.0f);
+    EXPECT_TRUE(facesItsMotion());
     const Vector3 at = p->transform()->position();
     EXPECT_LE(std::fabs(at.x), 5.0f);
     EXPECT_LE(std::fabs(at.y), 8.0f);
@@ -894,6 +903,7 @@ TEST_F(PartsTest, BulletsBounceOffEveryEdgeAndLiveTheirLifespan) {
     runFrames(2);
     EXPECT_GT(p->motion.x, 0.0f);  // the bottom edge reflects too
     EXPECT_GT(p->motion.y, 0.0f);
+    EXPECT_TRUE(facesItsMotion());
     SkerrowinControl::setPaused(true);
     runFrames(400);
     EXPECT_TRUE(p->gameObject()->activeSelf());  // a pause does not age it
