@@ -206,16 +206,10 @@ void Playfield::ExplosionAtPoint(engine::GameObject* effectTemplate, const Vecto
     BehaviourThatPools* pooled = effect->getComponentInParent<BehaviourThatPools>(true);
     if (const AnimationHelper* helper = AnimationHelper::find())
         driftCurve_ = helper->easeInEaseOut;
-    // A newer hand-out of the same effect owns it: an older drift neither moves it nor
-    // gives it back early.
-    engine::Ref<BehaviourThatPools> give = pooled;
-    if (!give.handle().isNone()) {
-        std::erase_if(drifts_,
-                      [&give](const Drift& d) { return d.give.handle() == give.handle(); });
-    }
     const Vector3 drift(velocity.x, velocity.y, 0.0f);
-    drifts_.push_back(
-        Drift{effect->transform(), give, position, drift, engine::Time::timeAsDouble(), 0.0f});
+    drifts_.push_back(Drift{effect->transform(), pooled,
+                            pooled != nullptr ? pooled->reuseCount() : 0, position, drift,
+                            engine::Time::timeAsDouble(), 0.0f});
     effect->transform()->setPosition(position + drift * driftCurve_.evaluate(0.0f));
 }
 
@@ -232,9 +226,11 @@ void Playfield::advanceDrifts() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < drifts_.size(); ++i) {
         Drift& d = drifts_[i];
-        const BehaviourThatPools* pool = d.give.get();
-        // Given back by someone else: nothing more to do with it.
-        if (pool != nullptr && pool->isWaitingInPool()) continue;
+        // Given back by someone else since (and perhaps handed out again, to a newer
+        // drift): this one neither moves it nor ends it.
+        if (const BehaviourThatPools* pool = d.give.get()) {
+            if (pool->isWaitingInPool() || pool->reuseCount() != d.reuse) continue;
+        }
         if (d.fraction > 1.0f) {
             finished_.push_back(d.give);
             continue;

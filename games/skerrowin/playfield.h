@@ -102,6 +102,7 @@ class Playfield : public SingletonBehaviour<Playfield> {
     struct Drift {
         engine::Ref<engine::Transform> moved;
         engine::Ref<BehaviourThatPools> give;
+        int reuse = 0;  // the effect's reuse count at placement: a later return ends the drift
         engine::Vector3 from;
         engine::Vector3 velocity;
         double start = 0.0;

@@ -731,9 +731,10 @@ TEST_F(FieldTest, APauseHoldsTheDriftAndAReusedEffectBelongsToItsNewDrift) {
                             Vector2(0.0f, 1.0f));
     BehaviourThatPools* again = lastEffect(control);
     ASSERT_EQ(again, effect);  // the pool hands out the one just given back
-    EXPECT_EQ(field->driftingEffectCount(), 1);
     EXPECT_FLOAT_EQ(fade->picture->color.a, fade->colour.a);
-    runFrames(45);  // past the end of the first drift
+    runFrames(1);
+    EXPECT_EQ(field->driftingEffectCount(), 1);  // the old drift let go
+    runFrames(44);                               // past the end of the first drift
     EXPECT_FALSE(again->isWaitingInPool());
     EXPECT_NEAR(again->transform()->position().x, 0.0f, 1e-4f);
     EXPECT_NEAR(again->transform()->position().y, 3.0f + easeInOut(0.75f), 1e-3f);
