@@ -468,7 +468,15 @@ TEST_F(DrumhollowTest, ScoreAndTeleporterHitsRaiseTheMultiplierToTheTablesCap) {
     tap();
     auto* lane = onTable<ScoreOnTrigger>().front();
     ASSERT_TRUE(lane->useMultiplier);
-    for (int i = 0; i < 5; ++i) lane->onTriggerEnter2D(puckCollider());
+    // One score a visit: a second entry before leaving counts nothing.
+    lane->onTriggerEnter2D(puckCollider());
+    lane->onTriggerEnter2D(puckCollider());
+    EXPECT_EQ(driver->Score, lane->score);
+    lane->onTriggerExit2D(puckCollider());
+    for (int i = 0; i < 4; ++i) {
+        lane->onTriggerEnter2D(puckCollider());
+        lane->onTriggerExit2D(puckCollider());
+    }
     EXPECT_EQ(driver->Multiplier, 4);
     EXPECT_EQ(driver->Score, 5 * lane->score);
     EXPECT_EQ(count("MultiplierUpdated 4"), 3);
@@ -694,6 +702,8 @@ TEST_F(DrumhollowTest, AHoleDrawsThePuckInOnceAndThrowsItOutAlongItsExit) {
     tap();
     HoleTrigger* hole = onTable<HoleTrigger>().front();
     const Vector3 at = hole->transform()->position();
+    puck->transform()->setPosition(at + Vector3(0.1f, 0.1f, 0.0f));
+    const int before = driver->Score;
     hole->onTriggerEnter2D(puckCollider());
     hole->onTriggerEnter2D(puckCollider());
     EXPECT_EQ(count("FellInHole"), 1);
@@ -703,6 +713,8 @@ TEST_F(DrumhollowTest, AHoleDrawsThePuckInOnceAndThrowsItOutAlongItsExit) {
     EXPECT_NEAR(puck->transform()->position().y, at.y, 0.05f);
     ASSERT_TRUE(runUntil([&] { return !puck->isFalling(); }, 200));
     EXPECT_NEAR(engine::Time::time() - from, 2.0, 0.05);
+    // The hole scored once, though the shrinking puck's shape was made again and again.
+    EXPECT_EQ(driver->Score - before, hole->getComponent<ScoreOnTrigger>()->score);
     const Vector2 exit = Vector2(hole->exitPoint.x, hole->exitPoint.y).normalized() * 5.0f;
     EXPECT_NEAR(puck->MyPhysicsBody->velocity().x, exit.x, 1e-3f);
     EXPECT_NEAR(puck->MyPhysicsBody->velocity().y, exit.y, 1e-3f);
