@@ -13,6 +13,7 @@
 #include "games/template/template.h"
 #include "games/teskarn/teskarn.h"
 #include "games/vexlet/vexlet.h"
+#include "games/wendlemark/wendlemark.h"
 
 GameModules gameModules() {
     // One line per game, in picker order.
@@ -30,6 +31,7 @@ GameModules gameModules() {
         Teskarn::module(),
         Pellowin::module(),
         Drevin::module(),
+        Wendlemark::module(),
         Quaddle::module(),
     };
     // clang-format on

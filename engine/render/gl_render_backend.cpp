@@ -444,13 +444,21 @@ struct GlRenderBackend::State {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         boundTexture = static_cast<GLuint>(-1);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture.width(),
-                              texture.height());
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  t.depth);
+        // The depth buffer the texture asks for: none, 16 bits, or 24 with 8 of stencil.
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (texture.depth() > 0) {
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            const bool sixteen = texture.depth() == 16;
+            glRenderbufferStorage(GL_RENDERBUFFER,
+                                  sixteen ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                                  texture.width(), texture.height());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                      sixteen ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+                                      GL_RENDERBUFFER, t.depth);
+        }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Console::error("[GlRenderBackend] Render texture framebuffer is incomplete");
         }

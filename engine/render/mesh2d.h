@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 
 namespace engine {
+
+class RenderTexture;
 
 // What sampling does outside the texture coordinates 0..1: keep the edge pixels, or
 // repeat the picture.
@@ -33,16 +36,19 @@ struct Vertex2D {
 };
 
 // Coloured, optionally textured triangles: what images, text and vector images hand to
-// the renderer. `image` null draws plain vertex colours.
+// the renderer. `image` null draws plain vertex colours; `renderTexture`, when set, is
+// sampled instead of `image` (what a camera drew into it).
 struct Mesh2D {
     std::vector<Vertex2D> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
     const Image2D* image = nullptr;
+    std::shared_ptr<RenderTexture> renderTexture;
 
     void clear() {
         vertices.clear();
         indices.clear();
         image = nullptr;
+        renderTexture.reset();
     }
 };
 

@@ -57,7 +57,8 @@ float dot(const Vector3& a, const Vector3& b) {
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()),
       uiMaterial_(Material::create("Unlit/Transparent")),
-      uiOpaqueMaterial_(Material::create("Unlit/VertexColor")) {
+      uiOpaqueMaterial_(Material::create("Unlit/VertexColor")),
+      uiTargetMaterial_(Material::create("Unlit/Transparent")) {
     if (currentSystem != nullptr) {
         Console::error("[RenderSystem] A render system is already running; this one draws nothing");
         return;
@@ -175,7 +176,9 @@ bool RenderSystem::readFramePixels(std::vector<std::uint8_t>& rgba, int& width, 
 }
 
 void RenderSystem::drawCamera(Camera& camera) {
-    const RenderTexture* target = camera.targetTexture().get();
+    RenderTexture* target = camera.targetTexture().get();
+    // A released target is made again by the camera that draws into it.
+    if (target != nullptr && !target->isCreated()) target->create();
     const Rect px = camera.pixelRect();
     backend_->setTarget(target, static_cast<int>(px.x), static_cast<int>(px.y),
                         static_cast<int>(px.width), static_cast<int>(px.height));
@@ -260,8 +263,17 @@ void RenderSystem::drawItem(const DrawItem& item, const Camera& camera,
 
 void RenderSystem::drawUi(const DynamicVertex* vertices, std::size_t vertexCount,
                           const std::uint32_t* indices, std::size_t indexCount,
-                          const Image2D* texture, const Matrix4x4& mvp, bool opaque) {
+                          const Image2D* texture, const Matrix4x4& mvp, bool opaque,
+                          const std::shared_ptr<RenderTexture>& target) {
     if (indexCount == 0) return;
+    if (target) {
+        // What a camera drew: the render texture is the material's picture.
+        uiTargetMaterial_->setRenderTexture(Material::kMainTex, target);
+        backend_->drawDynamic(vertices, vertexCount, indices, indexCount, nullptr,
+                              *uiTargetMaterial_, mvp, false);
+        uiTargetMaterial_->setRenderTexture(Material::kMainTex, nullptr);
+        return;
+    }
     const Material& material = opaque && texture == nullptr ? *uiOpaqueMaterial_ : *uiMaterial_;
     backend_->drawDynamic(vertices, vertexCount, indices, indexCount, texture, material, mvp,
                           false);

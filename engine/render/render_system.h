@@ -64,7 +64,8 @@ class RenderSystem {
     // for less work.
     void drawUi(const DynamicVertex* vertices, std::size_t vertexCount,
                 const std::uint32_t* indices, std::size_t indexCount, const Image2D* texture,
-                const Matrix4x4& mvp, bool opaque = false);
+                const Matrix4x4& mvp, bool opaque = false,
+                const std::shared_ptr<RenderTexture>& target = nullptr);
 
     static void setCanvasDrawer(CanvasDrawer* drawer);
 
@@ -98,6 +99,7 @@ class RenderSystem {
     std::vector<std::uint32_t> scratchIndices_;
     std::shared_ptr<Material> uiMaterial_;
     std::shared_ptr<Material> uiOpaqueMaterial_;
+    std::shared_ptr<Material> uiTargetMaterial_;
     std::string screenshotPath_;
     bool screenshotWritten_ = false;
     std::vector<std::uint8_t> pixels_;

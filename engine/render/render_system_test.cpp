@@ -237,6 +237,31 @@ TEST_F(RenderSystemTest, CamerasDrawInDepthOrderWithTheirMasksAndTargets) {
     EXPECT_EQ(system_->lastFrameStats().cameras, 3);
 }
 
+// A render texture's depth buffer is 0, 16 or 24 bits; a release frees the GPU side at
+// once and the camera that next draws into it makes it again; discarded contents and a
+// release both make the next use start from a new picture (a new revision).
+TEST_F(RenderSystemTest, RenderTexturesKeepTheirDepthAndAreMadeAgainAfterARelease) {
+    for (const auto& [asked, kept] :
+         std::vector<std::pair<int, int>>{{0, 0}, {16, 16}, {24, 24}, {8, 24}, {-1, 24}})
+        EXPECT_EQ(RenderTexture(8, 8, asked).depth(), kept) << asked;
+    auto texture = std::make_shared<RenderTexture>(32, 32, 16);
+    EXPECT_TRUE(texture->isCreated());
+    std::uint64_t revision = texture->revision();
+    texture->discardContents();
+    EXPECT_GT(texture->revision(), revision);
+    revision = texture->revision();
+    texture->release();
+    EXPECT_FALSE(texture->isCreated());
+    EXPECT_GT(texture->revision(), revision);
+    runFrames(1);
+    EXPECT_FALSE(texture->isCreated());  // no camera draws into it yet
+    camera("ToTexture", 0, Color::green)->setTargetTexture(texture);
+    runFrames(1);
+    EXPECT_TRUE(texture->isCreated());
+    ASSERT_FALSE(backend_->only("target").empty());
+    EXPECT_EQ(backend_->only("target")[0].target, texture.get());
+}
+
 TEST_F(RenderSystemTest, WithoutACameraTheScreenIsClearedBlack) {
     runFrames(1);
     ASSERT_EQ(backend_->only("clear").size(), 1u);

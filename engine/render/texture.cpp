@@ -70,12 +70,24 @@ void Sprites::clear() {
     spriteTable().clear();
 }
 
-RenderTexture::RenderTexture(int width, int height) : width_(1), height_(1) {
+RenderTexture::RenderTexture(int width, int height, int depthBits) : width_(1), height_(1) {
     setSize(width, height);
+    if (depthBits == 0 || depthBits == 16 || depthBits == 24) {
+        depth_ = depthBits;
+    } else {
+        Console::warning(fmt::format(
+            "[RenderTexture] A depth buffer has 0, 16 or 24 bits, not {}; 24 taken", depthBits));
+    }
 }
 
 RenderTexture::~RenderTexture() {
     if (RenderSystem* system = RenderSystem::current()) system->backend().forget(this);
+}
+
+void RenderTexture::release() {
+    if (RenderSystem* system = RenderSystem::current()) system->backend().forget(this);
+    created_ = false;
+    ++revision_;
 }
 
 bool RenderTexture::setSize(int width, int height) {

@@ -43,10 +43,11 @@ struct Sprites {
 };
 
 // A texture that a camera draws into. The GPU side is made on first use and follows size
-// changes; pixels are read back as RGBA8 through the render system.
+// changes; pixels are read back as RGBA8 through the render system. Its depth buffer has
+// 0 (none), 16 or 24 bits (24 with 8 of stencil, the default).
 class RenderTexture {
   public:
-    RenderTexture(int width, int height);
+    RenderTexture(int width, int height, int depthBits = 24);
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
@@ -55,7 +56,19 @@ class RenderTexture {
     int height() const { return height_; }
     // Both sides from 1 to 8192; others are refused with a warning.
     bool setSize(int width, int height);
+    int depth() const { return depth_; }
+    // Bumps the revision, which every use compares, so the next draw or read makes the
+    // GPU side anew.
     std::uint64_t revision() const { return revision_; }
+
+    // Created until released: a released texture has no GPU side (it is freed at once)
+    // and is made again, empty, when a camera next draws into it or `create` is called.
+    bool isCreated() const { return created_; }
+    void create() { created_ = true; }
+    void release();
+    // The pixels drawn so far are no longer wanted: the next use starts from a new,
+    // undefined picture (no copy of the old one is kept or restored).
+    void discardContents() { ++revision_; }
 
     // The pixels of the last frame drawn into it, rows bottom-up, 4 bytes a pixel. False
     // (and `rgba` empty) without a render system or with the null backend, which draws
@@ -65,7 +78,9 @@ class RenderTexture {
   private:
     int width_;
     int height_;
+    int depth_ = 24;
     std::uint64_t revision_ = 1;
+    bool created_ = true;
 };
 
 }  // namespace engine

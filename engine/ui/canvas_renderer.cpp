@@ -41,6 +41,7 @@ void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
                                 const Matrix4x4& viewProjection) {
     batchImage_ = nullptr;
     batchOpaque_ = false;
+    batchTarget_.reset();
     vertices_.clear();
     indices_.clear();
     detail::walkCanvas(canvas, [&](GameObject& object) {
@@ -68,10 +69,14 @@ void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
             // the picture and with that.
             bool opaque = mesh_.image == nullptr;
             for (const Vertex2D& v : mesh_.vertices) opaque = opaque && v.color.a >= 1.0f;
-            if ((mesh_.image != batchImage_ || opaque != batchOpaque_) && !indices_.empty())
+            opaque = opaque && !mesh_.renderTexture;
+            if ((mesh_.image != batchImage_ || opaque != batchOpaque_ ||
+                 mesh_.renderTexture != batchTarget_) &&
+                !indices_.empty())
                 flush(system, viewProjection);
             batchImage_ = mesh_.image;
             batchOpaque_ = opaque;
+            batchTarget_ = mesh_.renderTexture;
             const Matrix4x4 toWorld = object.transform()->localToWorldMatrix();
             const auto base = static_cast<std::uint32_t>(vertices_.size());
             for (const Vertex2D& v : mesh_.vertices) {
@@ -83,11 +88,12 @@ void CanvasRenderer::drawCanvas(RenderSystem& system, const Canvas& canvas,
         }
     });
     flush(system, viewProjection);
+    batchTarget_.reset();
 }
 
 void CanvasRenderer::flush(RenderSystem& system, const Matrix4x4& viewProjection) {
     system.drawUi(vertices_.data(), vertices_.size(), indices_.data(), indices_.size(), batchImage_,
-                  viewProjection, batchOpaque_);
+                  viewProjection, batchOpaque_, batchTarget_);
     vertices_.clear();
     indices_.clear();
 }

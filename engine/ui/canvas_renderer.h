@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/render/mesh2d.h"
@@ -32,6 +33,7 @@ class CanvasRenderer final : public CanvasDrawer {
     std::vector<std::uint32_t> indices_;
     const Image2D* batchImage_ = nullptr;
     bool batchOpaque_ = false;
+    std::shared_ptr<RenderTexture> batchTarget_;
 };
 
 }  // namespace engine

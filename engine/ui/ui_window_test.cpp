@@ -1,5 +1,6 @@
-// Interface elements drawn by OpenGL in a real window: a half-filled meter and an
-// outlined text. Needs a display: CTest runs these under xvfb-run; they skip without one.
+// Interface elements drawn by OpenGL in a real window: a half-filled meter, an outlined
+// text and a view of what a second camera drew into a render texture. Needs a display: CTest runs
+// these under xvfb-run; they skip without one.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "testing/engine_fixture.h"
@@ -95,6 +97,38 @@ TEST_F(UiWindowTest, AHalfFilledImageShowsTheLeftHalfOfItsPicture) {
 }
 
 // White letters on grey have no dark pixels; with a black outline their edges have.
+// A raw image shows its render texture, which a second camera cleared to green: green
+// over the element's rectangle, the background beside it. A released texture is made
+// again by the camera that draws into it; without a texture the element shows nothing.
+TEST_F(UiWindowTest, ARawImageShowsWhatACameraDrewIntoItsRenderTexture) {
+    const Color green(0.1f, 0.8f, 0.2f, 1.0f);
+    auto target = std::make_shared<RenderTexture>(64, 64, 16);
+    EXPECT_EQ(target->depth(), 16);
+    auto* painter = createObject("Painter")->addComponent<Camera>();
+    painter->setClearFlags(CameraClearFlags::SolidColor);
+    painter->setBackgroundColor(green);
+    painter->setDepth(-1.0f);
+    painter->setTargetTexture(target);
+    GameObject* view = element("View", Vector2(135, 240), Vector2(100, 100));  // x 85..185
+    auto* raw = view->addComponent<RawImage>();
+    raw->setTexture(target);
+    const Color32 g(green);
+    const Color32 grey(kBackground);
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<std::uint8_t> rgba = frame(round == 0 ? "raw.png" : "raw_again.png");
+        ASSERT_FALSE(rgba.empty());
+        EXPECT_TRUE(near(pixelAt(rgba, 135, 240), g)) << round;
+        EXPECT_TRUE(near(pixelAt(rgba, 100, 210), g)) << round;
+        EXPECT_TRUE(near(pixelAt(rgba, 60, 240), grey)) << round;
+        target->release();
+        EXPECT_FALSE(target->isCreated());
+    }
+    EXPECT_TRUE(near(pixelAt(frame("raw_made.png"), 135, 240), g));
+    EXPECT_TRUE(target->isCreated());
+    raw->setTexture(nullptr);
+    EXPECT_TRUE(near(pixelAt(frame("raw_none.png"), 135, 240), grey));
+}
+
 TEST_F(UiWindowTest, AnOutlinedTextHasADarkRimAroundWhiteLetters) {
     GameObject* label = element("Release", Vector2(135, 240), Vector2(260, 80));
     auto* text = label->addComponent<Text>();

@@ -12,7 +12,6 @@
 #include "engine/ui/scroll_rect.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "games/drevin/drevin.h"
-#include "shell/flow/game_picker_panel.h"
 #include "testing/shell/boot_window_fixture.h"
 
 namespace Drevin {
@@ -58,16 +57,7 @@ Color hex(int rgb) {
 }
 
 TEST_F(DrevinWindowTest, TheTerrariumScrollsFromTheDinosaurToTheSunAndTheFillShowsRecording) {
-    GamePickerPanel* picker = engine::findObjectOfType<GamePickerPanel>();
-    ASSERT_NE(picker, nullptr);
-    click(centreOf(picker->buttons[0]->gameObject()), 40);
-    ASSERT_TRUE(runUntil(
-        [] {
-            return engine::findObjectOfType<MenuController>() != nullptr &&
-                   MenuController::panelIsShowing("StartPanel");
-        },
-        300));
-    runFrames(40);
+    ASSERT_NO_FATAL_FAILURE(enterTheOnlyGame("StartPanel"));
     click(centreOf(named("StartButton")), 40);
     ASSERT_TRUE(MenuController::panelIsShowing("GamePanel"));
     std::vector<std::uint8_t> shot = screenshot();

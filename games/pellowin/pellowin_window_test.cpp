@@ -12,7 +12,6 @@
 #include "framework/presentation/menu/menu_controller.h"
 #include "games/pellowin/pellowin.h"
 #include "games/pellowin/pellowin_control.h"
-#include "shell/flow/game_picker_panel.h"
 #include "testing/shell/boot_window_fixture.h"
 
 namespace Pellowin {
@@ -40,17 +39,7 @@ class PellowinWindowTest : public testsupport::BootWindowFixture {
 };
 
 TEST_F(PellowinWindowTest, TheLevelShowsTheTeeTheFlagAndTheWaterAndAPullShowsTheArrow) {
-    GamePickerPanel* picker = engine::findObjectOfType<GamePickerPanel>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->buttons.size(), 1u);
-    click(centreOf(picker->buttons[0]->gameObject()), 40);
-    ASSERT_TRUE(runUntil(
-        [] {
-            return engine::findObjectOfType<MenuController>() != nullptr &&
-                   MenuController::panelIsShowing("StartPanel");
-        },
-        300));
-    runFrames(40);
+    ASSERT_NO_FATAL_FAILURE(enterTheOnlyGame("StartPanel"));
     std::vector<std::uint8_t> shot = screenshot();
     EXPECT_TRUE(near(shot, 12, kHeight / 2, kMenuBackground)) << "the start panel";
 

@@ -13,6 +13,7 @@ void nameLayers() {
     engine::LayerMask::setLayerName(kShot, std::string(kShotName));
     engine::LayerMask::setLayerName(kBulletTime, std::string(kBulletTimeName));
     engine::LayerMask::setLayerName(kGolfBall, std::string(kGolfBallName));
+    engine::LayerMask::setLayerName(kParticleView, std::string(kParticleViewName));
 }
 
 }  // namespace Tovin::GameLayers

@@ -28,6 +28,10 @@ inline constexpr std::string_view kBulletTimeName = "BulletTime";
 inline constexpr int kGolfBall = 20;
 inline constexpr std::string_view kGolfBallName = "GolfBall";
 
+// What a pooled particle view's camera draws (the spline puzzle's particle view).
+inline constexpr int kParticleView = 21;
+inline constexpr std::string_view kParticleViewName = "ParticleView";
+
 // Gives the layers above their names (process-wide; calling it again changes nothing).
 void nameLayers();
 

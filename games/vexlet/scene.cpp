@@ -21,6 +21,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
@@ -41,8 +42,10 @@
 #include "framework/presentation/spline/bezier_spline_mesh.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "framework/services/autotest/autotest_task.h"
+#include "games/shared/game_layers.h"
 #include "games/shared/game_sound_library.h"
 #include "games/vexlet/keyboard_controls.h"
+#include "games/vexlet/particle_renderer.h"
 #include "games/vexlet/playtime_overseer.h"
 #include "games/vexlet/puzzle.h"
 #include "games/vexlet/puzzle_setup.h"
@@ -449,6 +452,8 @@ engine::Camera* buildCamera(Scene& scene) {
     camera->setOrthographic(true);
     camera->setOrthographicSize(kCameraSize);
     camera->setBackgroundColor(kDefaultCameraBackground);
+    // The particle view's layer is its own camera's alone.
+    camera->setCullingMask(camera->cullingMask() & ~(1 << Tovin::GameLayers::kParticleView));
     object->addComponent<GameCamera>()->theCamera = camera;
     object->addComponent<CameraShake>();
     return camera;
@@ -490,6 +495,38 @@ std::string sharePicture() {
     return name;
 }
 
+// The pooled particle view: an overlay canvas with the display, and a camera of its own
+// that draws the "ParticleView" layer into the view's texture. It waits inactive until an effect
+// takes it through the pool protocol (tuning values: its size and sorting).
+void buildParticleView(Scene& scene) {
+    namespace Layers = Tovin::GameLayers;
+    Layers::nameLayers();
+    GameObject* view = scene.createObject("ParticleView");
+    view->addComponent<engine::RectTransform>();
+    view->addComponent<engine::Canvas>()->setSortingOrder(20);
+    auto* particles = view->addComponent<ParticleRenderer>();
+    particles->tex_width = 768;
+    // The camera stands apart: under the view's canvas it would move with the canvas's
+    // screen rectangle.
+    GameObject* cameraObject = scene.createObject("ParticleCamera");
+    cameraObject->transform()->setPosition(Vector3(0.0f, 0.0f, -10.0f));
+    auto* camera = cameraObject->addComponent<engine::Camera>();
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(kCameraSize);
+    camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
+    camera->setCullingMask(1 << Layers::kParticleView);
+    camera->setEnabled(false);
+    particles->particleCamera = camera;
+    GameObject* display = GameObject::create("ParticleDisplay", view->transform());
+    auto* rect = display->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(Vector2(0.5f, 0.5f));
+    rect->setAnchorMax(Vector2(0.5f, 0.5f));
+    rect->setSizeDelta(Vector2(256.0f, 256.0f));
+    particles->particleDisplay = display->addComponent<engine::RawImage>();
+    view->setActive(false);
+}
+
 }  // namespace
 
 void buildScene(Scene& scene) {
@@ -521,6 +558,7 @@ void buildScene(Scene& scene) {
     analytics->addComponent<FernlotAnalyticsController>();
     scene.createObject("AnimationHelper")->addComponent<AnimationHelper>();
     buildSounds(scene);
+    buildParticleView(scene);
 
     engine::Camera* camera = buildCamera(scene);
     GameObject* driverObject = scene.createObject("PlaytimeOverseer");

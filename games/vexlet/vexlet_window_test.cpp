@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/preferences.h"
+#include "engine/particles/particle_system.h"
+#include "engine/particles/particle_system_renderer.h"
 #include "engine/render/png.h"
 #include "engine/render/render_system.h"
 #include "framework/core/config/environment_controller.h"
+#include "framework/presentation/pool/behaviour_object_pool.h"
 #include "framework/presentation/spline/bezier_spline.h"
+#include "games/shared/game_layers.h"
+#include "games/vexlet/particle_renderer.h"
 #include "games/vexlet/vexlet_test_support.h"
 #include "shell/scenes/scene_building.h"
 #include "testing/window_fixture.h"
@@ -58,6 +64,48 @@ TEST_F(VexletWindowTest, TheMainMenuIsDrawn) {
     // The panel's backdrop and the orange buttons.
     EXPECT_GT(share(menu, engine::Color32(engine::Color(0.12f, 0.16f, 0.26f, 1.0f))), 0.25f);
     EXPECT_GT(share(menu, engine::Color32(SceneBuilding::kButtonColor)), 0.08f);
+}
+
+// The particle view taken from a pool: its camera draws a burst on the view's layer into
+// the texture, and the display in the middle of the screen shows the burst's colour; put
+// back in the pool, the display shows nothing.
+TEST_F(VexletWindowTest, TheParticleViewShowsWhatItsCameraDrawsOfItsLayer) {
+    ParticleRenderer* view = nullptr;
+    for (ParticleRenderer* r : engine::findObjectsOfType<ParticleRenderer>(true)) view = r;
+    ASSERT_NE(view, nullptr);
+    auto pool = std::make_shared<BehaviourObjectPool>();
+    pool->returnObject(view->gameObject());
+    ASSERT_EQ(pool->nextObjectThatMatches(view->gameObject()), view->gameObject());
+    view->initParticleRenderer(ParticleRenderer::RendererStyle::medium);
+
+    const engine::Color magenta(1.0f, 0.1f, 0.9f, 1.0f);
+    engine::GameObject* burst = scenes().activeScene()->createObject("Burst");
+    burst->setLayer(Tovin::GameLayers::kParticleView);
+    auto* system = burst->addComponent<engine::ParticleSystem>();
+    system->main().loop = true;
+    system->main().startLifetime = engine::MinMaxFloat(100.0f);
+    system->main().startSpeed = engine::MinMaxFloat(0.0f);
+    system->main().startSize = engine::MinMaxFloat(4.0f);
+    system->main().startColor = engine::MinMaxColor(magenta);
+    system->emission().rateOverTime = 0.0f;
+    system->emission().bursts = {engine::ParticleBurst{0.0f, 20, 1, 0.01f}};
+    system->shape().radius = 0.1f;
+    burst->addComponent<engine::ParticleSystemRenderer>();
+    runFrames(5);
+    const std::vector<std::uint8_t> shown = screen();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    keep("_particles.png", shown);
+    // The display's middle (256 reference pixels across, a quarter in this window).
+    const engine::Color32 m(magenta);
+    EXPECT_TRUE(near(pixelAt(shown, kWidth / 2, kHeight / 2), m, 30))
+        << int(pixelAt(shown, kWidth / 2, kHeight / 2).r) << ","
+        << int(pixelAt(shown, kWidth / 2, kHeight / 2).g) << ","
+        << int(pixelAt(shown, kWidth / 2, kHeight / 2).b);
+    EXPECT_LT(share(shown, m), 0.2f);  // only the display shows the layer
+
+    pool->returnObject(view->gameObject());
+    const std::vector<std::uint8_t> back = screen();
+    EXPECT_FALSE(near(pixelAt(back, kWidth / 2, kHeight / 2), m, 30));
 }
 
 TEST_F(VexletWindowTest, TheGameViewShowsTheTrackInItsColourSetWithThePaddleAndTheWindow) {

@@ -31,6 +31,7 @@
 #include "framework/core/boot/boot_loading_panel.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/options/options_panel.h"
+#include "shell/flow/game_picker_panel.h"
 #include "shell/games/game_module.h"
 #include "shell/scenes/boot_scenes.h"
 #include "testing/framework/framework_fixture.h"
@@ -90,6 +91,23 @@ class BootWindowFixture : public FrameworkFixture {
                        engine::findObjectOfType<BootLoadingPanel>() == nullptr;
             },
             900));
+    }
+
+    // Presses the picker's button of its only game and waits until the game's first panel
+    // shows and has moved in.
+    void enterTheOnlyGame(const std::string& firstPanel) {
+        GamePickerPanel* picker = engine::findObjectOfType<GamePickerPanel>();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->buttons.size(), 1u);
+        click(centreOf(picker->buttons[0]->gameObject()), 40);
+        ASSERT_TRUE(runUntil(
+            [&firstPanel] {
+                return engine::findObjectOfType<MenuController>() != nullptr &&
+                       MenuController::panelIsShowing(firstPanel);
+            },
+            300))
+            << firstPanel;
+        runFrames(40);
     }
 
     // The centre of an element on an overlay canvas, whose world space is screen pixels.
