@@ -7,7 +7,9 @@
 #include "games/ferrowick/ferrowick.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
+#include "games/rungwhistle/rungwhistle.h"
 #include "games/scenebootdemo/scene_boot_demo.h"
+#include "games/scurreth/scurreth.h"
 #include "games/skerrowin/skerrowin.h"
 #include "games/tamsprig/tamsprig.h"
 #include "games/template/template.h"
@@ -29,10 +31,12 @@ GameModules gameModules() {
         Vexlet::module(),
         Ferrowick::module(),
         Teskarn::module(),
+        Scurreth::module(),
         Pellowin::module(),
         Drevin::module(),
         Wendlemark::module(),
         Quaddle::module(),
+        Rungwhistle::module(),
     };
     // clang-format on
 }

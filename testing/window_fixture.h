@@ -1,6 +1,7 @@
 #pragma once
 
-// Test support: a fixture that runs its base fixture with a real 270 x 480 OpenGL window
+// Test support: a fixture that runs its base fixture with a real 270 x 480 OpenGL window (or
+// of the shape a test sets in `windowWidth` and `windowHeight` before SetUp)
 // and a render system drawing into it, the screen sized to match, and reads back what a
 // camera draws. Without a display, or when no window opens, the test is skipped (CTest
 // runs these under xvfb-run).
@@ -34,11 +35,12 @@ class WindowFixture : public Base {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0')
             GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
-        window_ = engine::Window::open(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), kWidth, kHeight);
+        window_ =
+            engine::Window::open(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                 windowWidth, windowHeight);
         if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window";
         Base::SetUp();
-        engine::Screen::setSize(kWidth, kHeight);
+        engine::Screen::setSize(windowWidth, windowHeight);
         system_ = std::make_unique<engine::RenderSystem>(engine::GlRenderBackend::create(nullptr));
     }
     void TearDown() override {
@@ -50,7 +52,7 @@ class WindowFixture : public Base {
     // What the camera draws over the next frames, at the window's size: RGBA rows from
     // the bottom (empty when the picture cannot be read, with a failure).
     std::vector<std::uint8_t> cameraPicture(engine::Camera& camera, int frames) {
-        auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight);
+        auto target = std::make_shared<engine::RenderTexture>(windowWidth, windowHeight);
         camera.setTargetTexture(target);
         this->runFrames(frames);
         std::vector<std::uint8_t> rgba;
@@ -64,11 +66,15 @@ class WindowFixture : public Base {
         std::vector<std::uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_TRUE(system_->readFramePixels(rgba, w, h));
-        EXPECT_EQ(w, kWidth);
-        EXPECT_EQ(h, kHeight);
+        EXPECT_EQ(w, windowWidth);
+        EXPECT_EQ(h, windowHeight);
         return rgba;
     }
-    // The pixel at a screen point of such a picture, the point clamped to it.
+    // The window's size in pixels.
+    int windowWidth = kWidth;
+    int windowHeight = kHeight;
+
+    // The pixel at a screen point of a picture of the default size, the point clamped to it.
     static engine::Color32 pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
         x = std::clamp(x, 0, kWidth - 1);
         y = std::clamp(y, 0, kHeight - 1);

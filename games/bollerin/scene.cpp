@@ -717,6 +717,7 @@ GameModule module() {
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
     game.configurationAsset = "games/bollerin/configuration.txt";
+    game.localizationFolder = "games/bollerin/localization";
     return game;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/random.h"
 #include "engine/core/text_asset.h"
 #include "engine/input/input.h"
+#include "engine/math/rect.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/platform/game_services.h"
 #include "engine/platform/window.h"
@@ -29,9 +30,11 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
@@ -99,6 +102,10 @@ class PanelsFixture : public FrameworkFixture {
         LocalizationController::resetClassState();
         auto* texts = createObject("Localization")->addComponent<LocalizationController>();
         texts->englishJSON = engine::TextAsset::load("localization/english.json");
+        // The game's own texts, laid over the application's.
+        LocalizationController::Overlay own;
+        own.english = engine::TextAsset::load("games/corvantide/localization/english.json");
+        texts->overlays.push_back(std::move(own));
         texts->supportedLanguages = {DeviceLanguage::English};
         texts->setLanguage(DeviceLanguage::English);
         createObject("EventSystem")->addComponent<engine::EventSystem>();
@@ -843,6 +850,121 @@ TEST_F(CorvantideWindowPanelsTest, TheMainMenuAndTheShopAreDrawn) {
     EXPECT_GT(share(shop, engine::Color(0x4F / 255.0f, 0xC3 / 255.0f, 0xF7 / 255.0f, 1.0f)),
               0.002f);
 }
+
+// ---- Windows of any shape ----
+
+struct WindowShape {
+    int width;
+    int height;
+};
+
+// The main menu and the pause panel in a portrait, a wide and a short window: every button
+// whole inside the window, no two overlapping (nor the coin counter over one), the title
+// clear of them, and each button drawn in its colour.
+class CorvantideWindowShapesTest : public ::testsupport::WindowFixture<PanelsFixture>,
+                                   public ::testing::WithParamInterface<WindowShape> {
+  protected:
+    CorvantideWindowShapesTest() {
+        windowWidth = GetParam().width;
+        windowHeight = GetParam().height;
+    }
+    // An element's rectangle on the screen (overlay canvases: world space is pixels).
+    static engine::Rect screenRect(const engine::GameObject* object) {
+        const auto corners = object->getComponent<engine::RectTransform>()->worldCorners();
+        return engine::Rect::minMaxRect(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+    }
+    static bool overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.xMin() < b.xMax() - 0.5f && b.xMin() < a.xMax() - 0.5f &&
+               a.yMin() < b.yMax() - 0.5f && b.yMin() < a.yMax() - 0.5f;
+    }
+    // The box the title's laid-out lines take on the screen (centred in its rectangle).
+    static engine::Rect titleBox(engine::GameObject* panelObject) {
+        engine::Transform* t = panelObject->transform()->find("TitleBar/Title");
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr) return engine::Rect();
+        auto* text = t->gameObject()->getComponent<engine::Text>();
+        const engine::Rect area = screenRect(t->gameObject());
+        const float scale = area.width / text->getComponent<engine::RectTransform>()->rect().width;
+        float widest = 0.0f;
+        for (const engine::TextLine& line : text->lines()) widest = std::max(widest, line.width);
+        const engine::Vector2 size(widest * scale, text->layout().height * scale);
+        return engine::Rect(area.center() - size * 0.5f, size);
+    }
+    // The checks on one panel, with the other elements that stand over it.
+    void expectLaidOutInside(const char* panelName, std::vector<engine::GameObject*> others) {
+        SCOPED_TRACE(panelName);
+        engine::GameObject* p = object(panelName);
+        ASSERT_NE(p, nullptr);
+        const int w = windowWidth;
+        const int h = windowHeight;
+        const engine::Rect window(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
+        std::vector<std::pair<std::string, engine::Rect>> boxes;
+        for (engine::Button* b : p->getComponentsInChildren<engine::Button>())
+            boxes.emplace_back(b->gameObject()->name(), screenRect(b->gameObject()));
+        ASSERT_GE(boxes.size(), 2u);
+        const std::size_t buttons = boxes.size();
+        for (engine::GameObject* o : others) boxes.emplace_back(o->name(), screenRect(o));
+        const engine::Rect title = titleBox(p);
+        EXPECT_GT(title.width, 0.0f) << "no title";
+        EXPECT_TRUE(title.xMin() >= 0.0f && title.xMax() <= w && title.yMin() >= 0.0f &&
+                    title.yMax() <= h)
+            << "the title runs out of the window";
+        const std::vector<std::uint8_t> picture = framePicture(2);
+        ASSERT_EQ(picture.size(), static_cast<std::size_t>(w) * h * 4);
+        if (const char* keep = std::getenv("CORVANTIDE_KEEP_SHOT"))
+            engine::Png::writeAtomically(std::string(keep) + "_" + panelName + "_" +
+                                             std::to_string(w) + "x" + std::to_string(h) + ".png",
+                                         w, h, picture);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const auto& [name, r] = boxes[i];
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(r.xMin() >= -0.5f && r.xMax() <= w + 0.5f && r.yMin() >= -0.5f &&
+                        r.yMax() <= h + 0.5f)
+                << "outside the window: " << r.xMin() << ", " << r.yMin() << " to " << r.xMax()
+                << ", " << r.yMax();
+            EXPECT_FALSE(overlap(r, title)) << "the title stands behind it";
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(overlap(r, boxes[j].second)) << "overlaps " << boxes[j].first;
+            if (i >= buttons) continue;
+            // Its body, beside the label at mid-height, in the button colour.
+            const int x = static_cast<int>(r.xMin()) + 4;
+            const int y = static_cast<int>(r.center().y);
+            ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h);
+            const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4;
+            const engine::Color32 c(Palette::kButton);
+            EXPECT_TRUE(std::abs(picture[at] - c.r) <= 8 && std::abs(picture[at + 1] - c.g) <= 8 &&
+                        std::abs(picture[at + 2] - c.b) <= 8)
+                << "not drawn, or covered";
+        }
+    }
+};
+
+TEST_P(CorvantideWindowShapesTest, TheMainMenuAndThePausePanelFitTheWindow) {
+    runFrames(30);
+    ASSERT_TRUE(MenuController::panelIsShowing("StartPanel"));
+    engine::GameObject* coins = object("CoinCount");
+    ASSERT_NE(coins, nullptr);
+    ASSERT_TRUE(coins->activeInHierarchy()) << "the main menu shows the coin counter";
+    expectLaidOutInside("StartPanel", {coins});
+
+    control->StartGame();
+    ASSERT_TRUE(runUntil([] { return MenuController::panelIsShowing("HUDPanel"); }, 120));
+    runFrames(30);
+    engine::Input::queueEvent(engine::InputEvent::keyDown(engine::KeyCode::Escape));
+    runFrames(1);
+    engine::Input::queueEvent(engine::InputEvent::keyUp(engine::KeyCode::Escape));
+    runFrames(30);
+    ASSERT_TRUE(MenuController::panelIsShowing("PausePanel"));
+    expectLaidOutInside("PausePanel", {});
+}
+
+INSTANTIATE_TEST_SUITE_P(CorvantideWindowShapes, CorvantideWindowShapesTest,
+                         ::testing::Values(WindowShape{900, 500}, WindowShape{540, 960},
+                                           WindowShape{300, 500}),
+                         [](const ::testing::TestParamInfo<WindowShape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace Corvantide

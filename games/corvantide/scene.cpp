@@ -197,6 +197,7 @@ GameModule module() {
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
     game.configurationAsset = "games/corvantide/configuration.txt";
+    game.localizationFolder = "games/corvantide/localization";
     return game;
 }
 

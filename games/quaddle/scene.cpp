@@ -17,7 +17,6 @@
 #include "framework/core/boot/scene_booter.h"
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/presentation/menu/game_camera.h"
-#include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/autotest/autotest_task.h"
@@ -92,12 +91,7 @@ namespace {
 
 void buildStartPanel(GameObject* ui) {
     // No backdrop: the board shows through, and pointers pass to the tiles.
-    GameObject* panel = SceneBuilding::child(ui, "StartPanel");
-    auto* rect = panel->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(Vector2(0.0f, 0.0f));
-    panel->addComponent<PanelMover>();
+    GameObject* panel = SceneBuilding::overlayPanel(ui, "StartPanel");
     panel->addComponent<UIPanelButtonSettings>();  // neither shared button over the board
     SceneBuilding::localizedLabel(
         SceneBuilding::box(panel, "Title", {1000.0f, 160.0f}, {0.0f, -150.0f}, {0.5f, 1.0f}),

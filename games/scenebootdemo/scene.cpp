@@ -138,6 +138,7 @@ GameModule module() {
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
     game.configurationAsset = "games/scenebootdemo/configuration.txt";
+    game.localizationFolder = "games/scenebootdemo/localization";
     return game;
 }
 

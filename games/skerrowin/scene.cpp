@@ -776,6 +776,7 @@ GameModule module() {
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
     game.configurationAsset = "games/skerrowin/configuration.txt";
+    game.localizationFolder = "games/skerrowin/localization";
     return game;
 }
 

@@ -86,6 +86,10 @@ class SkerrowinFixture : public FrameworkFixture {
         LocalizationController::resetClassState();
         auto* texts = createObject("Localization")->addComponent<LocalizationController>();
         texts->englishJSON = engine::TextAsset::load("localization/english.json");
+        // The game's own texts, laid over the application's.
+        LocalizationController::Overlay own;
+        own.english = engine::TextAsset::load("games/skerrowin/localization/english.json");
+        texts->overlays.push_back(std::move(own));
         texts->supportedLanguages = {DeviceLanguage::English};
         texts->setLanguage(DeviceLanguage::English);
         engine::GameObject* menu = createObject("MenuCanvas");

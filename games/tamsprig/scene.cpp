@@ -716,6 +716,7 @@ GameModule module() {
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
     game.configurationAsset = "games/tamsprig/configuration.txt";
+    game.localizationFolder = "games/tamsprig/localization";
     return game;
 }
 

@@ -213,6 +213,7 @@ GameModule module() {
     game.name = "Template";
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
+    game.localizationFolder = "games/template/localization";
     return game;
 }
 

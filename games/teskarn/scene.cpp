@@ -8,15 +8,11 @@
 #include "engine/math/vector3.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/render/camera.h"
-#include "engine/render/vector_renderer.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "framework/core/boot/scene_booter.h"
-#include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
-#include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/presentation/pool/behaviour_that_pools.h"
 #include "framework/services/autotest/autotest_task.h"
+#include "games/shared/world_building.h"
 #include "games/teskarn/playfield.h"
 #include "games/teskarn/teskarn.h"
 #include "games/teskarn/teskarn_control.h"
@@ -43,9 +39,7 @@ constexpr float kCameraHalfHeight = 7.0f;
 // of blocks that taps remove.
 GameObject* blockTemplate() {
     GameObject* block = GameObject::createTemplate(Playfield::kBlockTemplateName);
-    auto* picture = block->addComponent<engine::VectorRenderer>();
-    picture->setImageName("teskarn_block");
-    picture->color = kBlock;
+    SmallGames::worldPicture(block, "teskarn_block", kBlock, 0);
     block->addComponent<engine::BoxCollider2D>();
     block->addComponent<BoardTile>();
     // The object factory's pool gives out objects that carry its marker.
@@ -55,34 +49,15 @@ GameObject* blockTemplate() {
 
 // The panel in front of the board: see-through, it takes the clicks and drags.
 void buildPanel(GameObject* ui) {
-    GameObject* panel = SceneBuilding::child(ui, "TeskarnPanel");
-    auto* rect = panel->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(Vector2(0.0f, 0.0f));
-    rect->setAnchorMax(Vector2(1.0f, 1.0f));
-    rect->setSizeDelta(Vector2(0.0f, 0.0f));
-    panel->addComponent<engine::Image>()->setColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
-    panel->addComponent<PanelMover>();
+    GameObject* panel =
+        SmallGames::seeThroughPanel(ui, "TeskarnPanel", "teskarn_title", "teskarn_hint", true);
     panel->addComponent<TeskarnInputHandler>();
-    // The shared pause button opens the options (and the way back to the picker).
-    panel->addComponent<UIPanelButtonSettings>()->showOptions = true;
-    SceneBuilding::localizedLabel(
-        box(panel, "Title", {900.0f, 160.0f}, {0.0f, -140.0f}, {0.5f, 1.0f}), "Text",
-        "teskarn_title", 80);
-    SceneBuilding::localizedLabel(
-        box(panel, "Hint", {1000.0f, 200.0f}, {0.0f, 180.0f}, {0.5f, 0.0f}), "Text", "teskarn_hint",
-        48);
     // The board has no buttons: the bot waits (it may open the options by the pause button).
     panel->addComponent<AutotestJustWait>();
 }
 
 void buildScene(Scene& scene) {
-    GameObject* cameraObject = scene.createObject("GameCamera");
-    cameraObject->setTag(std::string(engine::Camera::kMainCameraTag));
-    cameraObject->transform()->setPosition(Vector3(0.0f, 0.0f, -10.0f));
-    auto* camera = cameraObject->addComponent<engine::Camera>();
-    camera->setOrthographic(true);
-    camera->setOrthographicSize(kCameraHalfHeight);
-    camera->setBackgroundColor(kBackground);
+    SmallGames::mainWorldCamera(scene, kCameraHalfHeight, kBackground);
 
     GameObject* board = scene.createObject("Playfield");
     auto* playfield = board->addComponent<Playfield>();

@@ -591,6 +591,7 @@ GameModule module() {
     game.scenes.push_back({std::string(kScene), buildScene});
     game.pickerScenes = {std::string(kScene)};
     game.configurationAsset = "games/vexlet/configuration.txt";
+    game.localizationFolder = "games/vexlet/localization";
     return game;
 }
 

@@ -121,6 +121,13 @@ GameObject* panel(GameObject* parent, std::string name, std::string titleKey,
     return object;
 }
 
+GameObject* overlayPanel(GameObject* parent, std::string name) {
+    GameObject* object = child(parent, std::move(name));
+    fillParent(object);
+    object->addComponent<PanelMover>();
+    return object;
+}
+
 GameObject* panelBackdrop(GameObject* parent, const engine::Color& colour) {
     GameObject* object = child(parent, "Backdrop");
     fillParent(object);

@@ -55,6 +55,10 @@ engine::Text* localizedLabel(engine::GameObject* parent, std::string name, std::
 engine::GameObject* panel(engine::GameObject* parent, std::string name, std::string titleKey,
                           const engine::Color& background = kMenuBackground);
 
+// A full-screen panel (a PanelMover) with no backdrop: what lies behind it shows, and
+// pointers pass to it wherever the panel's own elements do not take them.
+engine::GameObject* overlayPanel(engine::GameObject* parent, std::string name);
+
 // A full-screen background: the panel vector image tinted `colour`.
 engine::GameObject* panelBackdrop(engine::GameObject* parent, const engine::Color& colour);
 
