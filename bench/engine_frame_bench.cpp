@@ -60,7 +60,11 @@ void BM_FrameWithPerFrameComponents(benchmark::State& state) {
     benchmark::DoNotOptimize(tickers.back()->ticks);
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_FrameWithPerFrameComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithPerFrameComponents)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // One frame whose routine step resumes 10,000 waiting routines.
 void BM_FrameResumingRoutines(benchmark::State& state) {

@@ -1,5 +1,6 @@
-// Reading the desktop remote-settings file: 40,000 keys of command text (about 1.3 MB
-// of JSON) and 200,000 keys (about 7 MB, just under the size bound).
+// Reading the desktop remote-settings file: 10,000 to 200,000 keys of command text (about
+// 0.3 to 7 MB of JSON, the largest just under the size bound). The reader is linear in its
+// keys when the cost per key (us_per_key) stays the same from row to row.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -35,8 +36,16 @@ void BM_ReadRemoteSettings(benchmark::State& state) {
         benchmark::DoNotOptimize(settings.keyCount());
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["us_per_key"] = benchmark::Counter(
+        static_cast<double>(keys) * 1e-6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReadRemoteSettings)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRemoteSettings)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

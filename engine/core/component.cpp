@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 
+#include "engine/core/component_pool.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 
@@ -18,6 +19,22 @@ std::string joinTypeName(std::string_view ns, std::string_view cls) {
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
 Component::~Component() = default;
+
+void* Component::operator new(std::size_t size) {
+    return detail::allocateComponent(size);
+}
+
+void Component::operator delete(void* memory, std::size_t size) {
+    detail::freeComponent(memory, size);
+}
+
+void* Component::operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+}
+
+void Component::operator delete(void* memory, std::size_t, std::align_val_t alignment) {
+    ::operator delete(memory, alignment);
+}
 
 const MessageTable& Component::staticMessageTable() {
     static const MessageTable table;

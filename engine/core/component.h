@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,6 +59,14 @@ class Component : public Object {
     Component(const Component& other);
     Component& operator=(const Component&) { return *this; }
     ~Component() override;
+
+    // Components live in slabs by size (component_pool.h), so that those made one after
+    // another stand side by side for the per-frame walks. Over-aligned classes are heap
+    // allocations of their own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment);
 
     static std::string_view staticTypeName() { return "engine.Component"; }
     // Full type name, namespace and class joined by a dot ("Tamsprig.PlaytimeOverseer").

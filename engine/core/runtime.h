@@ -274,7 +274,19 @@ template <class F>
 void CallbackList::walk(F&& fn) {
     walking_ = true;
     const std::size_t n = items_.size();
+    // The list is contiguous, and so are mostly the components it points to (they come
+    // from slabs in creation order, component_pool.h); asking for the component a few
+    // entries ahead hides the wait for memory in a long list.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            // The class pointer at the start, the flags read here, and the first fields of
+            // the class, which its callback most likely reads.
+            const Component* ahead = items_[i + kAhead];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->wanted_);
+            __builtin_prefetch(&ahead->wanted_ + 16);
+        }
         Component* c = items_[i];
         if ((c->wanted_ & bit_) != 0 && c->started_) fn(c);
     }

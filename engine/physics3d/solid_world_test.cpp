@@ -253,6 +253,49 @@ TEST_F(SolidBodyTest, AFastContinuousBallDoesNotPassThroughAThinWallAt60Hz) {
     }
 }
 
+// A fast ball on continuous detection that crosses a thin trigger within one step still
+// enters it (and leaves it at the next step); one on discrete detection steps over it, and
+// a continuous one passing beside it meets nothing.
+TEST_F(SolidBodyTest, AFastContinuousBallMeetsAThinTriggerItCrossesWithinAStep) {
+    Physics::setGravity(Vector3::zero);
+    struct Case {
+        const char* what;
+        CollisionDetectionMode mode;
+        float offset;  // of the ball's way from the trigger's middle, across it
+        std::vector<std::string> triggers;
+    };
+    const Case cases[] = {
+        {"continuous, through",
+         CollisionDetectionMode::Continuous,
+         0.0f,
+         {"enter gate", "exit gate"}},
+        {"continuous, grazing its edge",
+         CollisionDetectionMode::Continuous,
+         2.2f,
+         {"enter gate", "exit gate"}},
+        {"continuous, beside it", CollisionDetectionMode::Continuous, 2.5f, {}},
+        {"discrete, through", CollisionDetectionMode::Discrete, 0.0f, {}},
+    };
+    float z = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxCollider* gate = box(harness(), "gate", {5.1f, 0, z}, {0.1f, 4, 4});
+        gate->setIsTrigger(true);
+        Rigidbody* body = ball(harness(), "ball", {0, c.offset, z}, 0.25f, 1.0f);
+        body->setUseGravity(false);
+        body->setCollisionDetectionMode(c.mode);
+        // 600 units a second: 10 a step, from x = 0 to 10 over the gate at 5.1.
+        body->setVelocity({600.0f, 0, 0});
+        auto* log = body->gameObject()->addComponent<Contacts3D>();
+        runFrames(3);
+        EXPECT_GT(body->transform()->position().x, 10.0f) << "it flew on";
+        EXPECT_EQ(log->triggers, c.triggers);
+        destroyImmediate(body->gameObject());
+        destroyImmediate(gate->gameObject());
+        z += 10.0f;
+    }
+}
+
 TEST_F(SolidBodyTest, SolidBodiesStayAwakeUnlessAllowedToSleep) {
     box(harness(), "floor", {0, -0.5f, 0}, {10, 1, 10});
     Rigidbody* awake = ball(harness(), "awake", {-2, 0.25f, 0}, 0.25f, 0.0f);

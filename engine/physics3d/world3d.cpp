@@ -221,6 +221,29 @@ bool World3D::overlaps(const ColliderEntry3D& a, const ColliderEntry3D& b) {
     return boxesOverlap(a, b);
 }
 
+bool World3D::touches(const ColliderEntry3D& a, const ColliderEntry3D& b) {
+    const ColliderEntry3D* moving =
+        a.swept && b.trigger ? &a : (b.swept && a.trigger ? &b : nullptr);
+    if (moving == nullptr) return overlaps(a, b);
+    const ColliderEntry3D& other = moving == &a ? b : a;
+    // The sphere at points of its way no further apart than its radius: a trigger of any
+    // thickness holds at least one of them when the way crosses it. The number of points
+    // is bounded; past that (some thousand radii a step) they spread wider.
+    const Vector3 from = moving->sweptFrom;
+    const Vector3 to = moving->center;
+    const float length = (to - from).magnitude();
+    const int steps =
+        moving->radius > 0.0f
+            ? std::clamp(static_cast<int>(std::ceil(length / moving->radius)), 1, 1024)
+            : 1;
+    ColliderEntry3D probe = *moving;
+    for (int i = 0; i <= steps; ++i) {
+        probe.center = Vector3::lerp(from, to, static_cast<float>(i) / static_cast<float>(steps));
+        if (overlaps(probe, other)) return true;
+    }
+    return false;
+}
+
 float World3D::distanceTo(const ColliderEntry3D& e, const Vector3& p) {
     if (e.sphere) return std::max(0.0f, (p - e.center).magnitude() - e.radius);
     return (closestOnBox(e, p) - p).magnitude();
@@ -334,7 +357,7 @@ void World3D::sweep(const std::vector<ColliderEntry3D*>& order, bool onlyWithSol
             if (a->body != nullptr && a->body == b->body) {
                 continue;  // parts of one body
             }
-            if (!overlaps(*a, *b)) continue;
+            if (!touches(*a, *b)) continue;
             const std::uint64_t lo = std::min(a->serial, b->serial),
                                 hi = std::max(a->serial, b->serial);
             out.push_back(lo << 32 | hi);
@@ -383,8 +406,23 @@ void World3D::step(float dt) {
                 refresh(*e);
         }
     }
+    // Spheres of solid bodies on continuous detection keep where the step begins.
+    for (auto& e : entries_) {
+        Rigidbody* b = e->body;
+        e->swept = !e->dead && e->sphere && !e->trigger && b != nullptr && b->isSolid_ &&
+                   !b->isKinematic_ && b->solidParts_ > 0 &&
+                   b->collisionDetection_ == CollisionDetectionMode::Continuous;
+        if (e->swept) e->sweptFrom = e->center;
+    }
     solidRan_ = solid_.step(dt);
+    for (auto& e : entries_) {
+        if (!e->swept) continue;
+        const Vector3 r(e->radius, e->radius, e->radius);
+        e->lo = Vector3::min(e->lo, e->sweptFrom - r);
+        e->hi = Vector3::max(e->hi, e->sweptFrom + r);
+    }
     findPairs(nextPairs_);
+    for (auto& e : entries_) e->swept = false;
     if (solidRan_) {
         const std::size_t own = nextPairs_.size();
         for (const SolidContact& c : solid_.contacts()) nextPairs_.push_back(c.key);

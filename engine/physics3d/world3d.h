@@ -55,6 +55,11 @@ struct ColliderEntry3D {
     PhysicsMaterial3D material;
     SolidKind solidKind = SolidKind::None;
     SolidObject* solid = nullptr;  // the solver object this collider is (part of)
+    // A sphere of a solid body on continuous detection, during a step: where its centre
+    // stood when the step began. Its bounds then cover the whole way, and triggers meet it
+    // anywhere along that way, so a fast body cannot step over a thin trigger.
+    bool swept = false;
+    Vector3 sweptFrom;
 };
 
 class World3D {
@@ -76,6 +81,8 @@ class World3D {
     // body the solver just moved.
     static void place(ColliderEntry3D& e);
     static bool overlaps(const ColliderEntry3D& a, const ColliderEntry3D& b);
+    // overlaps, with a swept sphere met by a trigger anywhere along its way in the step.
+    static bool touches(const ColliderEntry3D& a, const ColliderEntry3D& b);
     static bool raycast(const ColliderEntry3D& e, const Ray& ray, float maxDistance,
                         RaycastHit& hit);
     static float distanceTo(const ColliderEntry3D& e, const Vector3& p);

@@ -1,12 +1,12 @@
 #include "engine/platform/remote_settings.h"
 
 #include <algorithm>
-#include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
@@ -27,12 +27,12 @@ class EmptyRemoteSettings final : public RemoteSettings {
 
 // Reads the members of a top-level JSON object in one pass: texts as they stand, numbers
 // and booleans as their JSON text; anything else is skipped (counted, the first few
-// named). A later duplicate key replaces the value in place.
+// named). Members are kept in file order, duplicates too (the caller resolves them).
 class FlatObjectReader final : public nlohmann::json::json_sax_t {
   public:
     using json = nlohmann::json;
 
-    std::deque<std::pair<std::string, std::optional<std::string>>> entries;
+    std::vector<std::pair<std::string, std::optional<std::string>>> entries;
     std::vector<std::string> skipped;
     std::size_t skippedCount = 0;
     bool notObject = false;
@@ -85,19 +85,11 @@ class FlatObjectReader final : public nlohmann::json::json_sax_t {
             ++skippedCount;
             if (skipped.size() < 10) skipped.push_back(key_);
         }
-        const auto it = index_.find(key_);
-        if (it != index_.end()) {
-            entries[it->second].second = std::move(text);
-            return;
-        }
         entries.emplace_back(key_, std::move(text));
-        index_.emplace(entries.back().first, entries.size() - 1);
     }
 
     int depth_ = 0;
     std::string key_;
-    // Views of the keys held by entries (a deque: its elements never move).
-    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 std::shared_ptr<RemoteSettings>& installedService() {
@@ -150,7 +142,7 @@ std::string LocalRemoteSettings::describe() const {
 }
 
 std::vector<std::string> LocalRemoteSettings::getKeys() const {
-    return order_;
+    return {order_.begin(), order_.end()};
 }
 
 bool LocalRemoteSettings::hasKey(std::string_view key) const {
@@ -217,6 +209,8 @@ bool LocalRemoteSettings::reload() {
     buffer.resize(static_cast<std::size_t>(in.gcount()));
 
     FlatObjectReader reader;
+    // Every member has a colon (a text may hold more): room for them all in one block.
+    reader.entries.reserve(static_cast<std::size_t>(std::count(buffer.begin(), buffer.end(), ':')));
     const bool parsed = nlohmann::json::sax_parse(buffer, &reader);
     if (!parsed || reader.notObject) {
         Console::error("[RemoteSettings] " + file_.string() +
@@ -231,18 +225,32 @@ bool LocalRemoteSettings::reload() {
                          std::to_string(reader.skippedCount - reader.skipped.size()) +
                          " more keys whose values are not texts, numbers or booleans");
 
+    // One map from key to value, built in file order: a key keeps the place of its first
+    // member and takes the value of its last; a key whose last member was skipped goes.
+    // The keys move into the map (its nodes never move, so the order can view them).
     decltype(values_) values;
-    std::vector<std::string> order;
+    std::vector<std::string_view> order;
+    std::unordered_set<std::string_view> skippedLast;  // usually empty
     order.reserve(reader.entries.size());
     values.reserve(reader.entries.size());
     for (auto& [key, text] : reader.entries) {
-        if (!text) continue;
-        order.push_back(key);
-        values.emplace(key, std::move(*text));
+        const auto [it, inserted] = values.try_emplace(std::move(key));
+        if (inserted) order.push_back(it->first);
+        if (text) {
+            it->second = std::move(*text);
+            if (!skippedLast.empty()) skippedLast.erase(it->first);
+        } else {
+            skippedLast.insert(it->first);
+        }
+    }
+    if (!skippedLast.empty()) {
+        std::erase_if(order, [&](std::string_view k) { return skippedLast.contains(k); });
+        for (std::string_view k : skippedLast) values.erase(values.find(k));
     }
     if (values == values_ && order == order_) return false;
-    values_ = std::move(values);
-    order_ = std::move(order);
+    // The old values go after the swap, and the order that viewed them with them.
+    values_.swap(values);
+    order_.swap(order);
     return true;
 }
 

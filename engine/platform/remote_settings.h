@@ -68,6 +68,9 @@ class LocalRemoteSettings final : public RemoteSettings {
     static constexpr std::uintmax_t kMaxFileBytes = 8u * 1024u * 1024u;
 
     explicit LocalRemoteSettings(std::filesystem::path file);
+    // Not copied: the key order views the keys of its own map.
+    LocalRemoteSettings(const LocalRemoteSettings&) = delete;
+    LocalRemoteSettings& operator=(const LocalRemoteSettings&) = delete;
     // The service over kFileName in the application's data folder.
     static std::shared_ptr<LocalRemoteSettings> inDataFolder();
 
@@ -95,7 +98,7 @@ class LocalRemoteSettings final : public RemoteSettings {
 
     std::filesystem::path file_;
     std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> values_;
-    std::vector<std::string> order_;  // keys in file order
+    std::vector<std::string_view> order_;  // keys in file order (views of values_' keys)
     std::optional<std::filesystem::file_time_type> stamp_;
     std::uintmax_t size_ = 0;
     std::chrono::milliseconds pollInterval_{1000};

@@ -237,3 +237,16 @@ TEST_F(LocalRemoteSettingsFileTest, ManyKeysAndDuplicatesKeepFileOrder) {
     EXPECT_EQ(settings.getString("k19999"), "19999");
     EXPECT_EQ(settings.getString("last"), "false");
 }
+
+// A key's place is that of its first member, its value that of its last; a key whose last
+// member is skipped (not a text, number or boolean) is gone, one whose first is skipped
+// stays at that place with the later value.
+TEST_F(LocalRemoteSettingsFileTest, DuplicatesWithSkippedMembersFollowTheLastMember) {
+    write(R"({"a": 1, "b": {}, "c": 3, "a": [2], "b": "two", "d": 4, "c": 5, "e": 6})");
+    LocalRemoteSettings settings(file);
+    EXPECT_EQ(settings.getKeys(), (std::vector<std::string>{"b", "c", "d", "e"}));
+    EXPECT_FALSE(settings.hasKey("a"));
+    EXPECT_EQ(settings.getString("b"), "two");
+    EXPECT_EQ(settings.getString("c"), "5");
+    EXPECT_EQ(settings.keyCount(), 4u);
+}

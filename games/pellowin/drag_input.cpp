@@ -81,11 +81,13 @@ void DragInput::enableDragInput(bool isEnabled) {
     if (!reverseControl) reverseControl = gameObject()->getComponent<ReverseDragControl>();
     doLookForInput = isEnabled;
     dragEnded = true;
+    pressed_ = false;
 }
 
 void DragInput::beginDragAtPosition(const Vector2& position, bool) {
     if (!doLookForInput || !dragEnded) return;
     dragEnded = false;
+    pressed_ = true;
     // The release grace belongs to one gesture only.
     dragEndedTime = -1000.0f;
     if (ReverseDragControl* control = reverseControl.get()) control->beginDragAtPosition(position);
@@ -93,7 +95,7 @@ void DragInput::beginDragAtPosition(const Vector2& position, bool) {
 }
 
 void DragInput::dragAtPosition(const Vector2& position, bool) {
-    if (!doLookForInput) return;
+    if (!doLookForInput || !pressed_) return;
     ReverseDragControl* control = reverseControl.get();
     const bool longEnough = control != nullptr && control->dragAtPosition(position);
     if (!longEnough && !dragEnded) dragEndedTime = engine::Time::time();
@@ -102,6 +104,7 @@ void DragInput::dragAtPosition(const Vector2& position, bool) {
 
 void DragInput::dragDidEnd(bool) {
     if (!doLookForInput) return;
+    pressed_ = false;
     // A pull that fell back short a moment before the release still ends as a live drag.
     if (dragEnded && engine::Time::time() - dragEndedTime <= kReleaseGrace) dragEnded = false;
     const bool live = !dragEnded;

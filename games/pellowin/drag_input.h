@@ -78,6 +78,11 @@ class DragInput : public engine::Behaviour,
     void onBeginDrag(engine::PointerEventData& data) override;
     void onDrag(engine::PointerEventData& data) override;
     void onEndDrag(engine::PointerEventData& data) override;
+
+  private:
+    // A press began while input was on and has not been released: drag events of a touch
+    // that began while input was off would aim from the last gesture's press point.
+    bool pressed_ = false;
 };
 
 // The aim arrow: shown turned by the aim angle, hidden when there is no aim.

@@ -201,6 +201,29 @@ TEST_F(PellowinTest, AShortReleaseLaunchesNothingAndTheGraceDecidesTheDragsEnd) 
     EXPECT_EQ(posted["PlayerDragDidBegin"], 2) << "only the first gesture began";
 }
 
+// A touch pressed while input was off (the outcome marker showing) and pulled after the
+// reset aims from no press of its own: it launches nothing.
+TEST_F(PellowinTest, ATouchThatBeganWhileInputWasOffLaunchesNothing) {
+    DragInput* input = makeInput();
+    input->beginDragAtPosition(screenOf({0.0f, 0.0f}), false);
+    input->dragAtPosition(screenOf({0.0f, -3.0f}), false);
+    input->dragDidEnd(false);
+    ASSERT_EQ(posted["BallsShouldLaunchNotification"], 1) << "a first shot";
+    input->stopInput();
+    input->beginDragAtPosition(screenOf({2.0f, 2.0f}), false);
+    input->startInput();
+    input->dragAtPosition(screenOf({2.0f, -3.0f}), false);
+    input->dragAtPosition(screenOf({2.0f, -4.0f}), false);
+    input->dragDidEnd(false);
+    EXPECT_EQ(posted["BallsShouldLaunchNotification"], 1);
+    EXPECT_EQ(posted["PlayerDragDidEnd"], 1);
+    // The next press is a gesture of its own again.
+    input->beginDragAtPosition(screenOf({0.0f, 0.0f}), false);
+    input->dragAtPosition(screenOf({1.0f, -3.0f}), false);
+    input->dragDidEnd(false);
+    EXPECT_EQ(posted["BallsShouldLaunchNotification"], 2);
+}
+
 TEST_F(PellowinTest, ALaunchShootsAlongTheArrowUnderWeakGravityAndAResetStopsTheBall) {
     LevelController* level = makeLevel();
     BallLauncher* launcher = level->launcher.get();

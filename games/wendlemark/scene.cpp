@@ -123,7 +123,7 @@ void buildScene(engine::Scene& scene) {
         mover->target = ball->transform();
         mover->leftSide = left;
     }
-    // Beyond every side, deep enough that a fast ball cannot step over one.
+    // Beyond every side of the arena.
     resetRegion(scene, "ResetBottom", Vector3(0.0f, -10.0f, 0.0f), Vector3(30.0f, 8.0f, 10.0f));
     resetRegion(scene, "ResetTop", Vector3(0.0f, 10.0f, 0.0f), Vector3(30.0f, 8.0f, 10.0f));
     resetRegion(scene, "ResetLeft", Vector3(-8.0f, 0.0f, 0.0f), Vector3(8.0f, 12.0f, 10.0f));

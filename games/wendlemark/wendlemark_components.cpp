@@ -35,7 +35,7 @@ void BallMover::Reset() {
     if (engine::Rigidbody* body = myRigidBody.get()) {
         body->setVelocity(Vector3::zero);
         // Continuous detection: however fast the paddles have made it, the ball meets the
-        // paddle in its way instead of passing through it within one step.
+        // paddle or the reset region in its way instead of passing it within one step.
         body->setCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
     }
     speed = initalSpeed;

@@ -199,33 +199,41 @@ TEST_F(WendlemarkTest, AFastBallBouncesOffAThinPaddleAndOnlyTheBallHearsOfIt) {
     EXPECT_EQ(log->count("Paddel Was Hit"), 0);
 }
 
+// However fast the ball comes, a reset region it reaches sends it back to the middle and
+// launches it again at once, at the base speed (continuous detection meets a trigger the
+// ball crosses within a step); a trigger without the tag does nothing.
 TEST_F(WendlemarkTest, AResetRegionSendsTheBallBackAndLaunchesItAgainAtOnce) {
-    BallMover* ball = makeBall();
-    GameObject* region = createObject("ResetBottom");
-    region->setTag(kResetTag);
-    region->transform()->setPosition(Vector3(0.0f, -6.0f, 0.0f));
-    auto* trigger = region->addComponent<engine::BoxCollider>();
-    trigger->setSize(Vector3(20.0f, 2.0f, 4.0f));
-    trigger->setIsTrigger(true);
-    GameObject* plain = createObject("JustATrigger");
-    plain->transform()->setPosition(Vector3(0.0f, -2.0f, 0.0f));
-    auto* plainTrigger = plain->addComponent<engine::BoxCollider>();
-    plainTrigger->setSize(Vector3(20.0f, 0.5f, 4.0f));
-    plainTrigger->setIsTrigger(true);
-    runFrames(1);
-    ball->speed = 7.0f;
-    bodyOf(ball)->setVelocity(Vector3(0.0f, -9.0f, 0.0f));
-    bool relaunched = false;
-    for (int f = 0; f < 60 && !relaunched; ++f) {
+    for (float speed : {9.0f, 600.0f}) {
+        SCOPED_TRACE(speed);
+        BallMover* ball = makeBall();
+        GameObject* region = createObject("ResetBottom");
+        region->setTag(kResetTag);
+        region->transform()->setPosition(Vector3(0.0f, -6.0f, 0.0f));
+        auto* trigger = region->addComponent<engine::BoxCollider>();
+        trigger->setSize(Vector3(20.0f, 0.5f, 4.0f));
+        trigger->setIsTrigger(true);
+        GameObject* plain = createObject("JustATrigger");
+        plain->transform()->setPosition(Vector3(0.0f, -2.0f, 0.0f));
+        auto* plainTrigger = plain->addComponent<engine::BoxCollider>();
+        plainTrigger->setSize(Vector3(20.0f, 0.5f, 4.0f));
+        plainTrigger->setIsTrigger(true);
         runFrames(1);
-        const Vector3 v = bodyOf(ball)->velocity();
-        relaunched = std::abs(v.magnitude() - 3.0f) < 1e-3f;
+        ball->speed = 7.0f;
+        bodyOf(ball)->setVelocity(Vector3(0.0f, -speed, 0.0f));
+        bool relaunched = false;
+        for (int f = 0; f < 60 && !relaunched; ++f) {
+            runFrames(1);
+            relaunched = std::abs(bodyOf(ball)->velocity().magnitude() - 3.0f) < 1e-3f;
+        }
+        ASSERT_TRUE(relaunched) << "launched again at the base speed";
+        EXPECT_LT(ball->transform()->position().magnitude(), 0.2f) << "from the middle";
+        EXPECT_LT(bodyOf(ball)->velocity().y, 0.0f) << "down";
+        EXPECT_GE(bodyOf(ball)->velocity().x, 0.0f) << "and to the right";
+        EXPECT_EQ(ball->speed, 2.0f);
+        ball->gameObject()->setActive(false);
+        region->setActive(false);
+        plain->setActive(false);
     }
-    ASSERT_TRUE(relaunched) << "launched again at the base speed";
-    EXPECT_LT(ball->transform()->position().magnitude(), 0.2f) << "from the middle";
-    EXPECT_LT(bodyOf(ball)->velocity().y, 0.0f) << "down";
-    EXPECT_GE(bodyOf(ball)->velocity().x, 0.0f) << "and to the right";
-    EXPECT_EQ(ball->speed, 2.0f);
 }
 
 }  // namespace
