@@ -146,10 +146,12 @@ TEST_F(AppWindowTest, ScreenshotShowsThePickerButtonWhereTheLayoutPutsIt) {
         EXPECT_TRUE(near(p.at(x, y), BootScenes::kButtonColor))
             << "button colour expected at " << x << ", " << y;
     }
-    // The panel's body around it: below it, and left of it at the window's edge.
+    // The panel's body around it: below it, left of it at the window's edge, and in the gap
+    // between the two columns (the lower rows depend on how many games the build has).
     EXPECT_TRUE(near(p.at(cx, cy - halfH - 6), BootScenes::kMenuBackground));
     EXPECT_TRUE(near(p.at(cx - halfW - 5, cy), BootScenes::kMenuBackground));
-    EXPECT_TRUE(near(p.at(40, 60), BootScenes::kMenuBackground));
+    EXPECT_TRUE(near(p.at(cx + halfW + static_cast<int>(BootScenes::kButtonSpacing * 0.25f), cy),
+                     BootScenes::kMenuBackground));
 
     // The label in the button's middle: dark text on the button colour.
     const engine::Color labelColour(0.08f, 0.08f, 0.12f, 1.0f);

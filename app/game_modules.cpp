@@ -5,6 +5,7 @@
 #include "games/drevin/drevin.h"
 #include "games/drumhollow/drumhollow.h"
 #include "games/ferrowick/ferrowick.h"
+#include "games/mallowcrag/mallowcrag.h"
 #include "games/pellowin/pellowin.h"
 #include "games/quaddle/quaddle.h"
 #include "games/rungwhistle/rungwhistle.h"
@@ -29,6 +30,7 @@ GameModules gameModules() {
         Drumhollow::module(),
         Template::module(),
         Vexlet::module(),
+        Mallowcrag::module(),
         Ferrowick::module(),
         Teskarn::module(),
         Scurreth::module(),

@@ -116,6 +116,24 @@ TEST_F(AppTest, CommandLinesThatCannotRunAreRefusedWithTheUsageLine) {
     }
 }
 
+// A run with sound on: either the device opens, or one line says the run goes on without
+// sound; the sound library's own complaints about a missing device never reach stderr.
+TEST_F(AppTest, ARunWithoutASoundDeviceSaysSoInOneLine) {
+    std::string out, err;
+    ASSERT_EQ(exitCode(runApp({"--headless", "--unpaced", "--frames", "2", "--log-level", "all",
+                               "--data-dir", (root / "data").string()},
+                              out, err)),
+              0)
+        << err;
+    const std::string all = out + err;
+    EXPECT_EQ(all.find("ALSA lib"), std::string::npos) << all;
+    std::size_t lines = 0;
+    for (std::size_t at = all.find("running without sound"); at != std::string::npos;
+         at = all.find("running without sound", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 1u) << all;
+}
+
 TEST_F(AppTest, VersionPrintsTheProductNameAndVersion) {
     std::string out, err;
     EXPECT_EQ(exitCode(runApp({"--version", "--data-dir", (root / "data").string()}, out, err)), 0);

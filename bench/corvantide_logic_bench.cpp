@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "framework/core/events/notification_server.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
@@ -117,6 +119,11 @@ class BusyLevel {
     }
     void frame() { h_.runFrames(1); }
     PersistentStorage* savedState() const { return state_->stateHolder(); }
+    // Calls back after each save of the game state.
+    void observeSaves(std::function<void()> saved) {
+        GameObject* probe = h_.createObject("BenchSaveProbe");
+        NotificationServer::instance().addObserver(probe, "GameStateDidSave", std::move(saved));
+    }
     bool playing() const { return CorvantideControl::inUnpausedGameplay(); }
 
   private:
@@ -179,11 +186,14 @@ BENCHMARK(BM_Corvantide_BusyLevelFrame)->Unit(benchmark::kMicrosecond);
 
 // Ten seconds of game time (600 frames) of the busy level with the autosave on: the state
 // changes every frame, as a game's statistics do, so it is written every half second.
-// Reports the median and the longest frame of wall time; a save that waited for the disk
-// inside its frame shows as a longest frame far above the median.
+// Reports the median and the longest frame of wall time, and the median of the frames
+// that saved: a save that waited for the disk inside its frame shows there. (The longest
+// frame on a loaded machine is mostly the scheduler's; the save frames are the measure.)
 void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
     BusyLevel level;
-    std::vector<double> frames;
+    bool saved = false;
+    level.observeSaves([&saved] { saved = true; });
+    std::vector<double> frames, saveFrames;
     for (auto _ : state) {
         for (int i = 0; i < 600; ++i) {
             if (i % 30 == 0) {
@@ -192,19 +202,29 @@ void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
                 state.ResumeTiming();
             }
             level.savedState()->setInt("benchFrame", i);
+            saved = false;
             const auto begin = std::chrono::steady_clock::now();
             level.frame();
-            frames.push_back(
+            const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
-                    .count());
+                    .count();
+            frames.push_back(us);
+            if (saved) saveFrames.push_back(us);
         }
     }
     if (!level.playing()) state.SkipWithError("the round ended during the run");
+    if (saveFrames.empty()) state.SkipWithError("the state was never saved");
+    if (frames.empty() || saveFrames.empty()) return;
     std::sort(frames.begin(), frames.end());
+    std::sort(saveFrames.begin(), saveFrames.end());
     const double median = frames[frames.size() / 2];
+    const double saveMedian = saveFrames[saveFrames.size() / 2];
     state.counters["median_us"] = median;
     state.counters["longest_us"] = frames.back();
     state.counters["longest_per_median"] = frames.back() / median;
+    state.counters["saves"] = static_cast<double>(saveFrames.size());
+    state.counters["save_frame_median_us"] = saveMedian;
+    state.counters["save_frame_per_median"] = saveMedian / median;
 }
 BENCHMARK(BM_Corvantide_BusyLevelTenSecondsWithSaves)->Unit(benchmark::kMillisecond);
 

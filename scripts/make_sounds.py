@@ -234,6 +234,21 @@ def vexlet_effects():
     }
 
 
+def mallowcrag_effects():
+    return {
+        # A dull thud with a metal ring.
+        "mallowcrag_hammerhit.wav": mix(noise(0.12, 0.5, decay=0.04, smooth=0.6, seed=7),
+                                        tone(220.0, 0.18, 0.3, decay=0.06),
+                                        tone(1320.0, 0.2, 0.08, decay=0.08)),
+        # A low groan that sinks.
+        "mallowcrag_zombienoise.wav": sweep(140.0, 95.0, 0.45, 0.22, decay=0.3, square=True),
+        # A falling whistle and a thump.
+        "mallowcrag_playerdeath.wav": seq(sweep(660.0, 160.0, 0.5, 0.3, decay=0.4),
+                                          mix(noise(0.25, 0.4, decay=0.08, smooth=0.7, seed=3),
+                                              tone(90.0, 0.3, 0.35, decay=0.12))),
+    }
+
+
 # ---- The wrap-around shooter's effect sounds: one per sound key the game posts ----
 
 def skerrowin_effects():
@@ -307,6 +322,8 @@ def main():
     corvantide_music()
     skerrowin_music()
     for name, samples in vexlet_effects().items():
+        write(name, samples)
+    for name, samples in mallowcrag_effects().items():
         write(name, samples)
     for name, samples in skerrowin_effects().items():
         write(name, samples)

@@ -1,10 +1,34 @@
 #include "engine/audio/sdl_audio_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace engine {
 
 using audio_detail::Command;
+
+namespace {
+
+// ALSA's library prints its own lines on stderr ("ALSA lib ...: cannot find card '0'")
+// when SDL asks it for a device that is not there. The reason reaches the caller through
+// SDL's error anyway (one line: the application runs without sound), so ALSA's are
+// silenced. SDL loads ALSA itself when it tries that driver; it gets this same library.
+extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaMessages() {
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr) return true;  // no ALSA: nothing to silence
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&quietAlsaError);
+        return true;  // the library stays loaded, and with it the handler
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 SdlAudioBackend::SdlAudioBackend(int sampleRate) : core_(sampleRate) {}
 
@@ -13,6 +37,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
         if (error != nullptr) *error = std::move(why);
         return nullptr;
     };
+    silenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return fail(std::string("SDL audio: ") + SDL_GetError());
     constexpr int kRate = 44100;
@@ -29,9 +54,11 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* error) {
     // always fills float stereo at 44,100 Hz.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        std::string why = std::string("no audio device opens (") + SDL_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return fail(std::move(why));
+        // The audio subsystem stays initialised: shutting it down waits for the device
+        // watcher of SDL's ALSA driver, which looks every 100 ms, and a start without a
+        // sound device would wait for that. The watcher costs nothing worth a wait, and
+        // ends with the process.
+        return fail(std::string("no audio device opens (") + SDL_GetError() + ")");
     }
     backend->device_ = device;
     const char* driver = SDL_GetCurrentAudioDriver();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -167,6 +168,52 @@ std::shared_ptr<Mesh> PrimitiveMesh::sphere(float radius, int segments, int ring
         }
     }
     return b.mesh();
+}
+
+std::shared_ptr<Mesh> PrimitiveMesh::combine(const std::vector<Part>& parts) {
+    bool withNormals = true, withUv = true, withColours = true;
+    int subMeshes = 1;
+    for (const Part& part : parts) {
+        if (!part.mesh) return refused("a combined mesh with a missing part");
+        if (part.subMesh < 0) return refused("a combined mesh part in a negative sub-mesh");
+        if (part.placement.determinant() == 0.0f)
+            return refused("a combined mesh part with a singular placement");
+        const std::size_t n = part.mesh->vertices().size();
+        withNormals = withNormals && part.mesh->normals().size() == n;
+        withUv = withUv && part.mesh->uv().size() == n;
+        withColours = withColours && part.mesh->colors().size() == n;
+        subMeshes = std::max(subMeshes, part.subMesh + 1);
+    }
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    std::vector<Color> colours;
+    std::vector<std::vector<std::uint32_t>> triangles(static_cast<std::size_t>(subMeshes));
+    for (const Part& part : parts) {
+        const Mesh& mesh = *part.mesh;
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (const Vector3& v : mesh.vertices())
+            vertices.push_back(part.placement.multiplyPoint3x4(v));
+        if (withNormals) {
+            const Matrix4x4 normalMatrix = part.placement.inverse().transpose();
+            for (const Vector3& n : mesh.normals())
+                normals.push_back(normalMatrix.multiplyVector(n).normalized());
+        }
+        if (withUv) uv.insert(uv.end(), mesh.uv().begin(), mesh.uv().end());
+        if (withColours) colours.insert(colours.end(), mesh.colors().begin(), mesh.colors().end());
+        auto& into = triangles[static_cast<std::size_t>(part.subMesh)];
+        for (int s = 0; s < mesh.subMeshCount(); ++s) {
+            for (std::uint32_t index : mesh.triangles(s)) into.push_back(base + index);
+        }
+    }
+    auto combined = std::make_shared<Mesh>();
+    combined->setVertices(std::move(vertices));
+    if (withNormals) combined->setNormals(std::move(normals));
+    if (withUv) combined->setUv(std::move(uv));
+    if (withColours) combined->setColors(std::move(colours));
+    combined->setSubMeshCount(subMeshes);
+    for (int s = 0; s < subMeshes; ++s)
+        combined->setTriangles(std::move(triangles[static_cast<std::size_t>(s)]), s);
+    return combined;
 }
 
 }  // namespace engine

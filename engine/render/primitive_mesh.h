@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 #include "engine/render/mesh.h"
 
@@ -24,6 +26,20 @@ struct PrimitiveMesh {
     // (as the cylinder), v from the bottom pole (0) to the top (1). `segments` from 3 to
     // 1024, `rings` from 2 to 1024.
     static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 24, int rings = 16);
+
+    // One part of a combined mesh: a mesh placed by a matrix (vertices as points, normals
+    // through the inverse transpose, so that non-uniform scales keep them perpendicular)
+    // into a sub-mesh of the result.
+    struct Part {
+        std::shared_ptr<const Mesh> mesh;
+        Matrix4x4 placement = Matrix4x4::identity;
+        int subMesh = 0;
+    };
+    // The parts as one mesh with as many sub-meshes as the highest index asks for (so each
+    // sub-mesh can draw with a material of its own). Vertex colours, normals and texture
+    // coordinates are kept where every part has them. A missing mesh, a negative sub-mesh
+    // or a singular placement is refused with a warning and gives an empty mesh.
+    static std::shared_ptr<Mesh> combine(const std::vector<Part>& parts);
 };
 
 }  // namespace engine

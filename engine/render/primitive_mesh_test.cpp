@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/console.h"
+#include "engine/math/quaternion.h"
 #include "testing/engine_fixture.h"
 
 namespace engine {
@@ -130,6 +131,65 @@ TEST(PrimitiveMeshTest, RefusesSizesAndCountsThatMakeNoShape) {
     }
     EXPECT_EQ(log.count(LogType::Warning), std::size(refused));
     EXPECT_EQ(log.count("[PrimitiveMesh] Refused"), std::size(refused));
+}
+
+// Two placed parts: the second is moved, turned a quarter about y and stretched along x,
+// and goes into sub-mesh 2; its indices follow the first part's vertices, its normals stay
+// unit and perpendicular to its (stretched) faces.
+TEST(PrimitiveMeshTest, CombinePlacesPartsIntoTheirSubMeshes) {
+    EngineHarness harness;
+    const auto box = PrimitiveMesh::box();
+    const Matrix4x4 placement =
+        Matrix4x4::TRS(Vector3(5, 0, 0), Quaternion::euler(0, 90, 0), Vector3(3, 1, 1));
+    const auto mesh = PrimitiveMesh::combine({{box}, {box, placement, 2}});
+    ASSERT_EQ(mesh->vertices().size(), 48u);
+    ASSERT_EQ(mesh->normals().size(), 48u);
+    ASSERT_EQ(mesh->uv().size(), 48u);
+    ASSERT_EQ(mesh->subMeshCount(), 3);
+    EXPECT_EQ(mesh->triangles(0), box->triangles());
+    EXPECT_TRUE(mesh->triangles(1).empty());
+    ASSERT_EQ(mesh->triangles(2).size(), box->triangles().size());
+    for (std::size_t i = 0; i < box->triangles().size(); ++i)
+        EXPECT_EQ(mesh->triangles(2)[i], box->triangles()[i] + 24u);
+    for (std::size_t i = 0; i < 24; ++i) {
+        const Vector3 p = mesh->vertices()[24 + i];
+        const Vector3 n = mesh->normals()[24 + i];
+        // The local x side (3 long) now runs along z; the box stands at x = 5.
+        EXPECT_NEAR(std::fabs(p.z), 1.5f, 1e-4f);
+        EXPECT_NEAR(std::fabs(p.x - 5.0f), 0.5f, 1e-4f);
+        EXPECT_NEAR(n.magnitude(), 1.0f, 1e-4f);
+        const Vector3 original = box->normals()[i];
+        const Vector3 turned = Quaternion::euler(0, 90, 0) * original;
+        EXPECT_NEAR(Vector3::dot(n, turned), 1.0f, 1e-4f) << i;
+    }
+    // The bounds cover both parts.
+    EXPECT_NEAR(mesh->boundsCenter().x, 2.5f, 1e-4f);
+    EXPECT_NEAR(mesh->boundsExtents().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(mesh->boundsExtents().z, 1.5f, 1e-4f);
+}
+
+TEST(PrimitiveMeshTest, CombineRefusesMissingPartsNegativeSubMeshesAndFlatPlacements) {
+    EngineHarness harness;
+    ConsoleCapture log;
+    const auto box = PrimitiveMesh::box();
+    const std::shared_ptr<Mesh> refused[] = {
+        PrimitiveMesh::combine({{box}, {nullptr}}),
+        PrimitiveMesh::combine({{box, Matrix4x4::identity, -1}}),
+        PrimitiveMesh::combine({{box, Matrix4x4::scale(Vector3(1, 0, 1))}}),
+    };
+    for (const auto& mesh : refused) {
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(mesh->vertices().empty());
+    }
+    EXPECT_EQ(log.count("[PrimitiveMesh] Refused"), std::size(refused));
+    // A part without normals leaves the combination without them, rather than misaligned.
+    auto bare = std::make_shared<Mesh>();
+    bare->setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    bare->setTriangles({0, 1, 2});
+    const auto mixed = PrimitiveMesh::combine({{box}, {bare}});
+    EXPECT_EQ(mixed->vertices().size(), 27u);
+    EXPECT_TRUE(mixed->normals().empty());
+    EXPECT_EQ(mixed->triangles().size(), box->triangles().size() + 3);
 }
 
 }  // namespace

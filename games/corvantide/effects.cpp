@@ -27,6 +27,7 @@
 #include "games/corvantide/scene_palette.h"
 #include "games/corvantide/starfield.h"
 #include "games/corvantide/tuning.h"
+#include "games/shared/game_sound_library.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -397,15 +398,6 @@ void buildImplosion(engine::Scene& scene) {
     });
 }
 
-SoundEvent soundEvent(std::string_view key, std::string_view file) {
-    SoundEvent event;
-    event.eventKey = std::string(key);
-    // A missing or bad file is logged; the event then has no clip and plays nothing.
-    if (auto clip = engine::AudioClip::loadAsset("sound/" + std::string(file)))
-        event.clipList.push_back(std::move(clip));
-    return event;
-}
-
 }  // namespace
 
 const std::vector<SoundFile>& soundFiles() {
@@ -460,7 +452,7 @@ void buildEffects(engine::Scene& scene, engine::Camera* camera) {
     GameObject* sounds = GameObject::create("GameSounds", effects->transform());
     auto* library = sounds->addComponent<SoundLibrary>();
     for (const SoundFile& f : soundFiles())
-        library->soundEvents.push_back(soundEvent(f.key, f.file));
+        library->soundEvents.push_back(GameSoundLibrary::soundEvent(f.key, f.file));
     // Shots and lane changes come often: each a little different (tuning values).
     for (SoundEvent& e : library->soundEvents) {
         if (e.eventKey == "playerfire" || e.eventKey == "changelanes" || e.eventKey == "enemyhit")

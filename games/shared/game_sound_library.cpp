@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "framework/presentation/sound/sound_controller.h"
 
@@ -27,4 +28,12 @@ void GameSoundLibrary::onDestroy() {
     });
     added_.clear();
     shared.bootstrap();
+}
+
+SoundEvent GameSoundLibrary::soundEvent(std::string_view key, std::string_view file) {
+    SoundEvent event;
+    event.eventKey = std::string(key);
+    if (auto clip = engine::AudioClip::loadAsset("sound/" + std::string(file)))
+        event.clipList.push_back(std::move(clip));
+    return event;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -15,6 +16,10 @@ class GameSoundLibrary : public engine::Behaviour {
 
   public:
     engine::Ref<SoundLibrary> library;
+
+    // A sound event of that key playing the file below assets/sound/. A missing or bad
+    // file is logged; the event then has no clip and plays nothing.
+    static SoundEvent soundEvent(std::string_view key, std::string_view file);
 
   protected:
     void start() override;

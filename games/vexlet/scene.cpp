@@ -459,22 +459,13 @@ engine::Camera* buildCamera(Scene& scene) {
     return camera;
 }
 
-SoundEvent soundEvent(std::string_view key, std::string_view file) {
-    SoundEvent event;
-    event.eventKey = std::string(key);
-    // A missing or bad file is logged; the event then has no clip and plays nothing.
-    if (auto clip = engine::AudioClip::loadAsset("sound/" + std::string(file)))
-        event.clipList.push_back(std::move(clip));
-    return event;
-}
-
 void buildSounds(Scene& scene) {
     GameObject* sounds = scene.createObject("GameSounds");
     auto* library = sounds->addComponent<SoundLibrary>();
     library->soundEvents.push_back(
-        soundEvent(PlaytimeOverseer::kLevelPassSound, "vexlet_levelpass.wav"));
+        GameSoundLibrary::soundEvent(PlaytimeOverseer::kLevelPassSound, "vexlet_levelpass.wav"));
     library->soundEvents.push_back(
-        soundEvent(PlaytimeOverseer::kLevelFailSound, "vexlet_levelfail.wav"));
+        GameSoundLibrary::soundEvent(PlaytimeOverseer::kLevelFailSound, "vexlet_levelfail.wav"));
     sounds->addComponent<GameSoundLibrary>()->library = library;
 }
 

@@ -72,7 +72,14 @@ std::optional<std::string> LocalizationController::stringForKey(const char* key)
 }
 
 std::optional<std::string> LocalizationController::stringForKey(std::string_view key) {
-    // One reused buffer: a lookup costs no allocation for the lower-cased key.
+    // A key lower-cased on the stack (or, when long, in one reused buffer): a lookup costs
+    // no allocation for it.
+    constexpr std::size_t kShort = 64;
+    if (key.size() <= kShort) {
+        char buffer[kShort];
+        for (std::size_t i = 0; i < key.size(); ++i) buffer[i] = lower(key[i]);
+        return stringForLowercaseKey(std::string_view(buffer, key.size()));
+    }
     static std::string lowerKey;
     lowerKey.assign(key);
     for (char& c : lowerKey) c = lower(c);

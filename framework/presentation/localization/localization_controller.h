@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,11 +37,17 @@ class LocalizationController : public SingletonBehaviour<LocalizationController>
     ENGINE_COMPONENT(, LocalizationController)
 
   public:
-    // Looked up by string_view without building a key.
+    // Looked up by string_view without building a key. FNV-1a: keys are short, and a
+    // byte at a time is quicker for them than a general-purpose hash.
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
+            std::uint64_t h = 14695981039346656037ull;
+            for (const char c : s) {
+                h ^= static_cast<unsigned char>(c);
+                h *= 1099511628211ull;
+            }
+            return static_cast<std::size_t>(h);
         }
     };
     using Dictionary = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
