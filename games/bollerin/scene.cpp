@@ -489,6 +489,9 @@ void buildMainMenu(GameObject* ui) {
     GameObject* board = button(panel, "LeaderboardButton", "bollerin_leaderboard",
                                {190.0f, -760.0f}, menu, "LeaderboardButtonWasPressed");
     board->getComponent<engine::RectTransform>()->setSizeDelta({330.0f, 130.0f});
+    // The half-width buttons take a smaller label, so that "Leaderboard" stays on one line.
+    for (GameObject* half : {share, board})
+        if (auto* text = half->getComponentInChildren<engine::Text>(true)) text->setFontSize(44);
     // The space kept for the banner advertisement, along the bottom.
     GameObject* spacer = box(panel, "BannerSpace", {1080.0f, 200.0f}, {0.0f, 0.0f}, {0.5f, 0.0f});
     spacer->getComponent<engine::RectTransform>()->setPivot({0.5f, 0.0f});
@@ -666,6 +669,9 @@ void buildScene(Scene& scene) {
     auto* scaler = ui->addComponent<engine::CanvasScaler>();
     scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
+    // Laid out for a portrait screen: a wider window shrinks the panels to its height, so
+    // nothing stands outside it.
+    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
     ui->addComponent<SubMenuController>();
 
     buildMainMenu(ui);

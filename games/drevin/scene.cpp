@@ -214,6 +214,9 @@ void buildScene(engine::Scene& scene) {
     auto* scaler = ui->addComponent<engine::CanvasScaler>();
     scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
+    // Laid out for a portrait screen: a wider window shrinks the panels to its height, so
+    // nothing stands outside it.
+    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
     ui->addComponent<SubMenuController>();
     buildStartPanel(ui);
     buildGamePanel(ui);
