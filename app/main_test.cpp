@@ -307,6 +307,9 @@ TEST_F(AppTest, AnUnreadableAssetIsRefusedAndTheBootCompletes) {
     fs::copy(fs::path(ARCADE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
     fs::remove(assets / "sound" / "ui_click.wav");
     fs::create_directories(assets / "sound" / "ui_click.wav" / "inside");
+    // Ten seconds of game time: the boot's internet check ends by its own timeout on game
+    // time (4.5 s) when the test's server has not answered yet, so the boot completes in
+    // these frames however slowly the answer comes.
     std::vector<std::string> args = {"ARCADE_ASSETS_DIR=" + assets.string(),
                                      ARCADE_EXE,
                                      "--headless",
@@ -315,7 +318,7 @@ TEST_F(AppTest, AnUnreadableAssetIsRefusedAndTheBootCompletes) {
                                      "--log-level",
                                      "all",
                                      "--frames",
-                                     "240",
+                                     "600",
                                      "--data-dir",
                                      (root / "data").string()};
     for (std::string& flag : localServices()) args.push_back(flag);

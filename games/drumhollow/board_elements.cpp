@@ -1,7 +1,5 @@
 #include "games/drumhollow/board_elements.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -34,6 +32,15 @@ bool isPuck(engine::Collider2D* collider) {
     return body != nullptr && body->getComponent<Puck>() != nullptr;
 }
 
+bool stillInside(const engine::Component& trigger, engine::Collider2D* other) {
+    // A puck that changes its size inside a trigger has its shape made again, which ends
+    // the contact and begins a new one: it has left only once its centre is out.
+    auto* own = trigger.getComponent<engine::Collider2D>();
+    if (own == nullptr || other == nullptr) return false;
+    const Vector3 centre = other->transform()->position();
+    return own->overlapPoint(Vector2(centre.x, centre.y));
+}
+
 // ---- PickupObject ----
 
 void PickupObject::onEnable() {
@@ -62,17 +69,7 @@ void HoleTrigger::onTriggerEnter2D(engine::Collider2D*) {
 }
 
 void HoleTrigger::onTriggerExit2D(engine::Collider2D* other) {
-    // A puck that changes its size in the hole has its shape made again, which ends the
-    // contact and begins a new one: it has left only once its centre is out of the hole.
-    if (other != nullptr) {
-        auto* circle = getComponent<engine::CircleCollider2D>();
-        const Vector3 scale = transform()->lossyScale();
-        const float radius = circle != nullptr
-                                 ? circle->radius() * std::max(std::abs(scale.x), std::abs(scale.y))
-                                 : 0.0f;
-        const Vector3 offset = other->transform()->position() - transform()->position();
-        if (Vector2(offset.x, offset.y).magnitude() < radius) return;
-    }
+    if (stillInside(*this, other)) return;
     inTheHole = false;
 }
 
@@ -132,7 +129,14 @@ void ScoreOnHit::onCollisionEnter2D(const engine::Collision2D&) {
 }
 
 void ScoreOnTrigger::onTriggerEnter2D(engine::Collider2D*) {
+    if (inside_) return;
+    inside_ = true;
     scoreHit(score, useMultiplier);
+}
+
+void ScoreOnTrigger::onTriggerExit2D(engine::Collider2D* other) {
+    if (stillInside(*this, other)) return;
+    inside_ = false;
 }
 
 // ---- Teleporter ----

@@ -23,6 +23,10 @@ void playSound(const char* soundKey);
 // Whether the collider belongs to the puck (on its object or its body's).
 bool isPuck(engine::Collider2D* collider);
 
+// Whether the other collider's centre still lies within the trigger's own collider: an
+// exit reported while it does is the shape being made again, not a way out.
+bool stillInside(const engine::Component& trigger, engine::Collider2D* other);
+
 // A coin spot of the table: taken when the puck enters it, then hidden until the round
 // driver shows it again.
 class PickupObject : public BehaviourThatPools, public engine::ContactReceiver2D {
@@ -121,6 +125,7 @@ class ScoreOnHit : public engine::Behaviour, public engine::ContactReceiver2D {
     void onCollisionEnter2D(const engine::Collision2D& collision) override;
 };
 
+// Scores once per visit: an entry counts again only after the puck has left.
 class ScoreOnTrigger : public engine::Behaviour, public engine::ContactReceiver2D {
     ENGINE_COMPONENT(Drumhollow, ScoreOnTrigger)
 
@@ -129,6 +134,10 @@ class ScoreOnTrigger : public engine::Behaviour, public engine::ContactReceiver2
     bool useMultiplier = false;
 
     void onTriggerEnter2D(engine::Collider2D* other) override;
+    void onTriggerExit2D(engine::Collider2D* other) override;
+
+  private:
+    bool inside_ = false;
 };
 
 // One end of a teleporter pair: whatever enters is sent to the other end, which then

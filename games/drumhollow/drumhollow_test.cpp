@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@
 #include "games/drumhollow/tap_input.h"
 #include "shell/challenges/challenge_manager.h"
 #include "shell/collection/collection_controller.h"
+#include "shell/moregames/more_games_controller.h"
 #include "testing/framework/framework_fixture.h"
 #include "testing/window_fixture.h"
 
@@ -466,7 +468,15 @@ TEST_F(DrumhollowTest, ScoreAndTeleporterHitsRaiseTheMultiplierToTheTablesCap) {
     tap();
     auto* lane = onTable<ScoreOnTrigger>().front();
     ASSERT_TRUE(lane->useMultiplier);
-    for (int i = 0; i < 5; ++i) lane->onTriggerEnter2D(puckCollider());
+    // One score a visit: a second entry before leaving counts nothing.
+    lane->onTriggerEnter2D(puckCollider());
+    lane->onTriggerEnter2D(puckCollider());
+    EXPECT_EQ(driver->Score, lane->score);
+    lane->onTriggerExit2D(puckCollider());
+    for (int i = 0; i < 4; ++i) {
+        lane->onTriggerEnter2D(puckCollider());
+        lane->onTriggerExit2D(puckCollider());
+    }
     EXPECT_EQ(driver->Multiplier, 4);
     EXPECT_EQ(driver->Score, 5 * lane->score);
     EXPECT_EQ(count("MultiplierUpdated 4"), 3);
@@ -692,6 +702,8 @@ TEST_F(DrumhollowTest, AHoleDrawsThePuckInOnceAndThrowsItOutAlongItsExit) {
     tap();
     HoleTrigger* hole = onTable<HoleTrigger>().front();
     const Vector3 at = hole->transform()->position();
+    puck->transform()->setPosition(at + Vector3(0.1f, 0.1f, 0.0f));
+    const int before = driver->Score;
     hole->onTriggerEnter2D(puckCollider());
     hole->onTriggerEnter2D(puckCollider());
     EXPECT_EQ(count("FellInHole"), 1);
@@ -701,6 +713,8 @@ TEST_F(DrumhollowTest, AHoleDrawsThePuckInOnceAndThrowsItOutAlongItsExit) {
     EXPECT_NEAR(puck->transform()->position().y, at.y, 0.05f);
     ASSERT_TRUE(runUntil([&] { return !puck->isFalling(); }, 200));
     EXPECT_NEAR(engine::Time::time() - from, 2.0, 0.05);
+    // The hole scored once, though the shrinking puck's shape was made again and again.
+    EXPECT_EQ(driver->Score - before, hole->getComponent<ScoreOnTrigger>()->score);
     const Vector2 exit = Vector2(hole->exitPoint.x, hole->exitPoint.y).normalized() * 5.0f;
     EXPECT_NEAR(puck->MyPhysicsBody->velocity().x, exit.x, 1e-3f);
     EXPECT_NEAR(puck->MyPhysicsBody->velocity().y, exit.y, 1e-3f);
@@ -890,6 +904,58 @@ TEST_F(DrumhollowTest, TheMenuStaysUsableWhenPlayStartsNoTable) {
     menu->PlayButtonWasPressed();
     EXPECT_TRUE(menu->buttonWasPressed);
     EXPECT_TRUE(MenuController::panelIsShowing("GameView"));
+}
+
+TEST_F(DrumhollowTest, TheFailedPanelOffersOneBannerAndTheDoublerPaysTheRunsCoinsOnce) {
+    InternetReachability::internetIsAvailable = true;
+    passTutorial();
+    begin();
+    playTable("Table 1");
+    auto* failed = engine::findObjectOfType<GameFailedUI>(true);
+    auto* feed = createObject("MoreGames")->addComponent<MoreGamesController>();
+    GameSpecificStorage* storage = GameSpecificStorage::instance();
+    struct Case {
+        bool continueLeft;
+        int coins;
+        bool feedHasGames;
+        GameObject* banner;  // none: the feed's banner or the sign-up, by a draw
+    };
+    const Case cases[] = {{true, 5, true, failed->continueBanner.get()},
+                          {false, 3, true, failed->coinDoublerBanner.get()},
+                          {false, 2, false, failed->signupForMailingListBanner.get()},
+                          {false, 2, true, nullptr}};
+    EnvironmentController::addEnvironmentValueForKey("3", "coinDoublerThreshold");
+    EnvironmentController::clearCache();
+    for (const Case& c : cases) {
+        driver->ContinueAvailable = c.continueLeft;
+        driver->CoinDoublerAvailable = true;
+        storage->ResetCoinCountThisPlaythrough();
+        storage->UpdateCoinCountThisPlaythrough(c.coins);
+        feed->enabledInBuild = true;
+        feed->contentLoaded = true;
+        feed->gameData.assign(c.feedHasGames ? 1 : 0, GameEntity{});
+        std::set<GameObject*> chosen;
+        for (int i = 0; i < 40; ++i) chosen.insert(failed->getBannerToShow());
+        const std::set<GameObject*> expected =
+            c.banner != nullptr ? std::set<GameObject*>{c.banner}
+                                : std::set<GameObject*>{failed->moreGamesBanner.get(),
+                                                        failed->signupForMailingListBanner.get()};
+        EXPECT_EQ(chosen, expected) << c.coins;
+    }
+    // The doubler pays the run's coins once more and is not offered again.
+    feed->gameData.clear();
+    storage->ResetCoinCountThisPlaythrough();
+    storage->UpdateCoinCountThisPlaythrough(4);
+    const int wallet = storage->CoinCount();
+    failed->DoubleCoinsAdWasCompleted(1);
+    EXPECT_EQ(storage->CoinCount(), wallet + 4);
+    EXPECT_FALSE(driver->CoinDoublerAvailable);
+    EXPECT_FALSE(failed->coinDoublerBanner->activeSelf());
+    EXPECT_TRUE(failed->signupForMailingListBanner->activeSelf());
+    // Rate or share, never both.
+    failed->panelWillMoveIn();
+    EXPECT_NE(failed->rateButton->activeSelf(), failed->shareButton->activeSelf());
+    InternetReachability::internetIsAvailable = false;
 }
 
 TEST_F(DrumhollowTest, TheDisplaysFollowTheRunAndTheChallenge) {

@@ -259,8 +259,11 @@ void PlaytimeOverseer::ShowHideLevelParts(bool show, float delay, Callback compl
     for (std::size_t i = 0; i < n; ++i) {
         engine::Transform* child = children[i];
         const Vector3 present = child->localScale();
-        const Vector3 from = show ? Vector3::zero : present;
-        const Vector3 to = show ? present : Vector3::zero;
+        // Hidden parts keep a twentieth of their size: a collider of no size is left out
+        // of the physics world with a warning each time.
+        const Vector3 hidden = present * kHiddenPartScale;
+        const Vector3 from = show ? hidden : present;
+        const Vector3 to = show ? present : hidden;
         child->setLocalScale(from);
         const bool last = i + 1 == n;
         engine::Ref<engine::Transform> part(child);

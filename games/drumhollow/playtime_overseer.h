@@ -46,6 +46,8 @@ class PlaytimeOverseer : public SingletonBehaviour<PlaytimeOverseer> {
 
     static constexpr std::string_view kFirstTable = "Table 3";
     static constexpr float kTutorialCloseSeconds = 2.0f;
+    // The scale of a table's part, against its own, while the part is hidden.
+    static constexpr float kHiddenPartScale = 0.05f;
 
     // Scene data.
     engine::Ref<engine::GameObject> Playfield;

@@ -40,6 +40,49 @@ class MallowcragRoundTest : public MallowcragBootFixture<> {
     }
 };
 
+// A level-load step that writes down when it runs.
+class RecordingStep : public LeveLoader {
+    ENGINE_COMPONENT(Mallowcrag, RecordingStep)
+
+  public:
+    std::vector<std::string>* calls = nullptr;
+    std::string label;
+    void LoadLevel() override { calls->push_back("load " + label); }
+    void UnloadLevel() override { calls->push_back("unload " + label); }
+};
+
+// The steps load by ascending priority, whatever order they stand in the scene, and Home
+// and Replay unload them in the same order; Replay loads again one frame later.
+TEST_F(MallowcragRoundTest, StepsLoadAndUnloadInAscendingPriority) {
+    std::vector<std::string> calls;
+    for (const auto& [label, priority] :
+         {std::pair{"late", 7}, std::pair{"first", -3}, std::pair{"middle", 1}}) {
+        auto* step = engine::GameObject::create(label)->addComponent<RecordingStep>();
+        step->calls = &calls;
+        step->label = label;
+        step->priority = priority;
+    }
+    play();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load first", "load middle", "load late"}));
+    ASSERT_EQ(GameplayManager::instance()->levelLoaders.size(), 5u);
+    int last = -1000;
+    for (const auto& step : GameplayManager::instance()->levelLoaders) {
+        EXPECT_GE(step->priority, last);
+        last = step->priority;
+    }
+    calls.clear();
+    dieNow();
+    press("GameOverPanel", "ReplayButton");
+    EXPECT_EQ(calls, (std::vector<std::string>{"unload first", "unload middle", "unload late"}));
+    runFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"unload first", "unload middle", "unload late",
+                                               "load first", "load middle", "load late"}));
+    calls.clear();
+    dieNow();
+    press("GameOverPanel", "HomeButton");
+    EXPECT_EQ(calls, (std::vector<std::string>{"unload first", "unload middle", "unload late"}));
+}
+
 TEST_F(MallowcragRoundTest, StartPlayDieHomeAndReplayMoveBetweenTheThreeScreens) {
     // The start screen: nothing loaded, the figure still with its logo, the focus camera live.
     EXPECT_GE(linesWith("LET THE GAMES BEGIN!"), 1);

@@ -203,23 +203,52 @@ void Playfield::ExplosionAtPoint(engine::GameObject* effectTemplate, const Vecto
     effect->transform()->setLocalScale(Vector3(radius, radius, radius));
     if (control != nullptr) effect->transform()->setParent(control->explosionParent.get(), true);
     if (rotation) effect->transform()->setRotation(*rotation);
-    engine::Ref<engine::Transform> moved = effect->transform();
     BehaviourThatPools* pooled = effect->getComponentInParent<BehaviourThatPools>(true);
-    engine::Ref<BehaviourThatPools> give = pooled;
-    AnimationHelper* helper = AnimationHelper::find();
-    const engine::AnimationCurve curve =
-        helper != nullptr ? helper->easeInEaseOut : engine::AnimationCurve::easeInOut(0, 0, 1, 1);
-    AnimationHelper::lerpMe(
-        control, 1.0f, curve,
-        [moved, position, velocity](float t) {
-            if (engine::Transform* tr = moved.get())
-                tr->setPosition(position + Vector3(velocity.x, velocity.y, 0.0f) * t);
-        },
-        [give] {
-            if (BehaviourThatPools* p = give.get()) {
-                if (!p->isWaitingInPool()) p->returnSelfToPool();
-            }
-        });
+    if (const AnimationHelper* helper = AnimationHelper::find())
+        driftCurve_ = helper->easeInEaseOut;
+    const Vector3 drift(velocity.x, velocity.y, 0.0f);
+    drifts_.push_back(Drift{effect->transform(), pooled,
+                            pooled != nullptr ? pooled->reuseCount() : 0, position, drift,
+                            engine::Time::timeAsDouble(), 0.0f});
+    effect->transform()->setPosition(position + drift * driftCurve_.evaluate(0.0f));
+}
+
+void Playfield::lateUpdate() {
+    advanceDrifts();
+}
+
+// Each frame after the routines: an effect whose last applied share passed the whole
+// second goes back to its pool; the others move to the curve's value at their share.
+// In a pause the game clock stands, and so do they.
+void Playfield::advanceDrifts() {
+    if (drifts_.empty()) return;
+    const double now = engine::Time::timeAsDouble();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < drifts_.size(); ++i) {
+        Drift& d = drifts_[i];
+        // Given back by someone else since (and perhaps handed out again, to a newer
+        // drift): this one neither moves it nor ends it.
+        if (const BehaviourThatPools* pool = d.give.get()) {
+            if (pool->isWaitingInPool() || pool->reuseCount() != d.reuse) continue;
+        }
+        if (d.fraction > 1.0f) {
+            finished_.push_back(d.give);
+            continue;
+        }
+        d.fraction = static_cast<float>(now - d.start);
+        if (engine::Transform* tr = d.moved.get())
+            tr->setPosition(d.from + d.velocity * driftCurve_.evaluate(d.fraction));
+        if (kept != i) drifts_[kept] = d;
+        ++kept;
+    }
+    drifts_.erase(drifts_.begin() + static_cast<std::ptrdiff_t>(kept), drifts_.end());
+    // Given back after the pass: a pool's callbacks may place new effects.
+    for (const engine::Ref<BehaviourThatPools>& give : finished_) {
+        if (BehaviourThatPools* p = give.get()) {
+            if (!p->isWaitingInPool()) p->returnSelfToPool();
+        }
+    }
+    finished_.clear();
 }
 
 bool Playfield::isLive(const Asteroid* asteroid) const {
@@ -341,15 +370,20 @@ void CamController::SetSize(float size) {
 void FadingEffect::OnExitPool(BehaviourObjectPool& pool) {
     BehaviourThatPools::OnExitPool(pool);
     age = 0.0f;
+    faded_ = false;
     if (engine::VectorRenderer* v = picture.get()) v->color = colour;
 }
 
 void FadingEffect::update() {
     age += engine::Time::deltaTime();
+    // Once transparent it stays so until its next hand-out (sparks linger unseen).
+    if (faded_) return;
     if (engine::VectorRenderer* v = picture.get()) {
         engine::Color c = colour;
-        c.a = colour.a * std::max(0.0f, 1.0f - age / std::max(duration, 0.001f));
+        const float left = std::max(0.0f, 1.0f - age / std::max(duration, 0.001f));
+        c.a = colour.a * left;
         v->color = c;
+        faded_ = left == 0.0f;
     }
 }
 

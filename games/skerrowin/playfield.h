@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
+#include "engine/math/animation_curve.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
@@ -79,9 +80,13 @@ class Playfield : public SingletonBehaviour<Playfield> {
     Asteroid* SpawnAsteroidAtPoint(engine::GameObject* asteroidTemplate,
                                    const engine::Vector2& position);
     void SpawnCoinAtPoint(const engine::Vector2& position);
+    // Places a pooled effect that drifts `velocity` world units over one second of game
+    // time (easing in and out), then goes back to its pool.
     void ExplosionAtPoint(engine::GameObject* effectTemplate, const engine::Vector3& position,
                           float radius, const engine::Vector2& velocity,
                           std::optional<engine::Quaternion> rotation = std::nullopt);
+    // Effects placed by ExplosionAtPoint that are still drifting.
+    int driftingEffectCount() const { return static_cast<int>(drifts_.size()); }
     void RemoveAsteroid(Asteroid* asteroid);
     void SetMaterialColors();
     bool isLive(const Asteroid* asteroid) const;
@@ -89,10 +94,27 @@ class Playfield : public SingletonBehaviour<Playfield> {
   protected:
     void start() override;
     void update() override;
+    void lateUpdate() override;
 
   private:
+    // One placed effect on its way: a crowded field keeps dozens of them, so all of them
+    // move in one pass a frame rather than each with a routine of its own.
+    struct Drift {
+        engine::Ref<engine::Transform> moved;
+        engine::Ref<BehaviourThatPools> give;
+        int reuse = 0;  // the effect's reuse count at placement: a later return ends the drift
+        engine::Vector3 from;
+        engine::Vector3 velocity;
+        double start = 0.0;
+        float fraction = 0.0f;  // the elapsed share of the second last applied
+    };
+    std::vector<Drift> drifts_;
+    std::vector<engine::Ref<BehaviourThatPools>> finished_;  // scratch of advanceDrifts
+    engine::AnimationCurve driftCurve_ = engine::AnimationCurve::easeInOut(0, 0, 1, 1);
+
     Asteroid* takeAsteroid(engine::GameObject* asteroidTemplate, const engine::Vector2& position);
     void edgeSpawn();
+    void advanceDrifts();
 };
 
 // Fits the field to the free part of the screen whenever the layout changes, keeping its
@@ -143,6 +165,9 @@ class FadingEffect : public BehaviourThatPools {
 
   protected:
     void update() override;
+
+  private:
+    bool faded_ = false;
 };
 
 }  // namespace Skerrowin

@@ -222,6 +222,7 @@ void Projectile::OnExitPool(BehaviourObjectPool& pool) {
     BehaviourThatPools::OnExitPool(pool);
     gameObject()->setActive(true);
     spawnTime = SkerrowinControl::elapsedGameTime;
+    facing_ = kUnturned;
 }
 
 void Projectile::returnIfActive() {
@@ -245,8 +246,12 @@ void Projectile::update() {
         returnIfActive();
         return;
     }
-    const float angle = std::atan2(motion.y, motion.x) * engine::Mathf::Rad2Deg - 90.0f;
-    transform()->setRotation(engine::Quaternion::euler(0.0f, 0.0f, angle));
+    // The bullet points along its motion; that changes only at a bounce or a new shot.
+    if (motion.x != facing_.x || motion.y != facing_.y) {
+        const float angle = std::atan2(motion.y, motion.x) * engine::Mathf::Rad2Deg - 90.0f;
+        transform()->setRotation(engine::Quaternion::euler(0.0f, 0.0f, angle));
+        facing_ = motion;
+    }
 }
 
 void Projectile::onTriggerEnter2D(engine::Collider2D* other) {

@@ -98,6 +98,12 @@ class Projectile : public BehaviourThatPools, public engine::ContactReceiver2D {
   protected:
     void awake() override;
     void update() override;
+
+  private:
+    // Not a motion: the first update after a hand-out always turns the bullet.
+    static constexpr engine::Vector2 kUnturned{std::numeric_limits<float>::quiet_NaN(),
+                                               std::numeric_limits<float>::quiet_NaN()};
+    engine::Vector2 facing_ = kUnturned;  // the motion the bullet was last turned to
 };
 
 }  // namespace Skerrowin

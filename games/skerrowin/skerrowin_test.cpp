@@ -637,6 +637,112 @@ TEST_F(FieldTest, ASplitPlacesTheChildrenOnAThreeQuarterCircle) {
     EXPECT_EQ(GameStateController::playerIntForKey("asteroid type rocklarge killed", 0), 1);
 }
 
+// The effect the field placed last: the newest child under the controller's effects.
+BehaviourThatPools* lastEffect(const SkerrowinControl* control) {
+    const engine::Transform* parent = control->explosionParent.get();
+    if (parent == nullptr || parent->childCount() == 0) return nullptr;
+    return parent->getChild(parent->childCount() - 1)->getComponent<BehaviourThatPools>();
+}
+
+// The ease-in-out of the drift: flat at both ends, 3t^2 - 2t^3.
+float easeInOut(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+TEST_F(FieldTest, PlacedEffectsDriftOverASecondOfGameTimeThenGoBackToTheirPools) {
+    startRound();
+    struct Placed {
+        Vector3 from;
+        Vector2 velocity;
+        BehaviourThatPools* effect = nullptr;
+        double start = 0.0;
+        int framesAfterTheSecond = 0;  // frames seen active with the second gone by
+    };
+    std::vector<Placed> placed = {{Vector3(1.0f, 2.0f, 0.0f), Vector2(3.0f, 0.0f)},
+                                  {Vector3(-1.0f, -1.0f, 0.0f), Vector2(0.0f, -2.0f)},
+                                  {Vector3(0.5f, 4.0f, 0.0f), Vector2(-1.0f, 1.5f)}};
+    // Placed ten frames apart, each in its own pass of the field.
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        Placed& p = placed[i];
+        field->ExplosionAtPoint(field->collisionTemplate.get(), p.from, 0.3f, p.velocity,
+                                engine::Quaternion::euler(0.0f, 0.0f, 30.0f));
+        p.effect = lastEffect(control);
+        ASSERT_NE(p.effect, nullptr);
+        p.start = engine::Time::timeAsDouble();
+        EXPECT_NEAR(p.effect->transform()->eulerAngles().z, 30.0f, 1e-3f);
+        if (i + 1 < placed.size()) runFrames(10);
+    }
+    EXPECT_EQ(field->driftingEffectCount(), 3);
+    for (int frame = 0; frame < 100; ++frame) {
+        runFrames(1);
+        const double now = engine::Time::timeAsDouble();
+        for (Placed& p : placed) {
+            const auto elapsed = static_cast<float>(now - p.start);
+            if (p.effect->isWaitingInPool()) {
+                // Back only once the share applied last has passed the whole second.
+                EXPECT_GT(elapsed, 1.0f + 1.0f / 60.0f - kTol);
+                continue;
+            }
+            if (elapsed > 1.0f) ++p.framesAfterTheSecond;
+            const Vector3 at = p.effect->transform()->position();
+            const float share = easeInOut(elapsed);
+            EXPECT_NEAR(at.x, p.from.x + p.velocity.x * share, 1e-4f) << frame;
+            EXPECT_NEAR(at.y, p.from.y + p.velocity.y * share, 1e-4f) << frame;
+            // The spark fades out over its own, shorter time and stays transparent.
+            const auto* fade = p.effect->getComponent<FadingEffect>();
+            ASSERT_NE(fade, nullptr);
+            EXPECT_NEAR(fade->picture->color.a,
+                        fade->colour.a * std::max(0.0f, 1.0f - elapsed / fade->duration), 1e-3f)
+                << frame;
+        }
+    }
+    for (const Placed& p : placed) {
+        EXPECT_TRUE(p.effect->isWaitingInPool());
+        EXPECT_EQ(p.framesAfterTheSecond, 1);  // shown once at the end point
+    }
+    EXPECT_EQ(field->driftingEffectCount(), 0);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(FieldTest, APauseHoldsTheDriftAndAReusedEffectBelongsToItsNewDrift) {
+    startRound();
+    field->ExplosionAtPoint(field->explosionTemplate.get(), Vector3(0.0f, 0.0f, 0.0f), 0.5f,
+                            Vector2(2.0f, 0.0f));
+    BehaviourThatPools* effect = lastEffect(control);
+    ASSERT_NE(effect, nullptr);
+    runFrames(30);
+    const float halfway = effect->transform()->position().x;
+    EXPECT_NEAR(halfway, 2.0f * easeInOut(0.5f), 1e-3f);
+    engine::Time::setTimeScale(0.0f);
+    runFrames(200);
+    EXPECT_FALSE(effect->isWaitingInPool());
+    EXPECT_FLOAT_EQ(effect->transform()->position().x, halfway);
+    engine::Time::setTimeScale(1.0f);
+    runFrames(15);
+    const auto* fade = effect->getComponent<FadingEffect>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->picture->color.a, 0.0f);
+
+    // Given back early and handed out again by a new placement: the old drift neither
+    // moves it nor ends it, and the picture shows again.
+    effect->returnSelfToPool();
+    field->ExplosionAtPoint(field->explosionTemplate.get(), Vector3(0.0f, 3.0f, 0.0f), 0.5f,
+                            Vector2(0.0f, 1.0f));
+    BehaviourThatPools* again = lastEffect(control);
+    ASSERT_EQ(again, effect);  // the pool hands out the one just given back
+    EXPECT_FLOAT_EQ(fade->picture->color.a, fade->colour.a);
+    runFrames(1);
+    EXPECT_EQ(field->driftingEffectCount(), 1);  // the old drift let go
+    runFrames(44);                               // past the end of the first drift
+    EXPECT_FALSE(again->isWaitingInPool());
+    EXPECT_NEAR(again->transform()->position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(again->transform()->position().y, 3.0f + easeInOut(0.75f), 1e-3f);
+    runFrames(20);
+    EXPECT_TRUE(again->isWaitingInPool());
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace Skerrowin
 
@@ -779,9 +885,18 @@ TEST_F(PartsTest, AShipDiesOnceALifeAndOnlyInPlay) {
 TEST_F(PartsTest, BulletsBounceOffEveryEdgeAndLiveTheirLifespan) {
     startRound();
     Projectile* p = fire({4.0f, 7.5f}, {6.0f, 6.0f});
-    runFrames(30);
+    // A bullet points along its motion, after every bounce too.
+    const auto facesItsMotion = [p] {
+        const float want = std::atan2(p->motion.y, p->motion.x) * engine::Mathf::Rad2Deg - 90.0f;
+        const float diff = std::remainder(p->transform()->eulerAngles().z - want, 360.0f);
+        return std::fabs(diff) < 0.01f;
+    };
+    runFrames(1);
+    EXPECT_TRUE(facesItsMotion());
+    runFrames(29);
     EXPECT_LT(p->motion.x, 0.0f);
     EXPECT_LT(p->motion.y, 0.0f);
+    EXPECT_TRUE(facesItsMotion());
     const Vector3 at = p->transform()->position();
     EXPECT_LE(std::fabs(at.x), 5.0f);
     EXPECT_LE(std::fabs(at.y), 8.0f);
@@ -789,6 +904,7 @@ TEST_F(PartsTest, BulletsBounceOffEveryEdgeAndLiveTheirLifespan) {
     runFrames(2);
     EXPECT_GT(p->motion.x, 0.0f);  // the bottom edge reflects too
     EXPECT_GT(p->motion.y, 0.0f);
+    EXPECT_TRUE(facesItsMotion());
     SkerrowinControl::setPaused(true);
     runFrames(400);
     EXPECT_TRUE(p->gameObject()->activeSelf());  // a pause does not age it

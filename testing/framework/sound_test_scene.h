@@ -56,6 +56,7 @@ class SoundSceneTest : public EngineFixture {
                                         event("music_A", 20.0, true),
                                         event("music_B", 20.0, true),
                                         event("music_C", 20.0, true),
+                                        event("music_With_A_Long_Name", 20.0, true),
                                         event("music_layer_Drums", 20.0, true),
                                         event("Empty", 0.0)};
         libraryTemplate->soundEvents.back().clipList.clear();

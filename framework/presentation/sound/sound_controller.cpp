@@ -304,10 +304,13 @@ void SoundController::stopLoop(std::string_view loopID) {
     }
 }
 
-void SoundController::crossfadeToMusic(std::string_view eventKey, float crossfadeDelay) {
+void SoundController::crossfadeToMusic(std::string_view key, float crossfadeDelay) {
     // No track was ever asked for (or an empty key was): nothing to fade to.
-    if (eventKey.empty()) return;
-    currentMusicTrack = std::string(eventKey);
+    if (key.empty()) return;
+    // The key may view currentMusicTrack itself (turning the music on again fades to the
+    // current track): take a copy before the member is replaced.
+    const std::string eventKey(key);
+    currentMusicTrack = eventKey;
     if (!musicEventQueueActive) crossfadeQueue.clear();
     const std::string lowered = StringExtensions::ToLowerInvariant(eventKey);
     if (AudioSourceController* music = musicController.get();

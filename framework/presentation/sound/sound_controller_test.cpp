@@ -276,6 +276,25 @@ TEST_F(SoundControllerTest, MusicSwitch) {
     EXPECT_EQ(changes, 4);
 }
 
+// Switching the music on again fades to the current track, whose name is the controller's
+// own: a name too long to be stored in place must survive its own replacement.
+TEST_F(SoundControllerTest, SwitchingMusicBackOnKeepsALongTrackName) {
+    const std::string track = "music_With_A_Long_Name";
+    boot();
+    controller->activateMusicEventQueue();
+    controller->crossfadeToMusic(track, 0.0f);
+    runFrames(2);
+    AudioSourceController* music = controller->musicController.get();
+    ASSERT_NE(music, nullptr);
+    SoundController::toggleMusic();  // off
+    SoundController::toggleMusic();  // on again: the same track, nothing queued
+    EXPECT_EQ(controller->currentMusicTrack, track);
+    EXPECT_TRUE(controller->crossfadeQueue.empty());
+    runFrames(2);
+    EXPECT_EQ(controller->musicController.get(), music);
+    EXPECT_EQ(music->CurrentKey(), "music_with_a_long_name");
+}
+
 TEST_F(SoundControllerTest, MusicLayerReplacesTheLayerVoice) {
     boot();
     AudioSourceController* first =
