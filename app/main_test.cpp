@@ -307,9 +307,8 @@ TEST_F(AppTest, AnUnreadableAssetIsRefusedAndTheBootCompletes) {
     fs::copy(fs::path(ARCADE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
     fs::remove(assets / "sound" / "ui_click.wav");
     fs::create_directories(assets / "sound" / "ui_click.wav" / "inside");
-    // Ten seconds of game time: the boot's internet check ends by its own timeout on game
-    // time (4.5 s) when the test's server has not answered yet, so the boot completes in
-    // these frames however slowly the answer comes.
+    // Run until quit: the boot's last steps wait on outside work (the internet check, limited
+    // in real time), so the test waits for the boot's end, not for a number of frames.
     std::vector<std::string> args = {"ARCADE_ASSETS_DIR=" + assets.string(),
                                      ARCADE_EXE,
                                      "--headless",
@@ -317,13 +316,15 @@ TEST_F(AppTest, AnUnreadableAssetIsRefusedAndTheBootCompletes) {
                                      "--mute",
                                      "--log-level",
                                      "all",
-                                     "--frames",
-                                     "600",
                                      "--data-dir",
                                      (root / "data").string()};
     for (std::string& flag : localServices()) args.push_back(flag);
     Process app(root, "/usr/bin/env", args);
     ASSERT_TRUE(app.started());
+    EXPECT_TRUE(app.waitFor([&] {
+        return (app.out() + app.err()).find("[BOOT] finalize") != std::string::npos;
+    })) << app.err();
+    app.signal(SIGTERM);
     EXPECT_EQ(exitCode(app.wait()), 0) << app.err();
     const std::string all = app.out() + app.err();
     std::size_t refusals = 0;
