@@ -29,7 +29,7 @@
 #include "games/mallowcrag/score.h"
 #include "games/mallowcrag/shake_params.h"
 #include "games/mallowcrag/zombie.h"
-#include "testing/engine_fixture.h"
+#include "testing/engine_harness.h"
 
 namespace {
 

@@ -170,4 +170,63 @@ void BM_BootSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BootSceneFrame)->Unit(benchmark::kMillisecond);
 
+// The anchor of the frame above: the least program that shows a picture like it, in a
+// window of the same size, the same GL context and buffer swap: a clear and two blended
+// quads over the whole window (the background and the panel), nothing else.
+void BM_MinimalTwoFullWindowQuads(benchmark::State& state) {
+    engine::Screen::setSize(540, 960);
+    std::unique_ptr<engine::Window> window = engine::Window::open("bench", 540, 960);
+    if (!window) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    const char* vertexSource =
+        "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+        "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+    const char* fragmentSource =
+        "#version 330 core\nuniform vec4 colour;\nout vec4 o;\n"
+        "void main() { o = colour; }\n";
+    auto compile = [](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, vertexSource));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentSource));
+    glLinkProgram(program);
+    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glUseProgram(program);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const GLint colour = glGetUniformLocation(program, "colour");
+    auto frame = [&] {
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glUniform4f(colour, 0.2f, 0.3f, 0.5f, 1.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glUniform4f(colour, 0.9f, 0.9f, 0.9f, 0.5f);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        window->present();
+    };
+    frame();
+    for (auto _ : state) {
+        frame();
+        glFinish();
+    }
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+}
+BENCHMARK(BM_MinimalTwoFullWindowQuads)->Unit(benchmark::kMillisecond);
+
 }  // namespace
