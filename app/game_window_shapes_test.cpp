@@ -31,7 +31,8 @@ std::vector<Case> cases() {
     std::vector<Case> all;
     for (const GameModule& game : gameModules())
         for (const std::string& scene : game.pickerScenes)
-            for (Shape shape : {Shape{900, 500, "landscape"}, Shape{300, 500, "narrow"}}) all.push_back({scene, shape});
+            for (Shape shape : {Shape{900, 500, "landscape"}, Shape{300, 500, "narrow"}})
+                all.push_back({scene, shape});
     return all;
 }
 
@@ -81,9 +82,8 @@ TEST_P(GameWindowShapesTest, EveryButtonOfTheFirstScreenIsInsideTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Games, GameWindowShapesTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return info.param.game + "_" +
-                                    std::to_string(info.param.shape.width) + "x" +
-                                    std::to_string(info.param.shape.height) + "_" +
+                             return info.param.game + "_" + std::to_string(info.param.shape.width) +
+                                    "x" + std::to_string(info.param.shape.height) + "_" +
                                     info.param.shape.name;
                          });
 

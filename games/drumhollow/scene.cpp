@@ -336,7 +336,7 @@ GameObject* at(GameObject* parent, const char* name, Vector2 position) {
     return o;
 }
 
-struct TableSpec {
+struct TableLayout {
     const char* name;
     int cap;
     int skin;
@@ -361,20 +361,20 @@ struct TableSpec {
     std::vector<Mover> movers;
 };
 
-GameObject* tableTemplate(const TableSpec& spec) {
-    GameObject* table = GameObject::createTemplate(spec.name);
+GameObject* tableTemplate(const TableLayout& layout) {
+    GameObject* table = GameObject::createTemplate(layout.name);
     auto* info = table->addComponent<LevelInfo>();
-    info->multiplierCap = spec.cap;
-    info->linkedCollectibleId = spec.skin;
-    info->skinArtNormalMode = spec.art;
+    info->multiplierCap = layout.cap;
+    info->linkedCollectibleId = layout.skin;
+    info->skinArtNormalMode = layout.art;
     info->skinArtChallengeMode = "drumhollow_table_challenge";
-    info->musicKey = spec.music;
+    info->musicKey = layout.music;
     GameObject* skin = GameObject::create("Skin", table->transform());
     skin->transform()->setLocalScale(Vector3(2.0f * kHalfWidth, 20.64f, 1.0f));
-    info->tableSkin = picture(skin, spec.art, Color::white, -10);
+    info->tableSkin = picture(skin, layout.art, Color::white, -10);
     info->skinHolder = skin;
-    for (const Marker& m : spec.markers) marker(table, m);
-    for (const auto& pair : spec.teleporters) {
+    for (const Marker& m : layout.markers) marker(table, m);
+    for (const auto& pair : layout.teleporters) {
         GameObject* group = at(table, "TeleporterPair", pair.group);
         auto* parent = group->addComponent<TeleporterPropParent>();
         parent->teleporterOne =
@@ -384,13 +384,13 @@ GameObject* tableTemplate(const TableSpec& spec) {
             marker(group, {"teleporter", pair.two, {1.0f, 1.0f}, 0.0f, pair.score, true});
         parent->exitDirectionTwo = at(group, "ExitTwo", pair.two + pair.exitTwo);
     }
-    for (const auto& h : spec.holes) {
+    for (const auto& h : layout.holes) {
         GameObject* group = at(table, "HoleGroup", h.at);
         auto* parent = group->addComponent<HolePropParent>();
         parent->hole = marker(group, {"hole", {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, h.score, true});
         parent->exitDirection = at(group, "Exit", h.exit);
     }
-    for (const auto& m : spec.movers) {
+    for (const auto& m : layout.movers) {
         GameObject* group = at(table, "MovingWall", m.at);
         group->addComponent<LevelPropProxy>()->poolableObjectName = "wall_mv";
         auto* parent = group->addComponent<WallMoverParent>();
@@ -405,8 +405,8 @@ GameObject* tableTemplate(const TableSpec& spec) {
 
 std::vector<engine::Ref<GameObject>> tableTemplates() {
     const Vector2 lane{0.5f, 1.2f};
-    std::vector<TableSpec> specs;
-    specs.push_back(
+    std::vector<TableLayout> layouts;
+    layouts.push_back(
         {"Table 1",
          5,
          0,
@@ -427,7 +427,7 @@ std::vector<engine::Ref<GameObject>> tableTemplates() {
          {{{0.0f, 0.0f}, {-4.3f, 0.8f}, {0.6f, 1.0f}, {4.3f, 8.2f}, {-0.8f, -0.6f}, 15}},
          {{{2.4f, 0.2f}, {-0.4f, 1.0f}, 30}},
          {{{0.0f, -1.2f}, 0.35f, -2.2f, 2.2f}}});
-    specs.push_back(
+    layouts.push_back(
         {"Table 2",
          4,
          1,
@@ -450,7 +450,7 @@ std::vector<engine::Ref<GameObject>> tableTemplates() {
          {},
          {{{0.0f, -0.8f}, 0.3f, -2.4f, 2.4f}, {{0.0f, 8.6f}, 0.5f, -3.0f, 3.0f}}});
     // The first-time table: bumpers, one hole, one teleporter pair and a slow wall.
-    specs.push_back(
+    layouts.push_back(
         {"Table 3",
          3,
          2,
@@ -467,7 +467,7 @@ std::vector<engine::Ref<GameObject>> tableTemplates() {
          {{{-2.4f, -1.2f}, {0.5f, 1.0f}, 20}},
          {{{0.0f, -3.2f}, 0.25f, -1.5f, 1.5f}}});
     std::vector<engine::Ref<GameObject>> tables;
-    for (const TableSpec& spec : specs) tables.emplace_back(tableTemplate(spec));
+    for (const TableLayout& layout : layouts) tables.emplace_back(tableTemplate(layout));
     return tables;
 }
 
