@@ -20,8 +20,6 @@
 #include "engine/render/texture.h"
 #include "engine/render/vector_renderer.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -788,15 +786,8 @@ void buildScene(Scene& scene) {
     tablesObject->addComponent<TableBooter>();
 
     // The panels.
-    GameObject* ui = scene.createObject("GameUI");
-    ui->addComponent<engine::RectTransform>();
-    ui->addComponent<engine::Canvas>();
-    auto* scaler = ui->addComponent<engine::CanvasScaler>();
-    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
-    // Laid out for a portrait screen: a wider window shrinks the panels to its height, so
-    // nothing stands outside it.
-    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
+    // The shell's portrait canvas: it shrinks to a wider window's height.
+    GameObject* ui = SceneBuilding::rootCanvas(scene, "GameUI", 0);
     ui->addComponent<SubMenuController>();
 
     buildMainMenu(ui);

@@ -9,8 +9,6 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -62,16 +60,9 @@ engine::GameObject* menuButton(engine::GameObject* parent, std::string name, std
 }
 
 void buildScene(Scene& scene) {
-    GameObject* ui = scene.createObject("GameUI");
-    ui->addComponent<engine::RectTransform>();
-    ui->addComponent<engine::Canvas>();
-    // Laid out on the 1080 x 1920 reference screen, as the shell's menu.
-    auto* scaler = ui->addComponent<engine::CanvasScaler>();
-    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->setReferenceResolution(engine::Vector2(1080.0f, 1920.0f));
-    // Laid out for a portrait screen: a wider window shrinks the panels to its height, so
-    // nothing stands outside it.
-    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
+    // Laid out on the 1080 x 1920 reference screen, as the shell's menu, shrunk to a wider
+    // window's height.
+    GameObject* ui = SceneBuilding::rootCanvas(scene, "GameUI", 0);
     ui->addComponent<SubMenuController>();
     // A green backdrop tells the demo apart from the picker (tuning value).
     GameObject* panel = SceneBuilding::panel(ui, "AdTestPanel", "demo_title",

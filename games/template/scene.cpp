@@ -8,8 +8,6 @@
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -177,15 +175,8 @@ void buildOptions(GameObject* ui) {
 }
 
 void buildScene(Scene& scene) {
-    GameObject* ui = scene.createObject("GameUI");
-    ui->addComponent<engine::RectTransform>();
-    ui->addComponent<engine::Canvas>();
-    auto* scaler = ui->addComponent<engine::CanvasScaler>();
-    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
-    // Laid out for a portrait screen: a wider window shrinks the panels to its height, so
-    // nothing stands outside it.
-    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
+    // The shell's portrait canvas: it shrinks to a wider window's height.
+    GameObject* ui = SceneBuilding::rootCanvas(scene, "GameUI", 0);
     ui->addComponent<SubMenuController>();
     buildMainMenu(ui);
     buildGameView(ui);

@@ -13,8 +13,6 @@
 #include "engine/render/material.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -129,15 +127,8 @@ void buildScene(engine::Scene& scene) {
     resetRegion(scene, "ResetLeft", Vector3(-8.0f, 0.0f, 0.0f), Vector3(8.0f, 12.0f, 10.0f));
     resetRegion(scene, "ResetRight", Vector3(8.0f, 0.0f, 0.0f), Vector3(8.0f, 12.0f, 10.0f));
 
-    GameObject* ui = scene.createObject("GameUI");
-    ui->addComponent<engine::RectTransform>();
-    ui->addComponent<engine::Canvas>();
-    auto* scaler = ui->addComponent<engine::CanvasScaler>();
-    scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->setReferenceResolution(Vector2(1080.0f, 1920.0f));
-    // Laid out for a portrait screen: a wider window shrinks the panels to its height, so
-    // nothing stands outside it.
-    scaler->setScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
+    // The shell's portrait canvas: it shrinks to a wider window's height.
+    GameObject* ui = SceneBuilding::rootCanvas(scene, "GameUI", 0);
     ui->addComponent<SubMenuController>();
     // The start panel lets the game show through: a title and how to steer along the top.
     GameObject* start = SceneBuilding::child(ui, "StartPanel");
