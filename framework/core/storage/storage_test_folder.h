@@ -30,9 +30,12 @@ class StorageTestFolder {
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
     // Sets a file's last-write time to a fixed point plus the given seconds, so that the
-    // order of files does not hang on the clock's resolution.
+    // order of files does not hang on the clock's resolution. The point is taken once per
+    // process: were it read at each call, a pause of a second between two calls (a loaded
+    // machine) would put a file meant to be older after a newer one.
     static void setAge(const std::string& file, int seconds) {
-        const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        static const auto base =
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
         std::filesystem::last_write_time(file, base + std::chrono::seconds(seconds));
     }
 
