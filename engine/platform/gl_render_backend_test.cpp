@@ -74,6 +74,15 @@ class GlRenderTest : public EngineFixture {
         return r;
     }
 
+    // A camera before the test's one that clears its target to black and draws nothing.
+    void clearingCameraUnder() {
+        auto* under = createObject("Under")->addComponent<Camera>();
+        under->setDepth(-1);
+        under->setCullingMask(0);
+        under->setBackgroundColor(Color::black);
+        under->setTargetTexture(target_);
+    }
+
     Color32 pixel(int x, int y) {
         std::vector<std::uint8_t> rgba;
         if (!target_->readPixels(rgba)) return Color32();
@@ -339,16 +348,33 @@ TEST_F(GlRenderTest, ViewportRectAndCullingMaskLimitWhatACameraDraws) {
     hidden->gameObject()->setLayer(5);
     camera_->setCullingMask(~(1 << 5));
     // Another camera clears the whole target first.
-    GameObject* o = createObject("Under");
-    auto* under = o->addComponent<Camera>();
-    under->setDepth(-1);
-    under->setCullingMask(0);
-    under->setBackgroundColor(Color::black);
-    under->setTargetTexture(target_);
+    clearingCameraUnder();
     runFrames(1);
 
     EXPECT_TRUE(near(pixel(16, 32), Color32(0, 0, 0, 255)));    // left: only cleared
     EXPECT_TRUE(near(pixel(48, 32), Color32(255, 0, 0, 255)));  // right: red, not white
+}
+
+// A camera that clears and draws nothing depth-tested leaves its depth clear for later:
+// a camera after it that clears nothing still finds the depth cleared, frame after frame.
+// A rectangle moved further back in the second frame shows there, though the first
+// frame's nearer depth would hide it.
+TEST_F(GlRenderTest, ACameraAfterOneThatClearedFindsTheDepthCleared) {
+    camera_->setClearFlags(CameraClearFlags::Nothing);
+    clearingCameraUnder();
+    auto red = Material::create("Unlit/Color");
+    red->setColor(Color::red);
+    MeshRenderer* square = rect("Square", -0.5f, -0.5f, 0.5f, 0.5f, -2, red);
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(32, 32), Color32(255, 0, 0, 255)));
+    EXPECT_TRUE(near(pixel(4, 4), Color32(0, 0, 0, 255)));
+
+    auto green = Material::create("Unlit/Color");
+    green->setColor(Color::green);
+    square->setSharedMaterial(green);
+    square->transform()->setPosition(Vector3(0, 0, 3));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(32, 32), Color32(0, 255, 0, 255)));
 }
 
 TEST_F(GlRenderTest, TheWindowFrameIsReadAndWrittenAsPng) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/console.h"
 #include "engine/render/material.h"
@@ -20,6 +21,10 @@ namespace {
 // so one program with a mode uniform would sample the texture for every pixel of every
 // draw. The light is worked out per vertex (one directional light and an ambient colour),
 // which is plenty for the simple shapes it lights and cheap for the software rasteriser.
+// The colour uniform and the light are multiplied into the vertex colour (the same
+// product, as interpolation is linear), so a pixel is just the interpolated colour, times
+// the texture where there is one: the form Mesa's software rasteriser fills on its fast
+// path for flat 2D shading (a colour multiplied in per pixel cost a third more there).
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
@@ -27,6 +32,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform vec2 uUvScale;
+uniform vec4 uColor;
 out vec4 vColor;
 out vec2 vUv;
 #if (MODE & 4) != 0
@@ -34,42 +40,35 @@ uniform mat3 uNormalMatrix;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec3 vLight;
 #endif
 void main() {
     gl_Position = uMvp * vec4(aPosition, 1.0);
-    vColor = aColor;
-    vUv = aUv * uUvScale;
+    vec4 c = uColor;
+#if (MODE & 1) != 0
+    c *= aColor;
+#endif
 #if (MODE & 4) != 0
     vec3 n = uNormalMatrix * aNormal;
     float len = length(n);
     float diffuse = len > 0.0 ? max(dot(n / len, uToLight), 0.0) : 1.0;
-    vLight = uAmbient + uLightColor * diffuse;
+    c.rgb *= uAmbient + uLightColor * diffuse;
 #endif
+    vColor = c;
+    vUv = aUv * uUvScale;
 }
 )";
 
 const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUv;
-#if (MODE & 4) != 0
-in vec3 vLight;
-#endif
-uniform vec4 uColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 c = uColor;
-#if (MODE & 1) != 0
-    c *= vColor;
-#endif
 #if (MODE & 2) != 0
-    c *= texture(uTexture, vUv);
+    fragColor = vColor * texture(uTexture, vUv);
+#else
+    fragColor = vColor;
 #endif
-#if (MODE & 4) != 0
-    c.rgb *= vLight;
-#endif
-    fragColor = c;
 }
 )";
 
@@ -211,7 +210,53 @@ struct GlRenderBackend::State {
     RenderStats* stats = nullptr;
     const RenderTexture* currentTarget = nullptr;
     GLuint currentFbo = 0;
+    struct Viewport {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Viewport&) const = default;
+    };
+    Viewport viewport;
+    // Depth clears asked for and not done yet: at most one a target (nullptr: the
+    // window), done before the first depth-tested draw into it. They stay owed across
+    // frames, so a camera that clears nothing finds the depth a clear left.
+    struct OwedDepthClear {
+        const RenderTexture* target;
+        Viewport area;
+    };
+    std::vector<OwedDepthClear> owedDepthClears;
     bool warnedFeedback = false;
+
+    void clearDepthNow(const Viewport& area) {
+        glScissor(area.x, area.y, area.width, area.height);
+        glEnable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        depthWrite = 1;
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+
+    // A depth clear of the current target's viewport, done when first needed. One owed
+    // for another part of the target is done first, so the clears keep their order.
+    void oweDepthClear() {
+        for (auto it = owedDepthClears.begin(); it != owedDepthClears.end(); ++it) {
+            if (it->target != currentTarget) continue;
+            if (it->area == viewport) return;
+            clearDepthNow(it->area);
+            owedDepthClears.erase(it);
+            break;
+        }
+        owedDepthClears.push_back(OwedDepthClear{currentTarget, viewport});
+    }
+
+    // Before a depth-tested draw: the clear owed for the current target.
+    void settleDepth() {
+        for (auto it = owedDepthClears.begin(); it != owedDepthClears.end(); ++it) {
+            if (it->target != currentTarget) continue;
+            clearDepthNow(it->area);
+            owedDepthClears.erase(it);
+            return;
+        }
+    }
 
     // `model` places a mesh in the world (for its normals); null for world-space geometry.
     void setMaterial(const Material& material, const Image2D* texture, const Matrix4x4& mvp,
@@ -588,6 +633,7 @@ void GlRenderBackend::beginFrame(int width, int height) {
 
 void GlRenderBackend::setTarget(const RenderTexture* target, int x, int y, int width, int height) {
     state_->currentTarget = target;
+    state_->viewport = {x, y, width, height};
     state_->currentFbo = target != nullptr ? state_->target(*target).fbo : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, state_->currentFbo);
     glViewport(x, y, width, height);
@@ -595,20 +641,15 @@ void GlRenderBackend::setTarget(const RenderTexture* target, int x, int y, int w
 }
 
 void GlRenderBackend::clear(bool clearColor, const Color& color, bool clearDepth) {
-    GLbitfield bits = 0;
-    if (clearColor) {
-        glClearColor(color.r, color.g, color.b, color.a);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearDepth) {
-        glDepthMask(GL_TRUE);
-        state_->depthWrite = 1;
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (bits == 0) return;
+    State& s = *state_;
+    // The depth buffer is cleared when something first tests against it: a camera that
+    // draws only user interface (which is not depth-tested) leaves it alone.
+    if (clearDepth) s.oweDepthClear();
+    if (!clearColor) return;
+    glClearColor(color.r, color.g, color.b, color.a);
     // Only the viewport: cameras with viewport rects clear their own part.
     glEnable(GL_SCISSOR_TEST);
-    glClear(bits);
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -619,6 +660,7 @@ void GlRenderBackend::drawMesh(const Mesh& mesh, int subMesh, const Material& ma
     if (subMesh < 0 || static_cast<std::size_t>(subMesh) >= g.parts.size()) return;
     const auto [offset, count] = g.parts[static_cast<std::size_t>(subMesh)];
     if (count == 0) return;
+    s.settleDepth();
     s.setMaterial(material, nullptr, mvp, &model, true);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
@@ -632,6 +674,7 @@ void GlRenderBackend::drawDynamic(const DynamicVertex* vertices, std::size_t ver
                                   const Matrix4x4& mvp, bool depthTest) {
     if (vertexCount == 0 || indexCount == 0) return;
     State& s = *state_;
+    if (depthTest) s.settleDepth();
     s.setMaterial(material, texture, mvp, nullptr, depthTest);
     glBindVertexArray(s.dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.dynamicVbo);
@@ -697,6 +740,9 @@ void GlRenderBackend::forget(const void* resource) {
         }
         s.targets.erase(it);
     }
+    std::erase_if(s.owedDepthClears, [resource](const State::OwedDepthClear& owed) {
+        return owed.target == resource;
+    });
 }
 
 }  // namespace engine

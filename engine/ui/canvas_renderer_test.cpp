@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
@@ -28,6 +30,7 @@ class UiRecorder final : public RenderBackend {
         std::size_t indices;
         const Image2D* texture;
         bool depthTest;
+        bool blends;
     };
     std::vector<Draw> draws;
     bool drawsPixels() const override { return false; }
@@ -36,13 +39,36 @@ class UiRecorder final : public RenderBackend {
     void clear(bool, const Color&, bool) override {}
     void drawMesh(const Mesh&, int, const Material&, const Matrix4x4&, const Matrix4x4&) override {}
     void drawDynamic(const DynamicVertex* v, std::size_t n, const std::uint32_t*,
-                     std::size_t indexCount, const Image2D* texture, const Material&,
+                     std::size_t indexCount, const Image2D* texture, const Material& material,
                      const Matrix4x4&, bool depth) override {
-        draws.push_back(Draw{std::vector<DynamicVertex>(v, v + n), indexCount, texture, depth});
+        draws.push_back(Draw{std::vector<DynamicVertex>(v, v + n), indexCount, texture, depth,
+                             material.shader()->blends()});
     }
     void endFrame() override {}
     bool readPixels(const RenderTexture*, int, int, std::vector<std::uint8_t>&) override {
         return false;
+    }
+};
+
+// Two quads side by side over its rectangle: the left one opaque, the right one at the
+// tint's alpha times one half.
+class HalfVeiled final : public Graphic {
+    ENGINE_COMPONENT(engine, HalfVeiled)
+
+  public:
+    void populateMesh(const Rect& rect, const Color& tint, Mesh2D& out) const override {
+        const float mid = rect.x + rect.width / 2;
+        Color veiled = tint;
+        veiled.a *= 0.5f;
+        for (const auto& [x0, x1, c] :
+             {std::tuple{rect.x, mid, tint}, std::tuple{mid, rect.xMax(), veiled}}) {
+            const auto base = static_cast<std::uint32_t>(out.vertices.size());
+            out.vertices.push_back(Vertex2D{Vector2(x0, rect.y), Vector2(), c});
+            out.vertices.push_back(Vertex2D{Vector2(x0, rect.yMax()), Vector2(), c});
+            out.vertices.push_back(Vertex2D{Vector2(x1, rect.yMax()), Vector2(), c});
+            out.vertices.push_back(Vertex2D{Vector2(x1, rect.y), Vector2(), c});
+            for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + k);
+        }
     }
 };
 
@@ -156,6 +182,79 @@ TEST_F(CanvasRendererTest, FillAmountCutsTheImageFromTheLeftClampedToZeroToOne) 
     }
 }
 
+// Buttons apart from each other, each with a label on it: the buttons share one draw and
+// the labels the next, since no label lies on another button; the labels still come after
+// the buttons they lie on.
+TEST_F(CanvasRendererTest, ElementsApartShareADrawAcrossOtherKindsBetweenThem) {
+    auto picture = std::make_shared<Texture2D>(2, 2);
+    Sprites::add("letters", picture);
+    for (float x : {-100.0f, 0.0f, 100.0f}) {
+        Image* button = image("Button", canvasObject_, Color::red, Vector2(x, 0));
+        image("Label", button->gameObject(), Color::white, Vector2(0, 0))->setSprite("letters");
+    }
+    runFrames(1);
+    ASSERT_EQ(recorder_->draws.size(), 2u);
+    EXPECT_EQ(recorder_->draws[0].texture, nullptr);
+    EXPECT_EQ(recorder_->draws[0].indices, 18u);
+    EXPECT_FALSE(recorder_->draws[0].blends);
+    EXPECT_EQ(recorder_->draws[1].texture, &picture->image());
+    EXPECT_EQ(recorder_->draws[1].indices, 18u);
+    // Hierarchy order within each draw.
+    EXPECT_EQ(recorder_->draws[0].vertices[0].position, Vector3(90, 95, 0));
+    EXPECT_EQ(recorder_->draws[0].vertices[4].position, Vector3(190, 95, 0));
+    EXPECT_EQ(recorder_->draws[1].vertices[8].position, Vector3(290, 95, 0));
+
+    // A plain element over the middle label keeps its place above it: it cannot join the
+    // buttons' draw, which comes before the labels.
+    image("Badge", canvasObject_, Color::green, Vector2(5, 0));
+    runFrames(1);
+    ASSERT_EQ(recorder_->draws.size(), 3u);
+    EXPECT_EQ(recorder_->draws[1].texture, &picture->image());
+    EXPECT_EQ(recorder_->draws[2].texture, nullptr);
+    EXPECT_EQ(recorder_->draws[2].vertices[0].color, Color::green);
+}
+
+// Untextured triangles whose corners are all opaque draw without blending, the others
+// blended: an element with both is cut in two, in its own order.
+TEST_F(CanvasRendererTest, OpaqueTrianglesDrawWithoutBlendingAndTranslucentOnesBlended) {
+    GameObject* o = GameObject::create("Veiled", canvasObject_->transform());
+    o->addComponent<RectTransform>()->setSizeDelta(Vector2(40, 10));
+    o->addComponent<HalfVeiled>()->setColor(Color::red);
+    runFrames(1);
+    ASSERT_EQ(recorder_->draws.size(), 2u);
+    EXPECT_FALSE(recorder_->draws[0].blends);
+    EXPECT_EQ(recorder_->draws[0].indices, 6u);
+    EXPECT_EQ(recorder_->draws[0].vertices[0].position, Vector3(180, 95, 0));
+    EXPECT_TRUE(recorder_->draws[1].blends);
+    EXPECT_EQ(recorder_->draws[1].indices, 6u);
+    EXPECT_EQ(recorder_->draws[1].vertices[0].color, Color(1, 0, 0, 0.5f));
+
+    // A canvas group below 1 makes every triangle translucent: one blended draw.
+    canvasObject_->addComponent<CanvasGroup>()->setAlpha(0.5f);
+    runFrames(1);
+    ASSERT_EQ(recorder_->draws.size(), 1u);
+    EXPECT_TRUE(recorder_->draws[0].blends);
+    EXPECT_EQ(recorder_->draws[0].indices, 12u);
+}
+
+// The screen is 400 x 200 pixels: an element wholly beside or above it is not drawn, one
+// that reaches into it is.
+TEST_F(CanvasRendererTest, ElementsWhollyOutsideTheScreenAreNotDrawn) {
+    struct Case {
+        Vector2 at;  // from the screen centre; the element is 20 x 10
+        bool drawn;
+    };
+    Image* element = image("Element", canvasObject_, Color::red, Vector2(0, 0));
+    for (const Case c :
+         {Case{{0, 0}, true}, Case{{215, 0}, false}, Case{{205, 0}, true}, Case{{-215, 0}, false},
+          Case{{0, 110}, false}, Case{{0, -104}, true}, Case{{500, 500}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        element->gameObject()->getComponent<RectTransform>()->setAnchoredPosition(c.at);
+        runFrames(1);
+        EXPECT_EQ(recorder_->draws.size(), c.drawn ? 1u : 0u);
+    }
+}
+
 TEST_F(CanvasRendererTest, CanvasesDrawBySortingOrderAndCameraCanvasesWithTheirCamera) {
     image("Low", canvasObject_, Color::red, Vector2(0, 0));
     GameObject* top = createObject("Top");
@@ -176,12 +275,14 @@ TEST_F(CanvasRendererTest, CanvasesDrawBySortingOrderAndCameraCanvasesWithTheirC
     image("Far", inCamera, Color::blue, Vector2(0, 0));
     runFrames(1);
 
-    ASSERT_EQ(recorder_->draws.size(), 3u);
-    // The camera's canvas with the camera, then the overlays by sorting order.
+    // The camera's canvas with the camera, then the overlays by sorting order: both
+    // overlays in one draw call, the lower canvas's quad first.
+    ASSERT_EQ(recorder_->draws.size(), 2u);
     EXPECT_EQ(recorder_->draws[0].vertices[0].color, Color::blue);
     EXPECT_NEAR(recorder_->draws[0].vertices[0].position.z, 100.0f, 1e-3f);  // plane distance
+    ASSERT_EQ(recorder_->draws[1].vertices.size(), 8u);
     EXPECT_EQ(recorder_->draws[1].vertices[0].color, Color::green);
-    EXPECT_EQ(recorder_->draws[2].vertices[0].color, Color::red);
+    EXPECT_EQ(recorder_->draws[1].vertices[4].color, Color::red);
 }
 
 }  // namespace

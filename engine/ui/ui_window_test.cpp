@@ -1,5 +1,6 @@
 // Interface elements drawn by OpenGL in a real window: a half-filled meter, an outlined
-// text and a view of what a second camera drew into a render texture. Needs a display: CTest runs
+// text, a view of what a second camera drew into a render texture and a menu whose
+// elements share draw calls. Needs a display: CTest runs
 // these under xvfb-run; they skip without one.
 
 #include <gtest/gtest.h>
@@ -156,6 +157,70 @@ TEST_F(UiWindowTest, AnOutlinedTextHasADarkRimAroundWhiteLetters) {
     text->setOutline(Color::black, Vector2(2, -2));
     const auto outlined = frame("_outline.png");
     EXPECT_GT(dark(outlined), 200);
+}
+
+// A menu drawn in fewer calls than it has elements shows every element where hierarchy
+// order puts it: plain buttons on a panel, each with a translucent highlight and a
+// textured label; a translucent veil over one label and an opaque badge over the veil;
+// a second canvas's square over the other label. The buttons share the panel's draw and
+// the labels one draw, while the veil stays above its label and the badge and the square
+// above what they cover.
+TEST_F(UiWindowTest, AMenuDrawnInFewCallsShowsEveryElementInHierarchyOrder) {
+    const Color panelColour(0.2f, 0.3f, 0.5f, 1.0f);
+    const Color buttonColour(1.0f, 0.6f, 0.2f, 1.0f);
+    const Color ink(0.1f, 0.1f, 0.1f, 1.0f);
+    auto letters = std::make_shared<Texture2D>();
+    ASSERT_TRUE(letters->setPixels(2, 2, std::vector<std::uint8_t>(16, 255)));
+    Sprites::add("letters", letters);
+    auto plain = [&](const char* name, Vector2 centre, Vector2 size, const Color& colour) {
+        GameObject* o = element(name, centre, size);
+        o->addComponent<Image>()->setColor(colour);
+        return o;
+    };
+    plain("Panel", Vector2(135, 240), Vector2(250, 460), panelColour);
+    for (float x : {70.0f, 200.0f}) {  // x 20..120 and 150..250, y 270..330
+        GameObject* button = plain("Button", Vector2(x, 300), Vector2(100, 60), buttonColour);
+        GameObject* highlight = plain("Highlight", Vector2(x, 320), Vector2(80, 12),
+                                      Color(1, 1, 1, 0.25f));  // y 314..326
+        highlight->transform()->setParent(button->transform());
+        GameObject* label = plain("Label", Vector2(x, 290), Vector2(60, 16), ink);  // y 282..298
+        label->getComponent<Image>()->setSprite("letters");
+        label->transform()->setParent(button->transform());
+    }
+    plain("Veil", Vector2(70, 290), Vector2(30, 10), Color(0, 0, 0, 0.5f));  // x 55..85
+    plain("Badge", Vector2(70, 290), Vector2(10, 6), Color::green);          // x 65..75
+    GameObject* top = createObject("TopCanvas");
+    top->addComponent<RectTransform>();
+    top->addComponent<Canvas>()->setSortingOrder(1);
+    GameObject* square = GameObject::create("Square", top->transform());
+    auto* squareRect = square->addComponent<RectTransform>();
+    squareRect->setSizeDelta(Vector2(10, 6));
+    squareRect->setAnchoredPosition(Vector2(200 - kWidth / 2.0f, 290 - kHeight / 2.0f));
+    square->addComponent<Image>()->setColor(Color::red);
+
+    const auto shot = frame("_menu.png");
+    ASSERT_FALSE(shot.empty());
+    const Color highlighted = buttonColour * 0.75f + Color(0.25f, 0.25f, 0.25f, 0.25f);
+    struct Probe {
+        int x, y;
+        Color expected;
+        const char* what;
+    };
+    for (const Probe& p :
+         {Probe{135, 100, panelColour, "panel"}, Probe{5, 240, kBackground, "beside the panel"},
+          Probe{30, 275, buttonColour, "left button"},
+          Probe{240, 275, buttonColour, "right button"},
+          Probe{70, 320, highlighted, "left highlight"},
+          Probe{200, 320, highlighted, "right highlight"}, Probe{45, 290, ink, "left label"},
+          Probe{170, 290, ink, "right label"},
+          Probe{58, 290, ink * 0.5f, "veil over the left label"},
+          Probe{70, 290, Color::green, "badge over the veil"},
+          Probe{200, 290, Color::red, "square over the right label"}}) {
+        EXPECT_TRUE(near(pixelAt(shot, p.x, p.y), Color32(p.expected)))
+            << p.what << " at " << p.x << ", " << p.y;
+    }
+    // Panel and buttons; highlights; labels; veil; badge and square: 5 calls for 11 elements.
+    EXPECT_EQ(system_->lastFrameStats().drawCalls, 5);
 }
 
 }  // namespace
