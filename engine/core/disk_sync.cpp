@@ -20,6 +20,7 @@ namespace {
 struct Job {
     int fd = -1;
     std::string folder;
+    int replacedFd = -1;
 };
 
 class Writer {
@@ -94,6 +95,8 @@ class Writer {
                            std::strerror(errno));
             ok = false;
         }
+        // Out of the folder already: its close only gives its space back.
+        if (job.replacedFd >= 0) ::close(job.replacedFd);
         const int dir = ::open(job.folder.empty() ? "." : job.folder.c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
@@ -132,8 +135,8 @@ Writer& writer() {
 
 }  // namespace
 
-void DiskSync::syncAndClose(int fd, std::string folder) {
-    writer().add(Job{fd, std::move(folder)});
+void DiskSync::syncAndClose(int fd, std::string folder, int replacedFd) {
+    writer().add(Job{fd, std::move(folder), replacedFd});
 }
 
 void DiskSync::waitForAll() {

@@ -57,15 +57,25 @@ bool isOpen(int fd) {
 }
 
 // Many more files than may wait at once: every hand-over returns (waiting for the oldest
-// when the writer is behind), and after waitForAll each file was closed by the writer,
-// nothing is left pending and nothing failed.
+// when the writer is behind), and after waitForAll each file, and each replaced file
+// handed over with it, was closed by the writer, nothing is left pending and nothing failed.
 TEST_F(DiskSyncTest, EveryFileHandedOverIsSyncedAndClosedByTheWriter) {
     const std::uint64_t failuresBefore = DiskSync::failures();
     std::vector<int> fds;
     for (int i = 0; i < 3 * static_cast<int>(DiskSync::kMaxPending); ++i) {
-        const int fd = writtenAndMoved("file" + std::to_string(i), "text " + std::to_string(i));
+        const std::string name = "file" + std::to_string(i);
+        int replaced = -1;
+        if (i % 2 == 1) {
+            // Every other file replaces one, already out of the folder but still open.
+            const std::string old = (folder_ / (name + ".old")).string();
+            replaced = ::open(old.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(replaced, 0);
+            ASSERT_EQ(::unlink(old.c_str()), 0);
+            fds.push_back(replaced);
+        }
+        const int fd = writtenAndMoved(name, "text " + std::to_string(i));
         fds.push_back(fd);
-        DiskSync::syncAndClose(fd, folder_.string());
+        DiskSync::syncAndClose(fd, folder_.string(), replaced);
         EXPECT_LE(DiskSync::pending(), DiskSync::kMaxPending);
     }
     DiskSync::waitForAll();
