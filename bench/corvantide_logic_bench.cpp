@@ -201,6 +201,8 @@ double threadCpuUs() {
 // Reports the median and the longest frame, and the median of the frames that saved, each
 // in wall time and in the main thread's own CPU time ("_cpu_"): on a loaded machine the
 // wall figures carry the scheduler's pauses, the CPU figures only the frame's own work.
+// save_frame_longest_per_median is the slowest saving frame: the longest frame of all is
+// often one without a save, slowed by the machine.
 // syncs_pending_most is the most disk flushes found waiting after a save; below
 // DiskSync::kMaxPending no save had to wait for the disk.
 void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
@@ -248,6 +250,7 @@ void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
         state.counters["longest" + kind + "per_median"] = all.back() / median;
         state.counters["save_frame_median" + kind + "us"] = saveMedian;
         state.counters["save_frame" + kind + "per_median"] = saveMedian / median;
+        state.counters["save_frame_longest" + kind + "per_median"] = saving.back() / median;
     };
     report(frames, saveFrames, "_");
     report(cpuFrames, cpuSaveFrames, "_cpu_");

@@ -33,6 +33,10 @@ class DiskSync {
     // `folder`): fsync, close, the close of `replacedFd` when it is not -1, then fsync of
     // the folder, on the writer thread.
     static void syncAndClose(int fd, std::string folder, int replacedFd = -1);
+    // After each sync the writer makes one unnamed file (O_TMPFILE) in that file's folder,
+    // for the next save there: this hands it over (open for writing, to be given a name
+    // with linkat), or answers -1 when none is ready for `folder`.
+    static int takeSpareFile(const std::string& folder);
     // Blocks until every sync handed over before the call has finished.
     static void waitForAll();
 

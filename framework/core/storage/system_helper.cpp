@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,20 +58,58 @@ bool isRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
-                 std::size_t size, std::string& error, Sync sync,
-                 const timespec* newerThan = nullptr, timespec* writtenTime = nullptr) {
+// Gives an unnamed file the temporary name. A file left under that name by an interrupted
+// write is replaced, as the ordinary path would truncate it.
+bool nameUnnamedFile(int fd, const std::string& temp) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int tries = 0; tries < 2; ++tries) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST || ::unlink(temp.c_str()) != 0) return false;
+    }
+    return false;
+}
+
+// Creates temp and writes data into it; -1 (temp removed, error set) on failure.
+int createAndWrite(const std::string& temp, const char* data, std::size_t size,
+                   std::string& error) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = lastError("cannot create", temp);
-        return false;
+        return -1;
     }
     if (!writeAll(fd, data, size)) {
         error = lastError("cannot write", temp);
         ::close(fd);
         ::unlink(temp.c_str());
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
+                 std::size_t size, std::string& error, Sync sync,
+                 const timespec* newerThan = nullptr, timespec* writtenTime = nullptr) {
+    const std::string folder = fs::path(target).parent_path().string();
+    // The rotation's saves write into the unnamed file the writer thread made ahead, when
+    // there is one, and give it the temporary name once it is complete.
+    // Where unnamed files cannot be named (no /proc), they are not taken again.
+    static std::atomic<bool> namingWorks{true};
+    int fd = sync == Sync::Later && namingWorks ? engine::DiskSync::takeSpareFile(folder) : -1;
+    if (fd >= 0) {
+        if (!writeAll(fd, data, size)) {
+            error = lastError("cannot write", temp);
+            ::close(fd);
+            return false;
+        }
+        if (!nameUnnamedFile(fd, temp)) {
+            if (errno != ENOSPC && errno != EDQUOT) namingWorks = false;
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) fd = createAndWrite(temp, data, size, error);
+    if (fd < 0) return false;
     if (newerThan) {
         // File clocks tick coarsely: two writes in one tick would look equally new.
         struct stat st {};
@@ -98,7 +137,6 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
         ::unlink(temp.c_str());
         return false;
     }
-    const std::string folder = fs::path(target).parent_path().string();
     if (sync == Sync::Later && isRegularFile(target) &&
         ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         // The two names swapped in one step: the new file stands under the target's name
