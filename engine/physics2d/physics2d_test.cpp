@@ -506,6 +506,34 @@ TEST_F(Physics2DTest, EveryContactReceiverOfTheObjectIsReachedWhereverItsInterfa
                                                               "derived collisionEnter ground"}));
 }
 
+// Receivers found on an object are kept between callbacks; one added or removed while a
+// contact goes on (on the collider's object or on its body's) must still be heard of, or no
+// longer, from the next callback on.
+TEST_F(Physics2DTest, ReceiversAddedOrRemovedDuringAContactAreHeardFromTheNextCallback) {
+    box("ground", {0.0f, -0.5f}, {20.0f, 1.0f});
+    std::vector<std::string> log;
+    GameObject* cart = createObject("cart");
+    cart->transform()->setPosition(Vector3(0.0f, 1.0f, 0.0f));
+    cart->addComponent<Rigidbody2D>();
+    GameObject* wheel = createObject("wheel", cart);
+    wheel->addComponent<CircleCollider2D>()->setRadius(0.5f);
+    Recorder* first = record(wheel, log, "wheel1");
+    ASSERT_TRUE(runUntil([&] { return !first->enters.empty(); }, 240));
+    record(wheel, log, "wheel2");
+    record(cart, log, "cart");
+    log.clear();
+    runFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "wheel1 collisionStay ground", "wheel2 collisionStay ground",
+                       "cart collisionStay ground", "wheel1 collisionStay ground",
+                       "wheel2 collisionStay ground", "cart collisionStay ground"}));
+    destroyImmediate(first);
+    log.clear();
+    runFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"wheel2 collisionStay ground",
+                                             "cart collisionStay ground"}));
+}
+
 // ---- determinism ----
 
 std::uint64_t runWorld() {
