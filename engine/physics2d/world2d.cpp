@@ -314,6 +314,7 @@ void World2D::detach(ColliderEntry2D* entry) {
     entry->collider = nullptr;
     entry->dead = true;
     garbage_ = true;
+    ++detaches_;
 }
 
 void World2D::removeCollider(Collider2D* collider) {
@@ -609,6 +610,8 @@ void World2D::BeginContact(b2Contact* contact) {
     pair.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     pair.colliderA = ea->handle;
     pair.colliderB = eb->handle;
+    pair.entryA = const_cast<ColliderEntry2D*>(ea);
+    pair.entryB = const_cast<ColliderEntry2D*>(eb);
     pairIndex_.insert(contact, static_cast<std::uint32_t>(pairs_.size()));
     pairs_.push_back(pair);
 
@@ -617,6 +620,7 @@ void World2D::BeginContact(b2Contact* contact) {
     ev.trigger = pair.trigger;
     ev.colliderA = ea->handle;
     ev.colliderB = eb->handle;
+    stampQuiet(ev, ea, eb);
     if (!ev.trigger) {
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
@@ -632,6 +636,13 @@ void World2D::BeginContact(b2Contact* contact) {
     events_.push_back(ev);
 }
 
+void World2D::stampQuiet(Event& ev, const ColliderEntry2D* a, const ColliderEntry2D* b) const {
+    ev.quietA = quiet(a);
+    ev.quietB = quiet(b);
+    ev.generation = ContactReceiver2D::generation();
+    ev.detaches = detaches_;
+}
+
 void World2D::EndContact(b2Contact* contact) {
     const std::uint32_t* index = pairIndex_.find(contact);
     if (index == nullptr) return;
@@ -641,6 +652,7 @@ void World2D::EndContact(b2Contact* contact) {
     ev.trigger = pair.trigger;
     ev.colliderA = pair.colliderA;
     ev.colliderB = pair.colliderB;
+    stampQuiet(ev, pair.entryA, pair.entryB);
     events_.push_back(ev);
     pair.contact = nullptr;
     pairIndex_.erase(contact);
@@ -892,15 +904,20 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
         if (rb->gameObject() != objects[0]) objects[1] = rb->gameObject();
     }
     bool built = false;
+    bool nobody = true;  // every object was looked at and held no receiver
     Collision2D collision;
     for (int slot = 0; slot < 2; ++slot) {
         GameObject* go = objects[slot];
         if (go == nullptr) continue;
         const ObjectHandle goHandle = go->handle();
-        if (!live(goHandle, go)) continue;
+        if (!live(goHandle, go)) {
+            nobody = false;
+            continue;
+        }
         // Deliveries never nest (a step cannot start inside one), and entries outlive the
         // dispatch, so the list stays put while its callbacks run.
         const std::vector<ReceiverTarget2D>& targets = receiversOn(receiver->entry_, slot, go);
+        if (!targets.empty()) nobody = false;
         for (const auto& [handle, comp, target] : targets) {
             // An earlier callback may have deactivated or destroyed the receiver.
             if (!live(goHandle, go) || Object::resolve(handle) == nullptr) break;
@@ -934,6 +951,9 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
             }
         }
     }
+    // No callback ran, so the collider and its entry are as they were.
+    if (nobody && receiver->entry_ != nullptr)
+        receiver->entry_->quietGeneration = ContactReceiver2D::generation();
 }
 
 void World2D::dispatch() {
@@ -943,23 +963,29 @@ void World2D::dispatch() {
     events.swap(events_);
     for (const Event& ev : events) {
         const int phase = ev.begin ? kEnter : kExit;
-        deliver(ev.colliderA, ev.colliderB, ev.trigger, phase, ev.begin ? &ev : nullptr, nullptr,
-                true);
-        deliver(ev.colliderB, ev.colliderA, ev.trigger, phase, ev.begin ? &ev : nullptr, nullptr,
-                false);
+        const bool same = stillQuiet(ev);
+        if (!(same && ev.quietA))
+            deliver(ev.colliderA, ev.colliderB, ev.trigger, phase, ev.begin ? &ev : nullptr,
+                    nullptr, true);
+        if (!(same && ev.quietB))
+            deliver(ev.colliderB, ev.colliderA, ev.trigger, phase, ev.begin ? &ev : nullptr,
+                    nullptr, false);
     }
     const std::size_t count = pairs_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Pair& p = pairs_[i];
         if (p.contact == nullptr || p.fresh) continue;
+        if (quiet(p.entryA) && quiet(p.entryB)) continue;
         if (!p.contact->GetFixtureA()->GetBody()->IsAwake() &&
             !p.contact->GetFixtureB()->GetBody()->IsAwake())
             continue;
         b2Contact* contact = p.contact;
         const bool trigger = p.trigger;
         const ObjectHandle a = p.colliderA, b = p.colliderB;
+        ColliderEntry2D* entryB = p.entryB;
         deliver(a, b, trigger, kStay, nullptr, contact, true);
-        deliver(b, a, trigger, kStay, nullptr, contact, false);
+        // Entries are only freed after the dispatch, so entryB can still be asked.
+        if (!quiet(entryB)) deliver(b, a, trigger, kStay, nullptr, contact, false);
     }
     events.clear();
     // Compact: ended pairs go, the rest lose their freshness.

@@ -79,6 +79,9 @@ struct ColliderEntry2D {
     b2Vec2 builtScale{1.0f, 1.0f};
     // The receivers on the collider's object [0] and on its body's object [1].
     std::array<ReceiverList2D, 2> receivers;
+    // ContactReceiver2D::generation() when neither object held a receiver (0: not known):
+    // while it holds, a callback to this collider reaches nobody and is not made.
+    std::uint64_t quietGeneration = 0;
 };
 
 // Contact → index into the world's pair list: open addressing with linear probing, no
@@ -160,11 +163,18 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
         bool trigger = false;
         bool fresh = true;  // began in this step: no stay yet
         ObjectHandle colliderA, colliderB;
+        // The fixtures' entries; they live at least as long as the contact.
+        ColliderEntry2D* entryA = nullptr;
+        ColliderEntry2D* entryB = nullptr;
     };
     struct Event {
         bool begin = true;
         bool trigger = false;
         ObjectHandle colliderA, colliderB;
+        // A side that was quiet when the event came, while no receiver was made or deleted
+        // and no collider left its entry since (the generation and count kept here).
+        bool quietA = false, quietB = false;
+        std::uint64_t generation = 0, detaches = 0;
         // Filled for collision begins: points from A's point of view, normal from A to B.
         std::array<ContactPoint2D, b2_maxManifoldPoints> points;
         int pointCount = 0;
@@ -192,6 +202,13 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     Collision2D collisionFor(Collider2D* receiver, Collider2D* other, const Event* begin,
                              b2Contact* contact, bool receiverIsA) const;
     void ensureHooked();
+    bool quiet(const ColliderEntry2D* entry) const {
+        return !entry->dead && entry->quietGeneration == ContactReceiver2D::generation();
+    }
+    void stampQuiet(Event& ev, const ColliderEntry2D* a, const ColliderEntry2D* b) const;
+    bool stillQuiet(const Event& ev) const {
+        return ev.generation == ContactReceiver2D::generation() && ev.detaches == detaches_;
+    }
 
     std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;
@@ -204,6 +221,7 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     std::vector<Event> dispatched_;  // the events of the dispatch under way (kept for its room)
     ReceiverList2D uncached_;        // deliver()'s receivers of an object whose collider left
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t detaches_ = 0;  // colliders that left an entry, ever
     // Something for collectGarbage to do: an entry died, a body is new, its type or mass
     // changed.
     bool garbage_ = false;
