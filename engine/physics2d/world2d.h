@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -20,6 +19,7 @@
 
 namespace engine {
 class Component;
+class GameObject;
 class Collider2D;
 class Rigidbody2D;
 class HingeJoint2D;
@@ -29,6 +29,21 @@ class Transform;
 namespace engine::detail {
 
 struct ColliderEntry2D;
+
+// A component that receives contacts, with the interface's place in it.
+struct ReceiverTarget2D {
+    ObjectHandle handle;
+    Component* component = nullptr;
+    ContactReceiver2D* receiver = nullptr;
+};
+
+// The contact receivers on one object, as found when ContactReceiver2D::generation() had
+// the value kept here; valid while no receiver was made or deleted since.
+struct ReceiverList2D {
+    ObjectHandle object;
+    std::uint64_t generation = 0;
+    std::vector<ReceiverTarget2D> targets;
+};
 
 struct BodyEntry2D {
     b2Body* body = nullptr;
@@ -47,6 +62,9 @@ struct BodyEntry2D {
 
 struct ColliderEntry2D {
     Collider2D* collider = nullptr;
+    // The collider's object and transform (a component keeps both for its life).
+    GameObject* object = nullptr;
+    Transform* transform = nullptr;
     ObjectHandle handle;
     ObjectHandle rigidbodyHandle;  // none for a static collider
     BodyEntry2D* body = nullptr;
@@ -59,6 +77,33 @@ struct ColliderEntry2D {
     b2Vec2 builtOffset{0.0f, 0.0f};
     float builtAngle = 0.0f;
     b2Vec2 builtScale{1.0f, 1.0f};
+    // The receivers on the collider's object [0] and on its body's object [1].
+    std::array<ReceiverList2D, 2> receivers;
+    // ContactReceiver2D::generation() when neither object held a receiver (0: not known):
+    // while it holds, a callback to this collider reaches nobody and is not made.
+    std::uint64_t quietGeneration = 0;
+};
+
+// Contact → index into the world's pair list: open addressing with linear probing, no
+// allocation per entry.
+class PairIndex2D {
+  public:
+    // The index stored for a contact, or nullptr.
+    std::uint32_t* find(const b2Contact* contact);
+    void insert(const b2Contact* contact, std::uint32_t index);
+    void erase(const b2Contact* contact);
+    void clear();
+
+  private:
+    struct Slot {
+        const b2Contact* key = nullptr;
+        std::uint32_t value = 0;
+    };
+    std::size_t home(const b2Contact* contact) const;
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
 };
 
 struct JointEntry2D {
@@ -118,13 +163,21 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
         bool trigger = false;
         bool fresh = true;  // began in this step: no stay yet
         ObjectHandle colliderA, colliderB;
+        // The fixtures' entries; they live at least as long as the contact.
+        ColliderEntry2D* entryA = nullptr;
+        ColliderEntry2D* entryB = nullptr;
     };
     struct Event {
         bool begin = true;
         bool trigger = false;
         ObjectHandle colliderA, colliderB;
+        // A side that was quiet when the event came, while no receiver was made or deleted
+        // and no collider left its entry since (the generation and count kept here).
+        bool quietA = false, quietB = false;
+        std::uint64_t generation = 0, detaches = 0;
         // Filled for collision begins: points from A's point of view, normal from A to B.
-        std::vector<ContactPoint2D> points;
+        std::array<ContactPoint2D, b2_maxManifoldPoints> points;
+        int pointCount = 0;
         b2Vec2 normalAToB{0.0f, 0.0f};
         Vector2 velocityA, velocityB;
     };
@@ -142,11 +195,20 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     void syncBodies();
     void writeBack();
     void dispatch();
+    const std::vector<ReceiverTarget2D>& receiversOn(ColliderEntry2D* entry, int slot,
+                                                     GameObject* object);
     void deliver(const ObjectHandle& receiver, const ObjectHandle& other, bool trigger, int phase,
                  const Event* begin, b2Contact* contact, bool receiverIsA);
     Collision2D collisionFor(Collider2D* receiver, Collider2D* other, const Event* begin,
                              b2Contact* contact, bool receiverIsA) const;
     void ensureHooked();
+    bool quiet(const ColliderEntry2D* entry) const {
+        return !entry->dead && entry->quietGeneration == ContactReceiver2D::generation();
+    }
+    void stampQuiet(Event& ev, const ColliderEntry2D* a, const ColliderEntry2D* b) const;
+    bool stillQuiet(const Event& ev) const {
+        return ev.generation == ContactReceiver2D::generation() && ev.detaches == detaches_;
+    }
 
     std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;
@@ -154,15 +216,12 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     std::vector<std::unique_ptr<ColliderEntry2D>> colliders_;
     std::vector<std::unique_ptr<JointEntry2D>> joints_;
     std::vector<Pair> pairs_;
-    std::unordered_map<const b2Contact*, std::size_t> pairIndex_;
+    PairIndex2D pairIndex_;
     std::vector<Event> events_;
-    struct Target {
-        ObjectHandle handle;
-        Component* component = nullptr;
-        ContactReceiver2D* receiver = nullptr;
-    };
-    std::vector<Target> targets_;  // deliver()'s receivers of one object
+    std::vector<Event> dispatched_;  // the events of the dispatch under way (kept for its room)
+    ReceiverList2D uncached_;        // deliver()'s receivers of an object whose collider left
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t detaches_ = 0;  // colliders that left an entry, ever
     // Something for collectGarbage to do: an entry died, a body is new, its type or mass
     // changed.
     bool garbage_ = false;

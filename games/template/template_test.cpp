@@ -9,11 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/ad_service.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
 #include "framework/core/boot/frame_log_recorder.h"
+#include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/state/per_game_storage.h"
@@ -154,6 +156,46 @@ TEST_F(TemplateGameTest, TheGameOverPanelOffersTheMailingListWhileTheFeedIsEmpty
         EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
         EXPECT_FALSE(MenuController::panelIsShowing("GameOver"));
     }
+}
+
+// The banner's Sign up opens the sign-up panel over the game-over panel; Back returns to it,
+// and OK opens the configured page once, or tells the player when none is configured.
+TEST_F(TemplateGameTest, TheMailingListBannerLeadsToTheSignUpPanelAndBack) {
+    showGameOver();
+    ASSERT_TRUE(gameOver->signupForMailingListBanner->activeSelf());
+    press(gameOver, "MailingListBanner/Button");
+    runFrames(30);
+    EXPECT_EQ(log->count("[MenuController] Cannot find UI"), 0);
+    ASSERT_TRUE(MenuController::panelIsShowing("MailingListSignupPanel"));
+    auto* signup = engine::findObjectOfType<Template::MailingListSignupUI>();
+    ASSERT_NE(signup, nullptr);
+    press(signup, "CancelButton");
+    runFrames(30);
+    EXPECT_FALSE(MenuController::panelIsShowing("MailingListSignupPanel"));
+    EXPECT_TRUE(MenuController::panelIsShowing("GameOver"));
+
+    const std::size_t opened = engine::Application::openedURLs().size();
+    EnvironmentController::addEnvironmentValueForKey("https://lists.example/starter",
+                                                     "mailing list url");
+    press(gameOver, "MailingListBanner/Button");
+    runFrames(30);
+    press(signup, "OKButton");
+    press(signup, "OKButton");
+    runFrames(30);
+    ASSERT_EQ(engine::Application::openedURLs().size(), opened + 1);
+    EXPECT_EQ(engine::Application::openedURLs().back(), "https://lists.example/starter");
+    EXPECT_EQ(events(FernlotAnalyticsController::Event::MAILING_LIST_CLICK), 3);
+    EXPECT_TRUE(MenuController::panelIsShowing("GameOver"));
+    EXPECT_FALSE(MenuController::panelIsShowing("MailingListSignupPanel"));
+
+    // No page configured: nothing opens and the error panel says so.
+    EnvironmentController::addEnvironmentValueForKey(std::nullopt, "mailing list url");
+    press(gameOver, "MailingListBanner/Button");
+    runFrames(30);
+    press(signup, "OKButton");
+    runFrames(30);
+    EXPECT_EQ(engine::Application::openedURLs().size(), opened + 1);
+    EXPECT_TRUE(MenuController::panelIsShowing("UtilityErrorPanel"));
 }
 
 TEST_F(TemplateGameTest, ShareOnTheGameOverPanelSharesThePostGameTextEachTime) {
