@@ -22,6 +22,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/platform/analytics_service.h"
 #include "engine/render/screen.h"
@@ -122,6 +123,20 @@ class SingleGameFixture : public Base {
         send(engine::InputEvent::keyUp(code));
     }
 
+    // An object of the game's scene that holds the test's notification observers, made on
+    // first use (after the boot).
+    engine::GameObject* observers() {
+        if (observers_ == nullptr)
+            observers_ = this->scenes().activeScene()->createObject("PlayRecorder");
+        return observers_;
+    }
+
+    // How many events of that name reached the fake analytics service.
+    int events(std::string_view name) const {
+        int n = 0;
+        for (const auto& e : analytics->events()) n += e.name == name ? 1 : 0;
+        return n;
+    }
     std::vector<std::string> errorLines() const {
         std::vector<std::string> errors;
         for (const FrameLogRecorder::Line& line : log->lines()) {
@@ -143,6 +158,8 @@ class SingleGameFixture : public Base {
     std::unique_ptr<FrameLogRecorder> log;
 
   private:
+    engine::GameObject* observers_ = nullptr;
+
     // A failure names `what` when the boot has not got there in 900 frames.
     void bootUntil(GameModule game, std::string scene, const std::function<bool()>& ready,
                    int settle, const std::string& what) {
