@@ -13,7 +13,8 @@ namespace audio_detail {
 constexpr int kMaxVoices = 64;
 
 // What a voice needs to mix: gains per output channel (volume, group volumes, listener
-// volume and pan folded in) and the step through the clip per output frame.
+// volume and pan folded in) and the step through the clip per output frame (a step that
+// is not above 0 holds the voice in place, silent).
 struct VoiceParams {
     float gainLeft = 1.0f;
     float gainRight = 1.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/vector2.h"
@@ -56,7 +58,14 @@ struct Collision2D {
 // or not, while the object is active.
 class ContactReceiver2D {
   public:
-    virtual ~ContactReceiver2D() = default;
+    // Each receiver made or deleted moves this count on, so the world can keep the receivers
+    // it found on an object until the count changes.
+    static std::uint64_t generation() { return generation_.load(std::memory_order_relaxed); }
+
+    ContactReceiver2D() { changed(); }
+    ContactReceiver2D(const ContactReceiver2D&) { changed(); }
+    ContactReceiver2D& operator=(const ContactReceiver2D&) = default;
+    virtual ~ContactReceiver2D() { changed(); }
 
     virtual void onCollisionEnter2D(const Collision2D& collision) {}
     virtual void onCollisionStay2D(const Collision2D& collision) {}
@@ -64,6 +73,10 @@ class ContactReceiver2D {
     virtual void onTriggerEnter2D(Collider2D* other) {}
     virtual void onTriggerStay2D(Collider2D* other) {}
     virtual void onTriggerExit2D(Collider2D* other) {}
+
+  private:
+    static void changed() { generation_.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<std::uint64_t> generation_{1};
 };
 
 }  // namespace engine

@@ -506,6 +506,36 @@ TEST_F(Physics2DTest, EveryContactReceiverOfTheObjectIsReachedWhereverItsInterfa
                                                               "derived collisionEnter ground"}));
 }
 
+// Receivers found on an object are kept between callbacks, and a collider found without any
+// is passed over; one added or removed while a contact goes on (on the collider's object or
+// on its body's) must still be heard of, or no longer, from the next callback on.
+TEST_F(Physics2DTest, ReceiversAddedOrRemovedDuringAContactAreHeardFromTheNextCallback) {
+    BoxCollider2D* ground = box("ground", {0.0f, -0.5f}, {20.0f, 1.0f});
+    std::vector<std::string> log;
+    GameObject* cart = createObject("cart");
+    cart->transform()->setPosition(Vector3(0.0f, 1.0f, 0.0f));
+    cart->addComponent<Rigidbody2D>();
+    GameObject* wheel = createObject("wheel", cart);
+    wheel->addComponent<CircleCollider2D>()->setRadius(0.5f);
+    Recorder* first = record(ground->gameObject(), log, "ground");
+    ASSERT_TRUE(runUntil([&] { return !first->enters.empty(); }, 240));
+    runFrames(2);  // the wheel's side has been found without receivers
+    record(wheel, log, "wheel");
+    record(cart, log, "cart");
+    log.clear();
+    runFrames(2);
+    auto count = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    EXPECT_EQ(log.size(), 6u) << ::testing::PrintToString(log);
+    EXPECT_EQ(count("ground collisionStay wheel"), 2);
+    EXPECT_EQ(count("wheel collisionStay ground"), 2);
+    EXPECT_EQ(count("cart collisionStay ground"), 2);
+    destroyImmediate(first);
+    log.clear();
+    runFrames(1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"wheel collisionStay ground", "cart collisionStay ground"}));
+}
+
 // ---- determinism ----
 
 std::uint64_t runWorld() {

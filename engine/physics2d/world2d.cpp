@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -140,6 +141,132 @@ float doubleArea(const std::vector<b2Vec2>& pts) {
 
 }  // namespace
 
+namespace {
+
+// Fixed-size blocks for one entry type, carved in order from chunks kept for the process; a
+// freed block is reused first. Under the address sanitizer each entry is a heap allocation
+// of its own, so that a use after free is still caught.
+template <class T>
+class EntrySlab {
+  public:
+    static void* allocate(std::size_t size) {
+        if (size != sizeof(T) || !componentPoolEnabled()) return ::operator new(size);
+        EntrySlab& s = instance();
+        if (s.free_ != nullptr) {
+            Block* b = s.free_;
+            s.free_ = b->next;
+            return b;
+        }
+        if (s.chunks_.empty() || s.used_ == kPerChunk) {
+            s.chunks_.push_back(std::make_unique<Block[]>(kPerChunk));
+            s.used_ = 0;
+        }
+        return &s.chunks_.back()[s.used_++];
+    }
+    static void release(void* memory, std::size_t size) {
+        if (size != sizeof(T) || !componentPoolEnabled()) {
+            ::operator delete(memory);
+            return;
+        }
+        EntrySlab& s = instance();
+        Block* b = static_cast<Block*>(memory);
+        b->next = s.free_;
+        s.free_ = b;
+    }
+
+  private:
+    union Block {
+        Block* next;
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    static constexpr std::size_t kPerChunk = 256;
+    // Never destroyed: the world, a static itself, may free entries at exit.
+    static EntrySlab& instance() {
+        static EntrySlab* slab = new EntrySlab;
+        return *slab;
+    }
+    std::vector<std::unique_ptr<Block[]>> chunks_;
+    std::size_t used_ = 0;
+    Block* free_ = nullptr;
+};
+
+}  // namespace
+
+void* BodyEntry2D::operator new(std::size_t size) {
+    return EntrySlab<BodyEntry2D>::allocate(size);
+}
+void BodyEntry2D::operator delete(void* memory, std::size_t size) {
+    EntrySlab<BodyEntry2D>::release(memory, size);
+}
+void* ColliderEntry2D::operator new(std::size_t size) {
+    return EntrySlab<ColliderEntry2D>::allocate(size);
+}
+void ColliderEntry2D::operator delete(void* memory, std::size_t size) {
+    EntrySlab<ColliderEntry2D>::release(memory, size);
+}
+
+std::size_t PairIndex2D::home(const b2Contact* contact) const {
+    // Fibonacci hashing of the address; its low bits are alignment.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(contact));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+}
+
+std::uint32_t* PairIndex2D::find(const b2Contact* contact) {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(contact);; i = (i + 1) & mask) {
+        if (slots_[i].key == contact) return &slots_[i].value;
+        if (slots_[i].key == nullptr) return nullptr;
+    }
+}
+
+void PairIndex2D::insert(const b2Contact* contact, std::uint32_t index) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(contact);
+    while (slots_[i].key != nullptr && slots_[i].key != contact) i = (i + 1) & mask;
+    if (slots_[i].key == nullptr) ++size_;
+    slots_[i] = {contact, index};
+}
+
+void PairIndex2D::erase(const b2Contact* contact) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(contact);
+    while (slots_[i].key != contact) {
+        if (slots_[i].key == nullptr) return;
+        i = (i + 1) & mask;
+    }
+    --size_;
+    // Backward shift: later entries of the run move into the gap unless that would put
+    // them before their home slot.
+    for (std::size_t j = i;;) {
+        j = (j + 1) & mask;
+        if (slots_[j].key == nullptr) break;
+        const std::size_t k = home(slots_[j].key);
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (stays) continue;
+        slots_[i] = slots_[j];
+        i = j;
+    }
+    slots_[i] = Slot{};
+}
+
+void PairIndex2D::clear() {
+    slots_.clear();
+    size_ = 0;
+}
+
+void PairIndex2D::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 64 : old.size() * 2);
+    size_ = 0;
+    for (const Slot& s : old) {
+        if (s.key != nullptr) insert(s.key, s.value);
+    }
+}
+
 World2D& World2D::instance() {
     static World2D world;
     return world;
@@ -219,6 +346,8 @@ void World2D::addCollider(Collider2D* collider) {
     ensureHooked();
     auto entry = std::make_unique<ColliderEntry2D>();
     entry->collider = collider;
+    entry->object = collider->gameObject();
+    entry->transform = collider->transform();
     entry->handle = collider->handle();
     entry->serial = nextSerial_++;
     entry->layer = collider->gameObject()->layer();
@@ -250,6 +379,7 @@ void World2D::detach(ColliderEntry2D* entry) {
     entry->collider = nullptr;
     entry->dead = true;
     garbage_ = true;
+    ++detaches_;
 }
 
 void World2D::removeCollider(Collider2D* collider) {
@@ -298,6 +428,8 @@ void World2D::reattachCollidersOf(Rigidbody2D* rb, bool leaving) {
         detach(e);
         auto entry = std::make_unique<ColliderEntry2D>();
         entry->collider = c;
+        entry->object = c->gameObject();
+        entry->transform = c->transform();
         entry->handle = c->handle();
         entry->serial = nextSerial_++;
         entry->layer = c->gameObject()->layer();
@@ -412,7 +544,8 @@ void World2D::rebuildFixtures(ColliderEntry2D* entry) {
     const Vector3 s3 = c->transform()->lossyScale();
     b2Vec2 offset(0.0f, 0.0f);
     float angle = 0.0f;
-    if (c->transform() != body->transform) {
+    entry->onBodyTransform = c->transform() == body->transform;
+    if (!entry->onBodyTransform) {
         b2Vec2 cp, bp;
         float ca, ba;
         poseOf(c->transform(), cp, ca);
@@ -543,7 +676,9 @@ void World2D::BeginContact(b2Contact* contact) {
     pair.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     pair.colliderA = ea->handle;
     pair.colliderB = eb->handle;
-    pairIndex_[contact] = pairs_.size();
+    pair.entryA = const_cast<ColliderEntry2D*>(ea);
+    pair.entryB = const_cast<ColliderEntry2D*>(eb);
+    pairIndex_.insert(contact, static_cast<std::uint32_t>(pairs_.size()));
     pairs_.push_back(pair);
 
     Event ev;
@@ -551,35 +686,42 @@ void World2D::BeginContact(b2Contact* contact) {
     ev.trigger = pair.trigger;
     ev.colliderA = ea->handle;
     ev.colliderB = eb->handle;
+    stampQuiet(ev, ea, eb);
     if (!ev.trigger) {
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
-        const int n = contact->GetManifold()->pointCount;
+        ev.pointCount = contact->GetManifold()->pointCount;
         ev.normalAToB = wm.normal;
-        for (int i = 0; i < n; ++i) {
-            ContactPoint2D p;
-            p.point = fromB2(wm.points[i]);
-            p.separation = wm.separations[i];
-            ev.points.push_back(p);
+        for (int i = 0; i < ev.pointCount; ++i) {
+            ev.points[i].point = fromB2(wm.points[i]);
+            ev.points[i].separation = wm.separations[i];
         }
         ev.velocityA = fromB2(contact->GetFixtureA()->GetBody()->GetLinearVelocity());
         ev.velocityB = fromB2(contact->GetFixtureB()->GetBody()->GetLinearVelocity());
     }
-    events_.push_back(std::move(ev));
+    events_.push_back(ev);
+}
+
+void World2D::stampQuiet(Event& ev, const ColliderEntry2D* a, const ColliderEntry2D* b) const {
+    ev.quietA = quiet(a);
+    ev.quietB = quiet(b);
+    ev.generation = ContactReceiver2D::generation();
+    ev.detaches = detaches_;
 }
 
 void World2D::EndContact(b2Contact* contact) {
-    auto it = pairIndex_.find(contact);
-    if (it == pairIndex_.end()) return;
-    Pair& pair = pairs_[it->second];
+    const std::uint32_t* index = pairIndex_.find(contact);
+    if (index == nullptr) return;
+    Pair& pair = pairs_[*index];
     Event ev;
     ev.begin = false;
     ev.trigger = pair.trigger;
     ev.colliderA = pair.colliderA;
     ev.colliderB = pair.colliderB;
-    events_.push_back(std::move(ev));
+    stampQuiet(ev, pair.entryA, pair.entryB);
+    events_.push_back(ev);
     pair.contact = nullptr;
-    pairIndex_.erase(it);
+    pairIndex_.erase(contact);
 }
 
 void World2D::SayGoodbye(b2Joint* joint) {
@@ -637,7 +779,10 @@ void World2D::collectGarbage() {
 void World2D::syncTransforms() {
     if (!world_) return;
     for (auto& b : bodies_) {
-        if (b->dead || b->body == nullptr || Object::resolve(b->owner) == nullptr) continue;
+        // No callback runs between here and the write after the step, so what is found here
+        // holds for that write too.
+        b->ownerLive = Object::resolve(b->owner) != nullptr;
+        if (b->dead || b->body == nullptr || !b->ownerLive) continue;
         // The angle is worked out only when the rotation changed since the last sync.
         const Vector3 p3 = worldPosition(b->transform);
         const b2Vec2 p(p3.x, p3.y);
@@ -656,21 +801,20 @@ void World2D::syncTransforms() {
     }
     for (auto& e : colliders_) {
         if (e->dead || e->collider == nullptr || e->body == nullptr) continue;
-        Collider2D* c = e->collider;
-        const int layer = c->gameObject()->layer();
+        const int layer = e->object->layer();
         if (layer != e->layer) {
             e->layer = layer;
             for (b2Fixture* f : e->fixtures) f->Refilter();
         }
         bool rebuild = e->shapeDirty;
         if (!rebuild) {
-            const Vector3 s = worldScale(c->transform());
+            const Vector3 s = worldScale(e->transform);
             rebuild = s.x != e->builtScale.x || s.y != e->builtScale.y;
         }
-        if (!rebuild && c->transform() != e->body->transform) {
+        if (!rebuild && !e->onBodyTransform) {
             b2Vec2 cp, bp;
             float ca, ba;
-            poseOf(c->transform(), cp, ca);
+            poseOf(e->transform, cp, ca);
             poseOf(e->body->transform, bp, ba);
             const b2Vec2 offset = b2MulT(b2Rot(ba * Mathf::Deg2Rad), cp - bp);
             rebuild = std::fabs(offset.x - e->builtOffset.x) > 1e-5f ||
@@ -685,33 +829,43 @@ void World2D::syncTransforms() {
 void World2D::writeBack() {
     for (auto& b : bodies_) {
         if (b->dead || b->rigidbody == nullptr || b->body == nullptr) continue;
-        if (b->body->GetType() == b2_staticBody || !b->body->IsAwake()) continue;
-        if (Object::resolve(b->owner) == nullptr) continue;
+        const b2Body* body = b->body;
+        if (!b->ownerLive || body->GetType() == b2_staticBody || !body->IsAwake()) continue;
         Transform* t = b->transform;
-        const b2Vec2 p = b->body->GetPosition();
-        const bool root = t->parent() == nullptr;
-        Vector3 position = worldPosition(t);
-        position.x = p.x;
-        position.y = p.y;
-        if (root)
-            t->setLocalPosition(position);
-        else
-            t->setPosition(position);
+        const b2Vec2 p = body->GetPosition();
         // The rotation is written when the body turned (or the transform holds more than a
         // turn about z, which the body's angle replaces).
-        const float angle = b->body->GetAngle();
+        const float angle = body->GetAngle();
         const bool flat = b->syncedRotation.x == 0.0f && b->syncedRotation.y == 0.0f;
-        if (!b->body->IsFixedRotation() && (angle != b->syncedRadians || !flat)) {
-            if (root)
-                t->setLocalRotation(aboutZ(angle));
-            else
-                t->setRotation(aboutZ(angle));
+        const bool turn = !body->IsFixedRotation() && (angle != b->syncedRadians || !flat);
+        if (t->parent() == nullptr) {
+            // A root holds exactly what is written, so the synced pose is that (reading the
+            // transform back right after the stores would only wait for them).
+            Vector3 position = t->localPosition();
+            position.x = p.x;
+            position.y = p.y;
+            t->setLocalPosition(position);
+            b->syncedPosition = p;
+            if (turn) {
+                const Quaternion q = aboutZ(angle);
+                t->setLocalRotation(q);
+                b->syncedRotation = q;
+                b->syncedRadians = angle;
+            }
+            continue;
+        }
+        Vector3 position = t->position();
+        position.x = p.x;
+        position.y = p.y;
+        t->setPosition(position);
+        if (turn) {
+            t->setRotation(aboutZ(angle));
             b->syncedRadians = angle;
         }
         // Read back: on a child the transform's world pose may round differently.
-        const Vector3 back = worldPosition(t);
+        const Vector3 back = t->position();
         b->syncedPosition.Set(back.x, back.y);
-        b->syncedRotation = worldRotation(t);
+        b->syncedRotation = t->rotation();
     }
 }
 
@@ -748,8 +902,8 @@ Collision2D World2D::collisionFor(Collider2D* receiver, Collider2D* other, const
         const Vector2 vA = begin->velocityA, vB = begin->velocityB;
         c.relativeVelocity = receiverIsA ? vB - vA : vA - vB;
         const Vector2 n = fromB2(begin->normalAToB);
-        for (const ContactPoint2D& src : begin->points) {
-            ContactPoint2D p = src;
+        for (int i = 0; i < begin->pointCount; ++i) {
+            ContactPoint2D p = begin->points[static_cast<std::size_t>(i)];
             p.normal = receiverIsA ? -n : n;
             c.contacts.push_back(p);
         }
@@ -798,6 +952,24 @@ bool live(const ObjectHandle& h, const GameObject* go) {
 }
 }  // namespace
 
+const std::vector<ReceiverTarget2D>& World2D::receiversOn(ColliderEntry2D* entry, int slot,
+                                                          GameObject* object) {
+    const std::uint64_t generation = ContactReceiver2D::generation();
+    ReceiverList2D& list =
+        entry != nullptr ? entry->receivers[static_cast<std::size_t>(slot)] : uncached_;
+    if (entry != nullptr && list.object == object->handle() && list.generation == generation)
+        return list.targets;
+    list.object = object->handle();
+    list.generation = generation;
+    list.targets.clear();
+    for (std::size_t i = 0; i < object->componentCount(); ++i) {
+        Component* comp = object->componentAt(i);
+        if (comp->isDestroyed()) continue;
+        if (auto* r = receiverOf(comp)) list.targets.push_back({comp->handle(), comp, r});
+    }
+    return list.targets;
+}
+
 void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& otherHandle,
                       bool trigger, int phase, const Event* begin, b2Contact* contact,
                       bool receiverIsA) {
@@ -811,19 +983,20 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
         if (rb->gameObject() != objects[0]) objects[1] = rb->gameObject();
     }
     bool built = false;
+    bool nobody = true;  // every object was looked at and held no receiver
     Collision2D collision;
-    // Deliveries never nest (a step cannot start inside one), so one list serves them all.
-    std::vector<Target>& targets = targets_;
-    for (GameObject* go : objects) {
+    for (int slot = 0; slot < 2; ++slot) {
+        GameObject* go = objects[slot];
         if (go == nullptr) continue;
         const ObjectHandle goHandle = go->handle();
-        if (!live(goHandle, go)) continue;
-        targets.clear();
-        for (std::size_t i = 0; i < go->componentCount(); ++i) {
-            Component* comp = go->componentAt(i);
-            if (comp->isDestroyed()) continue;
-            if (auto* r = receiverOf(comp)) targets.push_back({comp->handle(), comp, r});
+        if (!live(goHandle, go)) {
+            nobody = false;
+            continue;
         }
+        // Deliveries never nest (a step cannot start inside one), and entries outlive the
+        // dispatch, so the list stays put while its callbacks run.
+        const std::vector<ReceiverTarget2D>& targets = receiversOn(receiver->entry_, slot, go);
+        if (!targets.empty()) nobody = false;
         for (const auto& [handle, comp, target] : targets) {
             // An earlier callback may have deactivated or destroyed the receiver.
             if (!live(goHandle, go) || Object::resolve(handle) == nullptr) break;
@@ -857,39 +1030,52 @@ void World2D::deliver(const ObjectHandle& receiverHandle, const ObjectHandle& ot
             }
         }
     }
+    // No callback ran, so the collider and its entry are as they were.
+    if (nobody && receiver->entry_ != nullptr)
+        receiver->entry_->quietGeneration = ContactReceiver2D::generation();
 }
 
 void World2D::dispatch() {
     dispatching_ = true;
-    std::vector<Event> events;
+    // Events raised by the callbacks wait in events_ for the next dispatch.
+    std::vector<Event>& events = dispatched_;
     events.swap(events_);
     for (const Event& ev : events) {
         const int phase = ev.begin ? kEnter : kExit;
-        deliver(ev.colliderA, ev.colliderB, ev.trigger, phase, ev.begin ? &ev : nullptr, nullptr,
-                true);
-        deliver(ev.colliderB, ev.colliderA, ev.trigger, phase, ev.begin ? &ev : nullptr, nullptr,
-                false);
+        const bool same = stillQuiet(ev);
+        if (!(same && ev.quietA))
+            deliver(ev.colliderA, ev.colliderB, ev.trigger, phase, ev.begin ? &ev : nullptr,
+                    nullptr, true);
+        if (!(same && ev.quietB))
+            deliver(ev.colliderB, ev.colliderA, ev.trigger, phase, ev.begin ? &ev : nullptr,
+                    nullptr, false);
     }
     const std::size_t count = pairs_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Pair& p = pairs_[i];
         if (p.contact == nullptr || p.fresh) continue;
+        if (quiet(p.entryA) && quiet(p.entryB)) continue;
         if (!p.contact->GetFixtureA()->GetBody()->IsAwake() &&
             !p.contact->GetFixtureB()->GetBody()->IsAwake())
             continue;
         b2Contact* contact = p.contact;
         const bool trigger = p.trigger;
         const ObjectHandle a = p.colliderA, b = p.colliderB;
+        ColliderEntry2D* entryB = p.entryB;
         deliver(a, b, trigger, kStay, nullptr, contact, true);
-        deliver(b, a, trigger, kStay, nullptr, contact, false);
+        // Entries are only freed after the dispatch, so entryB can still be asked.
+        if (!quiet(entryB)) deliver(b, a, trigger, kStay, nullptr, contact, false);
     }
+    events.clear();
     // Compact: ended pairs go, the rest lose their freshness.
     std::size_t out = 0;
     for (std::size_t i = 0; i < pairs_.size(); ++i) {
         if (pairs_[i].contact == nullptr) continue;
         pairs_[i].fresh = false;
-        pairs_[out] = pairs_[i];
-        pairIndex_[pairs_[out].contact] = out;
+        if (out != i) {
+            pairs_[out] = pairs_[i];
+            *pairIndex_.find(pairs_[out].contact) = static_cast<std::uint32_t>(out);
+        }
         ++out;
     }
     pairs_.resize(out);

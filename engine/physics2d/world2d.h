@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -20,6 +19,7 @@
 
 namespace engine {
 class Component;
+class GameObject;
 class Collider2D;
 class Rigidbody2D;
 class HingeJoint2D;
@@ -30,35 +30,91 @@ namespace engine::detail {
 
 struct ColliderEntry2D;
 
+// A component that receives contacts, with the interface's place in it.
+struct ReceiverTarget2D {
+    ObjectHandle handle;
+    Component* component = nullptr;
+    ContactReceiver2D* receiver = nullptr;
+};
+
+// The contact receivers on one object, as found when ContactReceiver2D::generation() had
+// the value kept here; valid while no receiver was made or deleted since.
+struct ReceiverList2D {
+    ObjectHandle object;
+    std::uint64_t generation = 0;
+    std::vector<ReceiverTarget2D> targets;
+};
+
+// Entries come from slabs of their own, so those made one after another (a level's
+// objects) stand side by side in the order each step walks them. The fields a step reads
+// come first.
 struct BodyEntry2D {
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
+
     b2Body* body = nullptr;
-    Rigidbody2D* rigidbody = nullptr;  // nullptr: the own static body of a collider
     Transform* transform = nullptr;
-    ObjectHandle owner;  // the rigid body, or the collider of an own static body
+    Rigidbody2D* rigidbody = nullptr;  // nullptr: the own static body of a collider
+    ObjectHandle owner;                // the rigid body, or the collider of an own static body
     // The transform's pose at the last sync (read back after each step's write).
     b2Vec2 syncedPosition{0.0f, 0.0f};
     Quaternion syncedRotation;
     float syncedRadians = 0.0f;  // the body's angle for syncedRotation
     bool dead = false;
+    bool ownerLive = false;  // the owner was alive at the last sync
     bool massDirty = true;
     bool hasPendingType = false;
     b2BodyType pendingType = b2_dynamicBody;
 };
 
 struct ColliderEntry2D {
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
+
     Collider2D* collider = nullptr;
-    ObjectHandle handle;
-    ObjectHandle rigidbodyHandle;  // none for a static collider
+    // The collider's object and transform (a component keeps both for its life).
+    GameObject* object = nullptr;
+    Transform* transform = nullptr;
     BodyEntry2D* body = nullptr;
-    std::vector<b2Fixture*> fixtures;
-    std::uint64_t serial = 0;
+    ObjectHandle handle;
+    // ContactReceiver2D::generation() when neither object held a receiver (0: not known):
+    // while it holds, a callback to this collider reaches nobody and is not made.
+    std::uint64_t quietGeneration = 0;
     int layer = 0;
     bool dead = false;
     bool shapeDirty = true;
+    bool onBodyTransform = false;  // on its body's own object, as when its fixtures were built
+    b2Vec2 builtScale{1.0f, 1.0f};
     // The collider's placement on its body when its fixtures were built.
     b2Vec2 builtOffset{0.0f, 0.0f};
     float builtAngle = 0.0f;
-    b2Vec2 builtScale{1.0f, 1.0f};
+    ObjectHandle rigidbodyHandle;  // none for a static collider
+    std::uint64_t serial = 0;
+    std::vector<b2Fixture*> fixtures;
+    // The receivers on the collider's object [0] and on its body's object [1].
+    std::array<ReceiverList2D, 2> receivers;
+};
+
+// Contact → index into the world's pair list: open addressing with linear probing, no
+// allocation per entry.
+class PairIndex2D {
+  public:
+    // The index stored for a contact, or nullptr.
+    std::uint32_t* find(const b2Contact* contact);
+    void insert(const b2Contact* contact, std::uint32_t index);
+    void erase(const b2Contact* contact);
+    void clear();
+
+  private:
+    struct Slot {
+        const b2Contact* key = nullptr;
+        std::uint32_t value = 0;
+    };
+    std::size_t home(const b2Contact* contact) const;
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
 };
 
 struct JointEntry2D {
@@ -118,13 +174,21 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
         bool trigger = false;
         bool fresh = true;  // began in this step: no stay yet
         ObjectHandle colliderA, colliderB;
+        // The fixtures' entries; they live at least as long as the contact.
+        ColliderEntry2D* entryA = nullptr;
+        ColliderEntry2D* entryB = nullptr;
     };
     struct Event {
         bool begin = true;
         bool trigger = false;
         ObjectHandle colliderA, colliderB;
+        // A side that was quiet when the event came, while no receiver was made or deleted
+        // and no collider left its entry since (the generation and count kept here).
+        bool quietA = false, quietB = false;
+        std::uint64_t generation = 0, detaches = 0;
         // Filled for collision begins: points from A's point of view, normal from A to B.
-        std::vector<ContactPoint2D> points;
+        std::array<ContactPoint2D, b2_maxManifoldPoints> points;
+        int pointCount = 0;
         b2Vec2 normalAToB{0.0f, 0.0f};
         Vector2 velocityA, velocityB;
     };
@@ -142,11 +206,20 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     void syncBodies();
     void writeBack();
     void dispatch();
+    const std::vector<ReceiverTarget2D>& receiversOn(ColliderEntry2D* entry, int slot,
+                                                     GameObject* object);
     void deliver(const ObjectHandle& receiver, const ObjectHandle& other, bool trigger, int phase,
                  const Event* begin, b2Contact* contact, bool receiverIsA);
     Collision2D collisionFor(Collider2D* receiver, Collider2D* other, const Event* begin,
                              b2Contact* contact, bool receiverIsA) const;
     void ensureHooked();
+    bool quiet(const ColliderEntry2D* entry) const {
+        return !entry->dead && entry->quietGeneration == ContactReceiver2D::generation();
+    }
+    void stampQuiet(Event& ev, const ColliderEntry2D* a, const ColliderEntry2D* b) const;
+    bool stillQuiet(const Event& ev) const {
+        return ev.generation == ContactReceiver2D::generation() && ev.detaches == detaches_;
+    }
 
     std::unique_ptr<b2World> world_;
     b2Body* ground_ = nullptr;
@@ -154,15 +227,12 @@ class World2D : public b2ContactListener, public b2ContactFilter, public b2Destr
     std::vector<std::unique_ptr<ColliderEntry2D>> colliders_;
     std::vector<std::unique_ptr<JointEntry2D>> joints_;
     std::vector<Pair> pairs_;
-    std::unordered_map<const b2Contact*, std::size_t> pairIndex_;
+    PairIndex2D pairIndex_;
     std::vector<Event> events_;
-    struct Target {
-        ObjectHandle handle;
-        Component* component = nullptr;
-        ContactReceiver2D* receiver = nullptr;
-    };
-    std::vector<Target> targets_;  // deliver()'s receivers of one object
+    std::vector<Event> dispatched_;  // the events of the dispatch under way (kept for its room)
+    ReceiverList2D uncached_;        // deliver()'s receivers of an object whose collider left
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t detaches_ = 0;  // colliders that left an entry, ever
     // Something for collectGarbage to do: an entry died, a body is new, its type or mass
     // changed.
     bool garbage_ = false;

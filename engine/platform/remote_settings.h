@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/platform/remote_settings_values.h"
 
 namespace engine {
 
@@ -68,7 +69,7 @@ class LocalRemoteSettings final : public RemoteSettings {
     static constexpr std::uintmax_t kMaxFileBytes = 8u * 1024u * 1024u;
 
     explicit LocalRemoteSettings(std::filesystem::path file);
-    // Not copied: the key order views the keys of its own map.
+    // Not copied: the listeners belong to the one service.
     LocalRemoteSettings(const LocalRemoteSettings&) = delete;
     LocalRemoteSettings& operator=(const LocalRemoteSettings&) = delete;
     // The service over kFileName in the application's data folder.
@@ -89,16 +90,8 @@ class LocalRemoteSettings final : public RemoteSettings {
     // Reads the file if its stamp changed; true when the values changed.
     bool reload();
 
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const {
-            return std::hash<std::string_view>{}(key);
-        }
-    };
-
     std::filesystem::path file_;
-    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> values_;
-    std::vector<std::string_view> order_;  // keys in file order (views of values_' keys)
+    RemoteSettingsValues values_;
     std::optional<std::filesystem::file_time_type> stamp_;
     std::uintmax_t size_ = 0;
     std::chrono::milliseconds pollInterval_{1000};

@@ -6,26 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/ascii.h"
-#include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_service.h"
-#include "engine/platform/analytics_service.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
-#include "engine/ui/rect_transform.h"
-#include "framework/core/boot/boot_loading_panel.h"
-#include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
@@ -35,10 +27,7 @@
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/projectile.h"
 #include "games/corvantide/tunnel_controller.h"
-#include "shell/scenes/boot_scenes.h"
-#include "testing/framework/framework_fixture.h"
-#include "testing/http_test_server.h"
-#include "testing/sntp_test_server.h"
+#include "testing/shell/single_game_fixture.h"
 
 namespace Corvantide {
 namespace {
@@ -49,88 +38,32 @@ using engine::InputEvent;
 using engine::KeyCode;
 using engine::Vector2;
 
-class PlayTest : public FrameworkFixture {
+class PlayTest : public testsupport::SingleGameFixture<> {
   protected:
     void SetUp() override {
-        FrameworkFixture::SetUp();
-        engine::Screen::setSize(540, 960);
-        engine::AnalyticsService::install(std::make_shared<engine::FakeAnalyticsService>());
+        SingleGameFixture::SetUp();
         // The advertising service has a video ready at once and plays it to its end.
         ads = std::make_shared<engine::FakeAdService>();
         ads->setReady(true);
         engine::AdService::install(ads);
-        log = std::make_unique<FrameLogRecorder>();
-        http.setRoute("/", testsupport::HttpTestServer::Response{});
-        testsupport::HttpTestServer::Response emptyFeed;
-        emptyFeed.body = "{\"games\":[]}";
-        http.setRoute("/unknown.json", emptyFeed);
-        http.setRoute("/googleplay.json", emptyFeed);
-        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
-        BootScenes::registerScenes(
-            scenes(),
-            BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes",
-                                 std::string(kScene), "-InternetCheckURL", http.url("/"),
-                                 "-moreGamesProdHost", feedHost, "-CloudTimeNTPServer1",
-                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port())},
-                                {module()}});
-        scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
-        ASSERT_TRUE(runUntil(
-            [] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                // The game's menu is up and the loading screen has gone.
-                return engine::findObjectOfType<MenuController>() != nullptr &&
-                       MenuController::panelIsShowing("StartPanel") &&
-                       engine::findObjectOfType<BootLoadingPanel>() == nullptr;
-            },
-            900));
-        runFrames(30);  // the menu has moved in
+        ASSERT_NO_FATAL_FAILURE(bootInto(module(), std::string(kScene), "StartPanel"));
         NotificationServer::instance().addObserver(
-            recorder(), "enemyWasKilled", [this](const engine::Value& v) {
+            observers(), "enemyWasKilled", [this](const engine::Value& v) {
                 if (Enemy* e = v.as<Enemy*>()) ++kills[engine::ascii::toLower(e->name())];
             });
-        NotificationServer::instance().addObserver(recorder(), "spikeDestroyed",
+        NotificationServer::instance().addObserver(observers(), "spikeDestroyed",
                                                    [this] { ++spikes; });
-        NotificationServer::instance().addObserver(recorder(), "playerDied", [this] { ++deaths; });
-        NotificationServer::instance().addObserver(recorder(), "continueGame",
+        NotificationServer::instance().addObserver(observers(), "playerDied", [this] { ++deaths; });
+        NotificationServer::instance().addObserver(observers(), "continueGame",
                                                    [this] { ++continues; });
     }
     void TearDown() override {
-        log.reset();
         engine::AdService::install(nullptr);
-        engine::AnalyticsService::install(nullptr);
-        engine::Screen::reset();
-        FrameworkFixture::TearDown();
+        SingleGameFixture::TearDown();
     }
 
-    GameObject* recorder() {
-        if (recorder_ == nullptr) recorder_ = scenes().activeScene()->createObject("PlayRecorder");
-        return recorder_;
-    }
-    // The button of that name on a showing panel, when it can be pressed.
-    GameObject* button(const char* panel, const char* name) {
-        if (!MenuController::panelIsShowing(panel)) return nullptr;
-        GameObject* found = nullptr;
-        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
-            GameObject* o = rect->gameObject();
-            if (o->name() != name || !o->activeInHierarchy()) continue;
-            for (engine::Transform* t = o->transform(); t != nullptr; t = t->parent()) {
-                if (t->gameObject()->name() == panel) found = o;
-            }
-        }
-        return found;
-    }
-    static Vector2 centre(GameObject* o) {
-        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
-        return Vector2((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
-    }
     // A press and release on the element, as the window delivers a click.
-    void click(GameObject* o) {
-        const Vector2 at = centre(o);
-        Input::queueEvent(InputEvent::mouseDown(at));
-        runFrames(1);
-        Input::queueEvent(InputEvent::mouseUp(at));
-        runFrames(1);
-    }
+    void click(GameObject* o) { clickAt(centre(o)); }
     // Pooled objects that wait in their pool are never active or live at the same time.
     void checkPools(int frame) {
         for (Projectile* p : engine::findObjectsOfType<Projectile>(true))
@@ -182,10 +115,6 @@ class PlayTest : public FrameworkFixture {
     }
 
     std::shared_ptr<engine::FakeAdService> ads;
-    std::unique_ptr<FrameLogRecorder> log;
-    testsupport::HttpTestServer http;
-    testsupport::SntpTestServer sntp;
-    GameObject* recorder_ = nullptr;
     std::map<std::string, int> kills;
     int spikes = 0;
     int deaths = 0;
@@ -288,11 +217,7 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
     EXPECT_GT(total, 20);
     EXPECT_EQ(GameStateController::playerIntForKey("enemies killed", 0), total);
     EXPECT_EQ(GameStateController::playerIntForKey("spikes destroyed", 0), spikes);
-    std::vector<std::string> errors;
-    for (const FrameLogRecorder::Line& line : log->lines()) {
-        if (line.type == engine::LogType::Error) errors.push_back(line.text);
-    }
-    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
 }
 
 }  // namespace

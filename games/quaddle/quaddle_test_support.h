@@ -19,7 +19,7 @@
 #include "games/quaddle/playfield.h"
 #include "games/quaddle/quaddle.h"
 #include "testing/framework/framework_fixture.h"
-#include "testing/shell/game_boot_fixture.h"
+#include "testing/shell/single_game_fixture.h"
 
 namespace Quaddle {
 
@@ -116,10 +116,11 @@ inline void expectTilesOnTheirCells(const Playfield& board) {
 // The application's scenes booted straight into the tile game: the board is built and the
 // start panel is up.
 template <class Base = FrameworkFixture>
-class QuaddleBootFixture : public testsupport::GameBootFixture<Base> {
+class QuaddleBootFixture : public testsupport::SingleGameFixture<Base> {
   protected:
     void SetUp() override {
-        Base::SetUp();
+        testsupport::SingleGameFixture<Base>::SetUp();
+        this->verboseLogging = true;
         if (this->IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(this->bootInto(module(), std::string(kScene), [] {
             const Playfield* board = Playfield::find();

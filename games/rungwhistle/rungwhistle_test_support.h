@@ -22,7 +22,7 @@
 #include "games/rungwhistle/rungwhistle.h"
 #include "games/rungwhistle/rungwhistle_panels.h"
 #include "testing/framework/framework_fixture.h"
-#include "testing/shell/game_boot_fixture.h"
+#include "testing/shell/single_game_fixture.h"
 
 namespace Rungwhistle {
 
@@ -82,10 +82,11 @@ class WorldFixture : public FrameworkFixture {
 // The application's scenes booted straight into the ladder game: the ladder is built and
 // the start panel, with the climb button, is up.
 template <class Base = FrameworkFixture>
-class RungwhistleBootFixture : public testsupport::GameBootFixture<Base> {
+class RungwhistleBootFixture : public testsupport::SingleGameFixture<Base> {
   protected:
     void SetUp() override {
-        Base::SetUp();
+        testsupport::SingleGameFixture<Base>::SetUp();
+        this->verboseLogging = true;
         if (this->IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(this->bootInto(module(), std::string(kScene), [] {
             const LadderManager* ladder = LadderManager::find();
@@ -108,23 +109,13 @@ class RungwhistleBootFixture : public testsupport::GameBootFixture<Base> {
         return found != nullptr && found->gameObject()->activeInHierarchy() ? found->gameObject()
                                                                             : nullptr;
     }
-    static engine::Vector2 centre(engine::GameObject* o) {
-        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
-        return engine::Vector2((corners[0].x + corners[2].x) * 0.5f,
-                               (corners[0].y + corners[2].y) * 0.5f);
-    }
     // A click on the climb button: down in one frame, up (the click) in the next.
     void clickClimb() {
         engine::GameObject* button = climbButton();
         ASSERT_NE(button, nullptr);
-        const engine::Vector2 at = centre(button);
-        this->send(engine::InputEvent::mouseDown(at));
-        this->send(engine::InputEvent::mouseUp(at));
+        this->clickAt(this->centre(button));
     }
-    void pressSpace() {
-        this->send(engine::InputEvent::keyDown(engine::KeyCode::Space));
-        this->send(engine::InputEvent::keyUp(engine::KeyCode::Space));
-    }
+    void pressSpace() { this->key(engine::KeyCode::Space); }
     // A point of the screen over the ladder, away from every button.
     static engine::Vector2 ladderPoint() { return engine::Vector2(270.0f, 520.0f); }
     std::string label() const { return distance->label->text(); }

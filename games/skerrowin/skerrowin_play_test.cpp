@@ -9,27 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/ascii.h"
-#include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/preferences.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_service.h"
-#include "engine/platform/analytics_service.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
-#include "framework/core/boot/boot_loading_panel.h"
-#include "framework/core/boot/frame_log_recorder.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/state/game_state_controller.h"
@@ -46,10 +39,7 @@
 #include "games/skerrowin/skerrowin.h"
 #include "games/skerrowin/skerrowin_control.h"
 #include "games/skerrowin/tuning.h"
-#include "shell/scenes/boot_scenes.h"
-#include "testing/framework/framework_fixture.h"
-#include "testing/http_test_server.h"
-#include "testing/sntp_test_server.h"
+#include "testing/shell/single_game_fixture.h"
 
 namespace Skerrowin {
 namespace {
@@ -61,91 +51,47 @@ using engine::KeyCode;
 using engine::Vector2;
 using engine::Vector3;
 
-class PlayTest : public FrameworkFixture {
+class PlayTest : public testsupport::SingleGameFixture<> {
   protected:
     void SetUp() override {
-        FrameworkFixture::SetUp();
+        SingleGameFixture::SetUp();
         SkerrowinControl::resetClassState();
-        engine::Screen::setSize(540, 960);
-        engine::AnalyticsService::install(std::make_shared<engine::FakeAnalyticsService>());
         ads = std::make_shared<engine::FakeAdService>();
         ads->setReady(true);
         engine::AdService::install(ads);
-        log = std::make_unique<FrameLogRecorder>();
-        http.setRoute("/", testsupport::HttpTestServer::Response{});
-        testsupport::HttpTestServer::Response emptyFeed;
-        emptyFeed.body = "{\"games\":[]}";
-        http.setRoute("/unknown.json", emptyFeed);
-        http.setRoute("/googleplay.json", emptyFeed);
-        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
-        BootScenes::registerScenes(
-            scenes(),
-            BootScenes::Options{{"-singleGameMode", "yes", "-singleGameModeScenes",
-                                 std::string(kScene), "-InternetCheckURL", http.url("/"),
-                                 "-moreGamesProdHost", feedHost, "-CloudTimeNTPServer1",
-                                 "127.0.0.1", "-CloudTimeNTPPort", std::to_string(sntp.port())},
-                                {module()}});
-        scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
-        ASSERT_TRUE(runUntil(
-            [] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return engine::findObjectOfType<MenuController>() != nullptr &&
-                       MenuController::panelIsShowing("MainMenu") &&
-                       engine::findObjectOfType<BootLoadingPanel>() == nullptr;
-            },
-            900));
-        runFrames(30);
+        ASSERT_NO_FATAL_FAILURE(bootInto(module(), std::string(kScene), "MainMenu"));
         ObjectFactory* factory = ObjectFactory::find();
         ASSERT_NE(factory, nullptr);
         factory->checkForDoubleRepooling = true;
         // Rewarded videos may follow one another (the continue, then the coin doubler).
         AdNetworkController::instance().videoAdMinutesInterval = 0.0f;
         NotificationServer& bus = NotificationServer::instance();
-        bus.addObserver(recorder(), "asteroidWasKilled", [this](const engine::Value& v) {
+        bus.addObserver(observers(), "asteroidWasKilled", [this](const engine::Value& v) {
             if (Asteroid* a = v.as<Asteroid*>()) ++kills[engine::ascii::toLower(a->name())];
         });
-        bus.addObserver(recorder(), "playerDied", [this] { ++deaths; });
-        bus.addObserver(recorder(), "nextLevel", [this](const engine::Value& v) {
+        bus.addObserver(observers(), "playerDied", [this] { ++deaths; });
+        bus.addObserver(observers(), "nextLevel", [this](const engine::Value& v) {
             ++levelUps;
             bestLevel = std::max(bestLevel, v.as<int>());
         });
-        bus.addObserver(recorder(), "challengeCompleted", [this] {
+        bus.addObserver(observers(), "challengeCompleted", [this] {
             ++completed;
             justCompleted = true;
         });
-        bus.addObserver(recorder(), "playerScoreDidChange", [this](const engine::Value& v) {
+        bus.addObserver(observers(), "playerScoreDidChange", [this](const engine::Value& v) {
             bestScore = std::max(bestScore, v.as<int>());
         });
-        bus.addObserver(recorder(), "LevelWasCompleted", [this] { ++levelsCompleted; });
-        bus.addObserver(recorder(), "PlaySoundKeyNotification", [this](const engine::Value& v) {
+        bus.addObserver(observers(), "LevelWasCompleted", [this] { ++levelsCompleted; });
+        bus.addObserver(observers(), "PlaySoundKeyNotification", [this](const engine::Value& v) {
             if (v.as<std::string>() == Tuning::kCoinSoundKey) ++pickUps;
         });
     }
     void TearDown() override {
-        log.reset();
         engine::AdService::install(nullptr);
-        engine::AnalyticsService::install(nullptr);
-        engine::Screen::reset();
         SkerrowinControl::resetClassState();
-        FrameworkFixture::TearDown();
+        SingleGameFixture::TearDown();
     }
 
-    GameObject* recorder() {
-        if (recorder_ == nullptr) recorder_ = scenes().activeScene()->createObject("PlayRecorder");
-        return recorder_;
-    }
-    // The button of that name on a showing panel, when it can be pressed.
-    GameObject* button(const char* panel, const char* name) {
-        if (!MenuController::panelIsShowing(panel)) return nullptr;
-        for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
-            GameObject* o = rect->gameObject();
-            if (o->name() != name || !o->activeInHierarchy()) continue;
-            for (engine::Transform* t = o->transform(); t != nullptr; t = t->parent()) {
-                if (t->gameObject()->name() == panel) return o;
-            }
-        }
-        return nullptr;
-    }
     // The application's shared close button, while it shows.
     static GameObject* sharedClose() {
         for (auto* rect : engine::findObjectsOfType<engine::RectTransform>()) {
@@ -156,15 +102,8 @@ class PlayTest : public FrameworkFixture {
         }
         return nullptr;
     }
-    void click(GameObject* o) {
-        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
-        const Vector2 at((corners[0].x + corners[2].x) * 0.5f,
-                         (corners[0].y + corners[2].y) * 0.5f);
-        Input::queueEvent(InputEvent::mouseDown(at));
-        runFrames(1);
-        Input::queueEvent(InputEvent::mouseUp(at));
-        runFrames(1);
-    }
+    // A press and release on the element, as the window delivers a click.
+    void click(GameObject* o) { clickAt(centre(o)); }
     // Pooled objects that wait in their pool are never active, nor live rocks.
     void checkPools(int frame) {
         for (Projectile* p : engine::findObjectsOfType<Projectile>(true))
@@ -210,10 +149,6 @@ class PlayTest : public FrameworkFixture {
     }
 
     std::shared_ptr<engine::FakeAdService> ads;
-    std::unique_ptr<FrameLogRecorder> log;
-    testsupport::HttpTestServer http;
-    testsupport::SntpTestServer sntp;
-    GameObject* recorder_ = nullptr;
     std::map<std::string, int> kills;
     int deaths = 0;
     int levelUps = 0;
@@ -281,10 +216,6 @@ TEST_F(PlayTest, TheShieldButtonAndItsKeyRaiseTheShieldAndHoldFire) {
 
     GameObject* raise = button("HUDPanel", "ShieldButton");
     ASSERT_NE(raise, nullptr);
-    const auto centre = [](GameObject* o) {
-        const auto corners = o->getComponent<engine::RectTransform>()->worldCorners();
-        return Vector2((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
-    };
     for (int way = 0; way < 2; ++way) {
         // First the pointer on the button, then the S key.
         const Vector2 at = centre(raise);
@@ -322,11 +253,7 @@ TEST_F(PlayTest, TheShieldButtonAndItsKeyRaiseTheShieldAndHoldFire) {
     EXPECT_TRUE(shield->isUp());
     Input::queueEvent(InputEvent::mouseUp(centre(guard)));
     runFrames(2);
-    std::vector<std::string> errors;
-    for (const FrameLogRecorder::Line& line : log->lines()) {
-        if (line.type == engine::LogType::Error) errors.push_back(line.text);
-    }
-    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
 }
 
 TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
@@ -486,11 +413,7 @@ TEST_F(PlayTest, TenMinutesOfSeededPlayThroughTheInputPath) {
     EXPECT_EQ(engine::Preferences::getInt(prefix + "_CoinCount", -1),
               walletAtStart + 2 * pickUps + doubled);
     EXPECT_EQ(SkerrowinControl::coins(), walletAtStart + 2 * pickUps + doubled);
-    std::vector<std::string> errors;
-    for (const FrameLogRecorder::Line& line : log->lines()) {
-        if (line.type == engine::LogType::Error) errors.push_back(line.text);
-    }
-    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
     EXPECT_GE(completed, 1);
     std::printf(
         "rounds %d, deaths %d, best level %d, kills %d, coins %d, continues %d, "

@@ -14,6 +14,7 @@
 #include "engine/ui/vector_image.h"
 #include "framework/core/boot/scene_booter.h"
 #include "framework/core/state/per_game_storage.h"
+#include "framework/presentation/menu/panel_mover.h"
 #include "framework/presentation/menu/sub_menu_controller.h"
 #include "framework/presentation/panels/ui_panel_button_settings.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
@@ -143,6 +144,17 @@ void buildGameOver(GameObject* ui) {
     button(panel, "PlayButton", "button_menu", {0.0f, -780.0f}, over, "PlayButtonWasPressed");
     // Rating and the cross-promotion banner lead out of the game.
     panel->addComponent<AutotestRandomPick>()->exclusionList = {"RateButton", "MoreGamesBanner"};
+
+    // The mailing-list banner's sign-up, over the game-over panel.
+    GameObject* signup =
+        SceneBuilding::panel(ui, "MailingListSignupPanel", "mailing_list_offer", kBackground);
+    signup->getComponent<PanelMover>()->panelIsModal = true;
+    auto* signupUI = signup->addComponent<MailingListSignupUI>();
+    button(signup, "OKButton", "button_sign_up", {0.0f, -200.0f}, signupUI, "OKButtonWasPressed");
+    button(signup, "CancelButton", "button_back", {0.0f, -400.0f}, signupUI,
+           "CancelButtonWasPressed");
+    // The sign-up page leads out of the game.
+    signup->addComponent<AutotestRandomPick>()->exclusionList = {"OKButton"};
 }
 
 // The game's own options ("Options", apart from the shell's "OptionsMenu") lead to the

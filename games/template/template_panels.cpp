@@ -1,13 +1,19 @@
 #include "games/template/template_panels.h"
 
+#include <memory>
+
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
+#include "engine/platform/analytics_service.h"
+#include "framework/core/config/environment_controller.h"
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/core/util/list_extensions.h"
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "framework/presentation/panels/close_button.h"
+#include "framework/presentation/panels/link_opener.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "shell/moregames/more_games_controller.h"
 #include "shell/rateshare/share_controller.h"
@@ -94,6 +100,39 @@ void GameOverUI::DoubleCoinsAdWasCompleted(int amount) {
 
 void GameOverUI::ContinueAdWasCompleted(int amount) {
     GameOver::ContinueAdWasCompleted(amount);
+}
+
+void MailingListSignupUI::setPanelContext(const engine::Value& context) {
+    if (const std::string* text = context.tryGet<std::string>()) panelParent = *text;
+}
+
+void MailingListSignupUI::panelWillMoveIn() {
+    buttonWasPressed = false;
+    if (CloseButton* close = CloseButton::find()) {
+        close->closeButtonHandler = [handle = engine::Ref<MailingListSignupUI>(this)] {
+            if (MailingListSignupUI* self = handle.get()) self->CancelButtonWasPressed();
+        };
+    }
+}
+
+void MailingListSignupUI::OKButtonWasPressed() {
+    if (buttonWasPressed) return;
+    buttonWasPressed = true;
+    if (FernlotAnalyticsController* analytics = FernlotAnalyticsController::instance()) {
+        auto data = std::make_shared<engine::AnalyticsEventData>();
+        data->set("panel_parent", panelParent);
+        analytics->logEventMailingListClick("ConfirmationPanel", data);
+    }
+    MenuController::popUI();
+    CloseButton::show(false);
+    // After the panel has gone: an address that cannot be opened shows the error panel.
+    LinkOpener::open(EnvironmentController::stringForKey(urlSignUpForMailingList),
+                     "MailingListSignupUI");
+}
+
+void MailingListSignupUI::CancelButtonWasPressed() {
+    MenuController::popUI();
+    CloseButton::show(false);
 }
 
 void GameViewUI::OptionsButtonWasPressed() {

@@ -54,6 +54,27 @@ class GameOverUI : public GameOver {
     void ContinueAdWasCompleted(int amount) override;
 };
 
+// The mailing-list sign-up that the game-over panel's banner opens ("MailingListSignupPanel"):
+// OK opens the address that the configuration key `urlSignUpForMailingList` holds (a missing
+// or refused address is told to the player); Cancel, or the shared close button, goes back.
+class MailingListSignupUI : public engine::Behaviour {
+    ENGINE_COMPONENT(Template, MailingListSignupUI)
+    ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(setPanelContext),
+                    ENGINE_MESSAGE(panelWillMoveIn), ENGINE_MESSAGE(OKButtonWasPressed),
+                    ENGINE_MESSAGE(CancelButtonWasPressed))
+
+  public:
+    bool buttonWasPressed = false;
+    std::string urlSignUpForMailingList = "mailing list url";
+    // The panel it was opened from, for the analytics event ("GameOver" when none is given).
+    std::string panelParent = "GameOver";
+
+    void setPanelContext(const engine::Value& context);
+    void panelWillMoveIn();
+    void OKButtonWasPressed();
+    void CancelButtonWasPressed();
+};
+
 // The in-game view: the base's options button and the end of the starter's round.
 class GameViewUI : public GameView {
     ENGINE_COMPONENT(Template, GameViewUI)

@@ -2,86 +2,49 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/ad_service.h"
-#include "engine/platform/analytics_service.h"
 #include "engine/ui/button.h"
-#include "framework/core/boot/frame_log_recorder.h"
-#include "framework/core/events/notification_server.h"
+#include "framework/core/config/environment_controller.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
 #include "games/template/template_panels.h"
-#include "shell/scenes/boot_scenes.h"
 #include "shell/ui/ad_test_panel.h"
-#include "testing/framework/framework_fixture.h"
-#include "testing/http_test_server.h"
-#include "testing/sntp_test_server.h"
+#include "testing/shell/single_game_fixture.h"
 
 namespace {
 
-// Boots the application's scenes straight into the starter game (single-game mode), with
-// the internet check, network time and the cross-promotion feed on servers of the test.
-class TemplateGameTest : public FrameworkFixture {
+// The application's scenes booted straight into the starter game, every level of log line
+// recorded, until it has begun.
+class TemplateGameTest : public testsupport::SingleGameFixture<> {
   protected:
     void SetUp() override {
-        FrameworkFixture::SetUp();
-        analytics = std::make_shared<engine::FakeAnalyticsService>();
-        engine::AnalyticsService::install(analytics);
-        log = std::make_unique<FrameLogRecorder>();
-        http.setRoute("/", testsupport::HttpTestServer::Response{});
-        testsupport::HttpTestServer::Response emptyFeed;
-        emptyFeed.body = "{\"games\":[]}";
-        http.setRoute("/unknown.json", emptyFeed);
-        http.setRoute("/googleplay.json", emptyFeed);
-        const std::string feedHost = http.url("/").substr(0, http.url("/").size() - 1);
-        std::vector<std::string> flags = {"-verboselogging",       "yes",
-                                          "-singleGameMode",       "yes",
-                                          "-singleGameModeScenes", std::string(Template::kScene),
-                                          "-InternetCheckURL",     http.url("/"),
-                                          "-moreGamesProdHost",    feedHost,
-                                          "-CloudTimeNTPServer1",  "127.0.0.1",
-                                          "-CloudTimeNTPPort",     std::to_string(sntp.port())};
-        BootScenes::registerScenes(scenes(), BootScenes::Options{flags, {Template::module()}});
-        scenes().loadSceneAsync(BootScenes::kBoot, engine::LoadSceneMode::Single);
-        ASSERT_TRUE(runUntil(
-            [this] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return log->count("LET THE GAMES BEGIN!") > 0;
-            },
-            600));
-        runFrames(30);
+        SingleGameFixture::SetUp();
+        verboseLogging = true;
+        ASSERT_NO_FATAL_FAILURE(bootInto(Template::module(), std::string(Template::kScene), [this] {
+            return log->count("LET THE GAMES BEGIN!") > 0;
+        }));
         mainMenu = engine::findObjectOfType<Template::MainMenuUI>();
         gameOver = engine::findObjectOfType<Template::GameOverUI>(true);
         ASSERT_NE(mainMenu, nullptr);
         ASSERT_NE(gameOver, nullptr);
     }
-    void TearDown() override {
-        log.reset();
-        FrameworkFixture::TearDown();
-    }
 
-    // Presses the scene's button of that name on the panel.
-    void press(engine::Component* panel, const char* buttonName) {
-        engine::Transform* found = panel->transform()->find(buttonName);
-        ASSERT_NE(found, nullptr) << buttonName;
+    // Runs the click listeners of the scene's button at `path` below the panel, as a press of
+    // it does (no input event).
+    void invoke(engine::Component* panel, const char* path) {
+        engine::Transform* found = panel->transform()->find(path);
+        ASSERT_NE(found, nullptr) << path;
         auto* button = found->gameObject()->getComponent<engine::Button>();
-        ASSERT_NE(button, nullptr) << buttonName;
+        ASSERT_NE(button, nullptr) << path;
         button->onClick().invoke();
-    }
-    int events(std::string_view name) const {
-        int n = 0;
-        for (const auto& e : analytics->events()) n += e.name == name ? 1 : 0;
-        return n;
     }
     void showGameOver() {
         MenuController::hideUI("MainMenu");
@@ -90,10 +53,6 @@ class TemplateGameTest : public FrameworkFixture {
         ASSERT_TRUE(MenuController::panelIsShowing("GameOver"));
     }
 
-    testsupport::HttpTestServer http;
-    testsupport::SntpTestServer sntp;
-    std::shared_ptr<engine::FakeAnalyticsService> analytics;
-    std::unique_ptr<FrameLogRecorder> log;
     Template::MainMenuUI* mainMenu = nullptr;
     Template::GameOverUI* gameOver = nullptr;
 };
@@ -105,13 +64,13 @@ TEST_F(TemplateGameTest, PlayStartsTheRoundAndTheMenuStaysLiveAfterIt) {
         "[MainMenuUI] Share button was pressed but the share information has not been hooked up "
         "yet.";
 
-    press(mainMenu, "ShareButton");
+    invoke(mainMenu, "ShareButton");
     EXPECT_EQ(log->count("[MainMenuUI] Share button was pressed."), 1);
     EXPECT_EQ(log->count(shareLine), 1);
     EXPECT_EQ(events(FernlotAnalyticsController::Event::SHARE_CLICK), 1);
     // Share starts nothing: Play still answers.
-    press(mainMenu, "PlayButton");
-    press(mainMenu, "PlayButton");
+    invoke(mainMenu, "PlayButton");
+    invoke(mainMenu, "PlayButton");
     EXPECT_EQ(events(FernlotAnalyticsController::Event::ROUND_START), 1);
     EXPECT_EQ(log->count("Play button was pressed but"), 0) << "no error line";
     EXPECT_EQ(log->count("[MenuController] Cannot find UI"), 0);
@@ -122,14 +81,14 @@ TEST_F(TemplateGameTest, PlayStartsTheRoundAndTheMenuStaysLiveAfterIt) {
     // The round ends on the game-over panel, whose Menu leads back to a live main menu.
     auto* view = engine::findObjectOfType<Template::GameViewUI>();
     ASSERT_NE(view, nullptr);
-    press(view, "EndRoundButton");
+    invoke(view, "EndRoundButton");
     runFrames(30);
     ASSERT_TRUE(MenuController::panelIsShowing("GameOver"));
     EXPECT_EQ(gameOver->yourScoreText->text(), "0");
-    press(gameOver, "PlayButton");
+    invoke(gameOver, "PlayButton");
     runFrames(30);
     ASSERT_TRUE(MenuController::panelIsShowing("MainMenu"));
-    press(mainMenu, "OptionsButton");
+    invoke(mainMenu, "OptionsButton");
     runFrames(30);
     EXPECT_TRUE(MenuController::panelIsShowing("OptionsMenu"));
     EXPECT_EQ(events(FernlotAnalyticsController::Event::ROUND_START), 1);
@@ -147,8 +106,8 @@ TEST_F(TemplateGameTest, TheGameOverPanelOffersTheMailingListWhileTheFeedIsEmpty
         EXPECT_EQ(gameOver->yourScoreText->text(), "12");
         EXPECT_EQ(events(FernlotAnalyticsController::Event::MAILING_LIST_OFFER), visit);
         // Play twice before the panel moves in again: one change of panel, no error line.
-        press(gameOver, "PlayButton");
-        press(gameOver, "PlayButton");
+        invoke(gameOver, "PlayButton");
+        invoke(gameOver, "PlayButton");
         EXPECT_EQ(log->count("[GameOverUI] Play button was pressed but no play event"), 0);
         runFrames(30);
         EXPECT_TRUE(MenuController::panelIsShowing("MainMenu"));
@@ -156,10 +115,50 @@ TEST_F(TemplateGameTest, TheGameOverPanelOffersTheMailingListWhileTheFeedIsEmpty
     }
 }
 
+// The banner's Sign up opens the sign-up panel over the game-over panel; Back returns to it,
+// and OK opens the configured page once, or tells the player when none is configured.
+TEST_F(TemplateGameTest, TheMailingListBannerLeadsToTheSignUpPanelAndBack) {
+    showGameOver();
+    ASSERT_TRUE(gameOver->signupForMailingListBanner->activeSelf());
+    invoke(gameOver, "MailingListBanner/Button");
+    runFrames(30);
+    EXPECT_EQ(log->count("[MenuController] Cannot find UI"), 0);
+    ASSERT_TRUE(MenuController::panelIsShowing("MailingListSignupPanel"));
+    auto* signup = engine::findObjectOfType<Template::MailingListSignupUI>();
+    ASSERT_NE(signup, nullptr);
+    invoke(signup, "CancelButton");
+    runFrames(30);
+    EXPECT_FALSE(MenuController::panelIsShowing("MailingListSignupPanel"));
+    EXPECT_TRUE(MenuController::panelIsShowing("GameOver"));
+
+    const std::size_t opened = engine::Application::openedURLs().size();
+    EnvironmentController::addEnvironmentValueForKey("https://lists.example/starter",
+                                                     "mailing list url");
+    invoke(gameOver, "MailingListBanner/Button");
+    runFrames(30);
+    invoke(signup, "OKButton");
+    invoke(signup, "OKButton");
+    runFrames(30);
+    ASSERT_EQ(engine::Application::openedURLs().size(), opened + 1);
+    EXPECT_EQ(engine::Application::openedURLs().back(), "https://lists.example/starter");
+    EXPECT_EQ(events(FernlotAnalyticsController::Event::MAILING_LIST_CLICK), 3);
+    EXPECT_TRUE(MenuController::panelIsShowing("GameOver"));
+    EXPECT_FALSE(MenuController::panelIsShowing("MailingListSignupPanel"));
+
+    // No page configured: nothing opens and the error panel says so.
+    EnvironmentController::addEnvironmentValueForKey(std::nullopt, "mailing list url");
+    invoke(gameOver, "MailingListBanner/Button");
+    runFrames(30);
+    invoke(signup, "OKButton");
+    runFrames(30);
+    EXPECT_EQ(engine::Application::openedURLs().size(), opened + 1);
+    EXPECT_TRUE(MenuController::panelIsShowing("UtilityErrorPanel"));
+}
+
 TEST_F(TemplateGameTest, ShareOnTheGameOverPanelSharesThePostGameTextEachTime) {
     showGameOver();
-    press(gameOver, "ShareButton");
-    press(gameOver, "ShareButton");
+    invoke(gameOver, "ShareButton");
+    invoke(gameOver, "ShareButton");
     EXPECT_EQ(log->count("[GameOverUI] Share button was pressed."), 2);
     EXPECT_EQ(events(FernlotAnalyticsController::Event::SHARE_CLICK), 2);
     // The localised post-game text goes to the share controller each time.
@@ -179,7 +178,7 @@ TEST_F(TemplateGameTest, TheAdTestPanelShowsTheOutcomeOfARewardedVideo) {
     ASSERT_NE(panel, nullptr);
 
     ads->setCompletesAtOnce(false);
-    press(panel, "RewardedButton");
+    invoke(panel, "RewardedButton");
     EXPECT_EQ(panel->status->text(), "TRY REWARDED");
     runFrames(2);
     ASSERT_EQ(ads->shows().size(), 1u) << "the request reaches the advertising service";

@@ -106,6 +106,20 @@ TEST_F(TemplateWindowTest, PlayShowsTheRoundAndTheMenuAnswersAfterIt) {
     click(view->transform()->find("EndRoundButton")->gameObject());
     ASSERT_TRUE(MenuController::panelIsShowing("GameOver"));
     auto* over = engine::findObjectOfType<Template::GameOverUI>();
+    // The mailing-list banner's Sign up shows the sign-up panel; Back returns.
+    ASSERT_TRUE(over->signupForMailingListBanner->activeSelf());
+    click(over->transform()->find("MailingListBanner/Button")->gameObject());
+    ASSERT_TRUE(MenuController::panelIsShowing("MailingListSignupPanel"));
+    auto* signup = engine::findObjectOfType<Template::MailingListSignupUI>();
+    const engine::Vector2 ok = centreOf(signup->transform()->find("OKButton")->gameObject());
+    std::vector<std::uint8_t> signupShot = screenshot();
+    // Left of its label, the OK button's face shows.
+    EXPECT_TRUE(
+        near(signupShot, static_cast<int>(ok.x) - 140, static_cast<int>(ok.y), Template::kButton))
+        << "the sign-up panel's OK button is drawn";
+    click(signup->transform()->find("CancelButton")->gameObject());
+    ASSERT_TRUE(MenuController::panelIsShowing("GameOver"));
+    EXPECT_FALSE(MenuController::panelIsShowing("MailingListSignupPanel"));
     click(over->transform()->find("PlayButton")->gameObject());
     ASSERT_TRUE(MenuController::panelIsShowing("MainMenu"));
     click(menu->transform()->find("OptionsButton")->gameObject());
