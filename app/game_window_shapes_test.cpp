@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::vector<Case> cases() {
             for (Shape shape : {Shape{900, 500, "landscape"}, Shape{300, 500, "narrow"}})
                 all.push_back({scene, shape});
     return all;
+}
+
+// How a case reads in the test output (in place of its raw bytes).
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.game << " in a " << c.shape.width << "x" << c.shape.height << " window";
 }
 
 GameModules moduleWith(const std::string& scene) {

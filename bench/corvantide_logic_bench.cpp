@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/physics3d/collider.h"
@@ -25,6 +27,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/core/events/notification_server.h"
+#include "framework/core/network/cloud_time.h"
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
 #include "framework/presentation/menu/panel_helper.h"
@@ -62,6 +65,9 @@ class BusyLevel {
             system_ = std::make_unique<engine::RenderSystem>(
                 engine::GlRenderBackend::create([w] { w->present(); }));
         }
+        // As in the application, where the boot scene keeps one: each save asks it whether
+        // network time is known.
+        h_.createObject("CloudTime")->addComponent<CloudTime>();
         state_ = h_.createObject("GameState")->addComponent<GameStateController>();
         state_->bootstrap([] {});
         factory_ = h_.createObject("ObjectFactory")->addComponent<ObjectFactory>();
@@ -184,47 +190,72 @@ void BM_Corvantide_BusyLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Corvantide_BusyLevelFrame)->Unit(benchmark::kMicrosecond);
 
+double threadCpuUs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 // Ten seconds of game time (600 frames) of the busy level with the autosave on: the state
 // changes every frame, as a game's statistics do, so it is written every half second.
-// Reports the median and the longest frame of wall time, and the median of the frames
-// that saved: a save that waited for the disk inside its frame shows there. (The longest
-// frame on a loaded machine is mostly the scheduler's; the save frames are the measure.)
+// Reports the median and the longest frame, and the median of the frames that saved, each
+// in wall time and in the main thread's own CPU time ("_cpu_"): on a loaded machine the
+// wall figures carry the scheduler's pauses, the CPU figures only the frame's own work.
+// save_frame_longest_per_median is the slowest saving frame: the longest frame of all is
+// often one without a save, slowed by the machine.
+// syncs_pending_most is the most disk flushes found waiting after a save; below
+// DiskSync::kMaxPending no save had to wait for the disk.
 void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
     BusyLevel level;
     bool saved = false;
     level.observeSaves([&saved] { saved = true; });
-    std::vector<double> frames, saveFrames;
+    std::vector<double> frames, saveFrames, cpuFrames, cpuSaveFrames;
+    std::size_t mostPending = 0;
     for (auto _ : state) {
         for (int i = 0; i < 600; ++i) {
-            if (i % 30 == 0) {
-                state.PauseTiming();
-                level.topUp();
-                state.ResumeTiming();
-            }
+            // Topped up before every frame, so that the few enemies and shots that come in
+            // start in each frame, as in play, rather than a second's worth in one.
+            state.PauseTiming();
+            level.topUp();
+            state.ResumeTiming();
             level.savedState()->setInt("benchFrame", i);
             saved = false;
+            const double cpuBegin = threadCpuUs();
             const auto begin = std::chrono::steady_clock::now();
             level.frame();
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
                     .count();
+            const double cpuUs = threadCpuUs() - cpuBegin;
             frames.push_back(us);
-            if (saved) saveFrames.push_back(us);
+            cpuFrames.push_back(cpuUs);
+            if (saved) {
+                saveFrames.push_back(us);
+                cpuSaveFrames.push_back(cpuUs);
+                mostPending = std::max(mostPending, engine::DiskSync::pending());
+            }
         }
     }
     if (!level.playing()) state.SkipWithError("the round ended during the run");
     if (saveFrames.empty()) state.SkipWithError("the state was never saved");
     if (frames.empty() || saveFrames.empty()) return;
-    std::sort(frames.begin(), frames.end());
-    std::sort(saveFrames.begin(), saveFrames.end());
-    const double median = frames[frames.size() / 2];
-    const double saveMedian = saveFrames[saveFrames.size() / 2];
-    state.counters["median_us"] = median;
-    state.counters["longest_us"] = frames.back();
-    state.counters["longest_per_median"] = frames.back() / median;
+    auto report = [&state](std::vector<double>& all, std::vector<double>& saving,
+                           const std::string& kind) {
+        std::sort(all.begin(), all.end());
+        std::sort(saving.begin(), saving.end());
+        const double median = all[all.size() / 2];
+        const double saveMedian = saving[saving.size() / 2];
+        state.counters["median" + kind + "us"] = median;
+        state.counters["longest" + kind + "us"] = all.back();
+        state.counters["longest" + kind + "per_median"] = all.back() / median;
+        state.counters["save_frame_median" + kind + "us"] = saveMedian;
+        state.counters["save_frame" + kind + "per_median"] = saveMedian / median;
+        state.counters["save_frame_longest" + kind + "per_median"] = saving.back() / median;
+    };
+    report(frames, saveFrames, "_");
+    report(cpuFrames, cpuSaveFrames, "_cpu_");
     state.counters["saves"] = static_cast<double>(saveFrames.size());
-    state.counters["save_frame_median_us"] = saveMedian;
-    state.counters["save_frame_per_median"] = saveMedian / median;
+    state.counters["syncs_pending_most"] = static_cast<double>(mostPending);
 }
 BENCHMARK(BM_Corvantide_BusyLevelTenSecondsWithSaves)->Unit(benchmark::kMillisecond);
 

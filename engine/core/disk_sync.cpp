@@ -20,6 +20,7 @@ namespace {
 struct Job {
     int fd = -1;
     std::string folder;
+    int replacedFd = -1;
 };
 
 class Writer {
@@ -55,6 +56,14 @@ class Writer {
         done_.wait(lock, [&] { return finished_ >= target; });
     }
 
+    int takeSpare(const std::string& folder) {
+        std::lock_guard lock(mutex_);
+        if (spareFd_ < 0 || spareFolder_ != folder) return -1;
+        const int fd = spareFd_;
+        spareFd_ = -1;
+        return fd;
+    }
+
     std::size_t pending() {
         std::lock_guard lock(mutex_);
         return static_cast<std::size_t>(handedOver_ - finished_);
@@ -74,12 +83,33 @@ class Writer {
             busy_ = 1;
             lock.unlock();
             const bool ok = sync(job);
+            makeSpare(job.folder);
             lock.lock();
             busy_ = 0;
             ++finished_;
             if (!ok) ++failures_;
             done_.notify_all();
         }
+    }
+
+    // One unnamed file, for the folder of the last sync: a save there takes it instead of
+    // creating its file, which costs the most of a save's file operations.
+    void makeSpare(const std::string& folder) {
+        {
+            std::lock_guard lock(mutex_);
+            if (spareFd_ >= 0 && spareFolder_ == folder) return;
+        }
+        // -1 where the file system has no unnamed files: the saves then create their own.
+        const int fd =
+            ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        int old;
+        {
+            std::lock_guard lock(mutex_);
+            old = spareFd_;
+            spareFd_ = fd;
+            spareFolder_ = folder;
+        }
+        if (old >= 0) ::close(old);
     }
 
     static bool sync(const Job& job) {
@@ -94,6 +124,8 @@ class Writer {
                            std::strerror(errno));
             ok = false;
         }
+        // Out of the folder already: its close only gives its space back.
+        if (job.replacedFd >= 0) ::close(job.replacedFd);
         const int dir = ::open(job.folder.empty() ? "." : job.folder.c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
@@ -116,6 +148,8 @@ class Writer {
     std::uint64_t finished_ = 0;
     std::uint64_t failures_ = 0;
     bool exiting_ = false;
+    int spareFd_ = -1;
+    std::string spareFolder_;
     std::thread thread_;
 };
 
@@ -132,12 +166,16 @@ Writer& writer() {
 
 }  // namespace
 
-void DiskSync::syncAndClose(int fd, std::string folder) {
-    writer().add(Job{fd, std::move(folder)});
+void DiskSync::syncAndClose(int fd, std::string folder, int replacedFd) {
+    writer().add(Job{fd, std::move(folder), replacedFd});
 }
 
 void DiskSync::waitForAll() {
     writer().waitForAll();
+}
+
+int DiskSync::takeSpareFile(const std::string& folder) {
+    return writer().takeSpare(folder);
 }
 
 std::size_t DiskSync::pending() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,22 +58,57 @@ bool isOpen(int fd) {
 }
 
 // Many more files than may wait at once: every hand-over returns (waiting for the oldest
-// when the writer is behind), and after waitForAll each file was closed by the writer,
-// nothing is left pending and nothing failed.
+// when the writer is behind), and after waitForAll each file, and each replaced file
+// handed over with it, was closed by the writer, nothing is left pending and nothing failed.
 TEST_F(DiskSyncTest, EveryFileHandedOverIsSyncedAndClosedByTheWriter) {
     const std::uint64_t failuresBefore = DiskSync::failures();
     std::vector<int> fds;
     for (int i = 0; i < 3 * static_cast<int>(DiskSync::kMaxPending); ++i) {
-        const int fd = writtenAndMoved("file" + std::to_string(i), "text " + std::to_string(i));
+        const std::string name = "file" + std::to_string(i);
+        int replaced = -1;
+        if (i % 2 == 1) {
+            // Every other file replaces one, already out of the folder but still open.
+            const std::string old = (folder_ / (name + ".old")).string();
+            replaced = ::open(old.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(replaced, 0);
+            ASSERT_EQ(::unlink(old.c_str()), 0);
+            fds.push_back(replaced);
+        }
+        const int fd = writtenAndMoved(name, "text " + std::to_string(i));
         fds.push_back(fd);
-        DiskSync::syncAndClose(fd, folder_.string());
+        DiskSync::syncAndClose(fd, folder_.string(), replaced);
         EXPECT_LE(DiskSync::pending(), DiskSync::kMaxPending);
     }
     DiskSync::waitForAll();
     EXPECT_EQ(DiskSync::pending(), 0u);
+    // The writer's spare file may have taken one of the numbers again.
+    const int spare = DiskSync::takeSpareFile(folder_.string());
+    if (spare >= 0) ::close(spare);
     // Every number handed over is closed now (the test opened nothing since).
     for (int fd : fds) EXPECT_FALSE(isOpen(fd)) << fd;
     EXPECT_EQ(DiskSync::failures(), failuresBefore);
+    for (const std::string& line : lines()) ADD_FAILURE() << line;
+}
+
+// After a sync the writer has an unnamed file ready in that folder, for the next save
+// there only, and hands it over once; it can be written and given a name.
+TEST_F(DiskSyncTest, TheWriterMakesOneSpareUnnamedFileForTheFolderOfTheLastSync) {
+    DiskSync::syncAndClose(writtenAndMoved("first", "text"), folder_.string());
+    DiskSync::waitForAll();
+    EXPECT_EQ(DiskSync::takeSpareFile((folder_ / "elsewhere").string()), -1);
+    const int spare = DiskSync::takeSpareFile(folder_.string());
+    if (spare < 0) GTEST_SKIP() << "the file system of " << folder_ << " has no unnamed files";
+    EXPECT_EQ(DiskSync::takeSpareFile(folder_.string()), -1);
+    struct stat st {};
+    ASSERT_EQ(::fstat(spare, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(::write(spare, "spare", 5), 5);
+    const std::string self = "/proc/self/fd/" + std::to_string(spare);
+    const std::string named = (folder_ / "named").string();
+    ASSERT_EQ(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW), 0);
+    ::close(spare);
+    EXPECT_EQ(std::filesystem::file_size(named), 5u);
     for (const std::string& line : lines()) ADD_FAILURE() << line;
 }
 

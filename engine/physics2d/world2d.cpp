@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -139,6 +140,70 @@ float doubleArea(const std::vector<b2Vec2>& pts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed-size blocks for one entry type, carved in order from chunks kept for the process; a
+// freed block is reused first. Under the address sanitizer each entry is a heap allocation
+// of its own, so that a use after free is still caught.
+template <class T>
+class EntrySlab {
+  public:
+    static void* allocate(std::size_t size) {
+        if (size != sizeof(T) || !componentPoolEnabled()) return ::operator new(size);
+        EntrySlab& s = instance();
+        if (s.free_ != nullptr) {
+            Block* b = s.free_;
+            s.free_ = b->next;
+            return b;
+        }
+        if (s.chunks_.empty() || s.used_ == kPerChunk) {
+            s.chunks_.push_back(std::make_unique<Block[]>(kPerChunk));
+            s.used_ = 0;
+        }
+        return &s.chunks_.back()[s.used_++];
+    }
+    static void release(void* memory, std::size_t size) {
+        if (size != sizeof(T) || !componentPoolEnabled()) {
+            ::operator delete(memory);
+            return;
+        }
+        EntrySlab& s = instance();
+        Block* b = static_cast<Block*>(memory);
+        b->next = s.free_;
+        s.free_ = b;
+    }
+
+  private:
+    union Block {
+        Block* next;
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    static constexpr std::size_t kPerChunk = 256;
+    // Never destroyed: the world, a static itself, may free entries at exit.
+    static EntrySlab& instance() {
+        static EntrySlab* slab = new EntrySlab;
+        return *slab;
+    }
+    std::vector<std::unique_ptr<Block[]>> chunks_;
+    std::size_t used_ = 0;
+    Block* free_ = nullptr;
+};
+
+}  // namespace
+
+void* BodyEntry2D::operator new(std::size_t size) {
+    return EntrySlab<BodyEntry2D>::allocate(size);
+}
+void BodyEntry2D::operator delete(void* memory, std::size_t size) {
+    EntrySlab<BodyEntry2D>::release(memory, size);
+}
+void* ColliderEntry2D::operator new(std::size_t size) {
+    return EntrySlab<ColliderEntry2D>::allocate(size);
+}
+void ColliderEntry2D::operator delete(void* memory, std::size_t size) {
+    EntrySlab<ColliderEntry2D>::release(memory, size);
+}
 
 std::size_t PairIndex2D::home(const b2Contact* contact) const {
     // Fibonacci hashing of the address; its low bits are alignment.
@@ -479,7 +544,8 @@ void World2D::rebuildFixtures(ColliderEntry2D* entry) {
     const Vector3 s3 = c->transform()->lossyScale();
     b2Vec2 offset(0.0f, 0.0f);
     float angle = 0.0f;
-    if (c->transform() != body->transform) {
+    entry->onBodyTransform = c->transform() == body->transform;
+    if (!entry->onBodyTransform) {
         b2Vec2 cp, bp;
         float ca, ba;
         poseOf(c->transform(), cp, ca);
@@ -713,7 +779,10 @@ void World2D::collectGarbage() {
 void World2D::syncTransforms() {
     if (!world_) return;
     for (auto& b : bodies_) {
-        if (b->dead || b->body == nullptr || Object::resolve(b->owner) == nullptr) continue;
+        // No callback runs between here and the write after the step, so what is found here
+        // holds for that write too.
+        b->ownerLive = Object::resolve(b->owner) != nullptr;
+        if (b->dead || b->body == nullptr || !b->ownerLive) continue;
         // The angle is worked out only when the rotation changed since the last sync.
         const Vector3 p3 = worldPosition(b->transform);
         const b2Vec2 p(p3.x, p3.y);
@@ -742,7 +811,7 @@ void World2D::syncTransforms() {
             const Vector3 s = worldScale(e->transform);
             rebuild = s.x != e->builtScale.x || s.y != e->builtScale.y;
         }
-        if (!rebuild && e->transform != e->body->transform) {
+        if (!rebuild && !e->onBodyTransform) {
             b2Vec2 cp, bp;
             float ca, ba;
             poseOf(e->transform, cp, ca);
@@ -760,33 +829,43 @@ void World2D::syncTransforms() {
 void World2D::writeBack() {
     for (auto& b : bodies_) {
         if (b->dead || b->rigidbody == nullptr || b->body == nullptr) continue;
-        if (b->body->GetType() == b2_staticBody || !b->body->IsAwake()) continue;
-        if (Object::resolve(b->owner) == nullptr) continue;
+        const b2Body* body = b->body;
+        if (!b->ownerLive || body->GetType() == b2_staticBody || !body->IsAwake()) continue;
         Transform* t = b->transform;
-        const b2Vec2 p = b->body->GetPosition();
-        const bool root = t->parent() == nullptr;
-        Vector3 position = worldPosition(t);
-        position.x = p.x;
-        position.y = p.y;
-        if (root)
-            t->setLocalPosition(position);
-        else
-            t->setPosition(position);
+        const b2Vec2 p = body->GetPosition();
         // The rotation is written when the body turned (or the transform holds more than a
         // turn about z, which the body's angle replaces).
-        const float angle = b->body->GetAngle();
+        const float angle = body->GetAngle();
         const bool flat = b->syncedRotation.x == 0.0f && b->syncedRotation.y == 0.0f;
-        if (!b->body->IsFixedRotation() && (angle != b->syncedRadians || !flat)) {
-            if (root)
-                t->setLocalRotation(aboutZ(angle));
-            else
-                t->setRotation(aboutZ(angle));
+        const bool turn = !body->IsFixedRotation() && (angle != b->syncedRadians || !flat);
+        if (t->parent() == nullptr) {
+            // A root holds exactly what is written, so the synced pose is that (reading the
+            // transform back right after the stores would only wait for them).
+            Vector3 position = t->localPosition();
+            position.x = p.x;
+            position.y = p.y;
+            t->setLocalPosition(position);
+            b->syncedPosition = p;
+            if (turn) {
+                const Quaternion q = aboutZ(angle);
+                t->setLocalRotation(q);
+                b->syncedRotation = q;
+                b->syncedRadians = angle;
+            }
+            continue;
+        }
+        Vector3 position = t->position();
+        position.x = p.x;
+        position.y = p.y;
+        t->setPosition(position);
+        if (turn) {
+            t->setRotation(aboutZ(angle));
             b->syncedRadians = angle;
         }
         // Read back: on a child the transform's world pose may round differently.
-        const Vector3 back = worldPosition(t);
+        const Vector3 back = t->position();
         b->syncedPosition.Set(back.x, back.y);
-        b->syncedRotation = worldRotation(t);
+        b->syncedRotation = t->rotation();
     }
 }
 

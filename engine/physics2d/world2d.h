@@ -45,43 +45,54 @@ struct ReceiverList2D {
     std::vector<ReceiverTarget2D> targets;
 };
 
+// Entries come from slabs of their own, so those made one after another (a level's
+// objects) stand side by side in the order each step walks them. The fields a step reads
+// come first.
 struct BodyEntry2D {
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
+
     b2Body* body = nullptr;
-    Rigidbody2D* rigidbody = nullptr;  // nullptr: the own static body of a collider
     Transform* transform = nullptr;
-    ObjectHandle owner;  // the rigid body, or the collider of an own static body
+    Rigidbody2D* rigidbody = nullptr;  // nullptr: the own static body of a collider
+    ObjectHandle owner;                // the rigid body, or the collider of an own static body
     // The transform's pose at the last sync (read back after each step's write).
     b2Vec2 syncedPosition{0.0f, 0.0f};
     Quaternion syncedRotation;
     float syncedRadians = 0.0f;  // the body's angle for syncedRotation
     bool dead = false;
+    bool ownerLive = false;  // the owner was alive at the last sync
     bool massDirty = true;
     bool hasPendingType = false;
     b2BodyType pendingType = b2_dynamicBody;
 };
 
 struct ColliderEntry2D {
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
+
     Collider2D* collider = nullptr;
     // The collider's object and transform (a component keeps both for its life).
     GameObject* object = nullptr;
     Transform* transform = nullptr;
-    ObjectHandle handle;
-    ObjectHandle rigidbodyHandle;  // none for a static collider
     BodyEntry2D* body = nullptr;
-    std::vector<b2Fixture*> fixtures;
-    std::uint64_t serial = 0;
-    int layer = 0;
-    bool dead = false;
-    bool shapeDirty = true;
-    // The collider's placement on its body when its fixtures were built.
-    b2Vec2 builtOffset{0.0f, 0.0f};
-    float builtAngle = 0.0f;
-    b2Vec2 builtScale{1.0f, 1.0f};
-    // The receivers on the collider's object [0] and on its body's object [1].
-    std::array<ReceiverList2D, 2> receivers;
+    ObjectHandle handle;
     // ContactReceiver2D::generation() when neither object held a receiver (0: not known):
     // while it holds, a callback to this collider reaches nobody and is not made.
     std::uint64_t quietGeneration = 0;
+    int layer = 0;
+    bool dead = false;
+    bool shapeDirty = true;
+    bool onBodyTransform = false;  // on its body's own object, as when its fixtures were built
+    b2Vec2 builtScale{1.0f, 1.0f};
+    // The collider's placement on its body when its fixtures were built.
+    b2Vec2 builtOffset{0.0f, 0.0f};
+    float builtAngle = 0.0f;
+    ObjectHandle rigidbodyHandle;  // none for a static collider
+    std::uint64_t serial = 0;
+    std::vector<b2Fixture*> fixtures;
+    // The receivers on the collider's object [0] and on its body's object [1].
+    std::array<ReceiverList2D, 2> receivers;
 };
 
 // Contact → index into the world's pair list: open addressing with linear probing, no

@@ -49,15 +49,16 @@ std::string newestOf(const std::vector<std::string>& files) {
 
 constexpr std::string_view kTemporaryPrefix = "tmpATMCSave_";
 
+bool laterThan(const timespec& a, const timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
 // The latest last-write time among the files.
 timespec newestTimeOf(const std::vector<std::string>& files) {
     timespec best{0, 0};
     for (const auto& f : files) {
         struct stat st {};
-        if (::stat(f.c_str(), &st) != 0) continue;
-        if (st.st_mtim.tv_sec > best.tv_sec ||
-            (st.st_mtim.tv_sec == best.tv_sec && st.st_mtim.tv_nsec > best.tv_nsec))
-            best = st.st_mtim;
+        if (::stat(f.c_str(), &st) == 0 && laterThan(st.st_mtim, best)) best = st.st_mtim;
     }
     return best;
 }
@@ -145,9 +146,18 @@ void SaveLocationPersistentData::SaveData(const std::string& saveData,
                 .string();
         if (!keptTemporary_.contains(temp)) break;
     }
-    const timespec newest = newestTimeOf(matchingFiles(filePathDirectoryName_, filePathFileName_));
+    // The folder is listed once; after that only this location's own saves change the
+    // newest time (a load, a removal or a failed save lists it again).
+    if (!newestKnown_)
+        newestKnown_ = newestTimeOf(matchingFiles(filePathDirectoryName_, filePathFileName_));
     std::string error;
-    const bool saved = SystemHelper::saveStringToFileNewerThan(saveData, name, newest, &error);
+    timespec written{};
+    const bool saved =
+        SystemHelper::saveStringToFileNewerThan(saveData, name, *newestKnown_, &error, &written);
+    if (saved && laterThan(written, *newestKnown_))
+        newestKnown_ = written;
+    else if (!saved)
+        newestKnown_.reset();
     // A lasting failure (a full disk) is reported once, and its end once, not at every try.
     if (!saved && !failing_) {
         engine::Console::error("[SaveLocationPersistentData] The save could not be written (" +
@@ -162,6 +172,7 @@ void SaveLocationPersistentData::SaveData(const std::string& saveData,
 }
 
 void SaveLocationPersistentData::LoadData(LoadCompletion loadCompleteCallback) {
+    newestKnown_.reset();
     const std::string newest = newestFile();
     lastLoaded_ = newest;
     std::optional<std::string> text;
@@ -174,6 +185,7 @@ int SaveLocationPersistentData::GetSaveFileCount() {
 }
 
 void SaveLocationPersistentData::DeleteLastUpdatedFile() {
+    newestKnown_.reset();
     const std::string newest = newestFile();
     if (newest.empty()) return;
     const std::string name = fileNameOf(newest);
@@ -242,6 +254,7 @@ void SaveLocationPersistentData::keepNewestDamagedFiles() const {
 }
 
 std::vector<std::string> SaveLocationPersistentData::LoadFinished(bool verified) {
+    newestKnown_.reset();
     std::vector<std::string> bad = std::move(badFiles_);
     badFiles_.clear();
     const std::string loaded = verified ? lastLoaded_ : std::string();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <time.h>
+
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,4 +66,5 @@ class SaveLocationPersistentData : public SaveLocation {
     std::set<std::string> keptTemporary_;  // loaded temporary files that could not be renamed
     std::string lastLoaded_;               // the file the last LoadData read
     std::vector<std::string> badFiles_;    // what became of the bad files of this load
+    std::optional<timespec> newestKnown_;  // the newest save file's last-write time, once listed
 };

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -51,20 +53,63 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
-                 std::size_t size, std::string& error, Sync sync,
-                 const timespec* newerThan = nullptr) {
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Gives an unnamed file the temporary name. A file left under that name by an interrupted
+// write is replaced, as the ordinary path would truncate it.
+bool nameUnnamedFile(int fd, const std::string& temp) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int tries = 0; tries < 2; ++tries) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST || ::unlink(temp.c_str()) != 0) return false;
+    }
+    return false;
+}
+
+// Creates temp and writes data into it; -1 (temp removed, error set) on failure.
+int createAndWrite(const std::string& temp, const char* data, std::size_t size,
+                   std::string& error) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = lastError("cannot create", temp);
-        return false;
+        return -1;
     }
     if (!writeAll(fd, data, size)) {
         error = lastError("cannot write", temp);
         ::close(fd);
         ::unlink(temp.c_str());
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
+                 std::size_t size, std::string& error, Sync sync,
+                 const timespec* newerThan = nullptr, timespec* writtenTime = nullptr) {
+    const std::string folder = fs::path(target).parent_path().string();
+    // The rotation's saves write into the unnamed file the writer thread made ahead, when
+    // there is one, and give it the temporary name once it is complete.
+    // Where unnamed files cannot be named (no /proc), they are not taken again.
+    static std::atomic<bool> namingWorks{true};
+    int fd = sync == Sync::Later && namingWorks ? engine::DiskSync::takeSpareFile(folder) : -1;
+    if (fd >= 0) {
+        if (!writeAll(fd, data, size)) {
+            error = lastError("cannot write", temp);
+            ::close(fd);
+            return false;
+        }
+        if (!nameUnnamedFile(fd, temp)) {
+            if (errno != ENOSPC && errno != EDQUOT) namingWorks = false;
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) fd = createAndWrite(temp, data, size, error);
+    if (fd < 0) return false;
     if (newerThan) {
         // File clocks tick coarsely: two writes in one tick would look equally new.
         struct stat st {};
@@ -72,6 +117,7 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
             ::fstat(fd, &st) == 0 &&
             (st.st_mtim.tv_sec > newerThan->tv_sec ||
              (st.st_mtim.tv_sec == newerThan->tv_sec && st.st_mtim.tv_nsec > newerThan->tv_nsec));
+        timespec written = st.st_mtim;
         if (!later) {
             timespec times[2];
             times[0].tv_sec = 0;
@@ -81,14 +127,27 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
                 times[1].tv_nsec = 0;
                 ++times[1].tv_sec;
             }
-            ::futimens(fd, times);
+            if (::futimens(fd, times) == 0) written = times[1];
         }
+        if (writtenTime) *writtenTime = written;
     }
     if (sync == Sync::Now && ::fsync(fd) != 0) {
         error = lastError("cannot flush", temp);
         ::close(fd);
         ::unlink(temp.c_str());
         return false;
+    }
+    if (sync == Sync::Later && isRegularFile(target) &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        // The two names swapped in one step: the new file stands under the target's name
+        // and the old one under the temporary name. Replacing the old file in the rename
+        // would free its blocks (and, on some file systems, write the new file's data out)
+        // inside this call. Removed from the folder here while it is still open, its
+        // blocks are freed when the writer thread closes it.
+        const int old = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        ::unlink(temp.c_str());
+        engine::DiskSync::syncAndClose(fd, folder, old);
+        return true;
     }
     // rename replaces the target in one step, so there is never a moment without it.
     if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -97,7 +156,6 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
         ::unlink(temp.c_str());
         return false;
     }
-    const std::string folder = fs::path(target).parent_path().string();
     if (sync == Sync::Later) {
         engine::DiskSync::syncAndClose(fd, folder);
         return true;
@@ -157,8 +215,10 @@ bool SystemHelper::writeStringToFile(const std::string& path, std::string_view t
 }
 
 bool SystemHelper::saveStringToFileNewerThan(std::string_view text, const std::string& path,
-                                             const timespec& newerThan, std::string* errorOut) {
-    if (!dataFolderKnown()) {
+                                             const timespec& newerThan, std::string* errorOut,
+                                             timespec* writtenTime) {
+    // Saved every half second: the data folder is made again only when a write misses it.
+    if (engine::Application::persistentDataPathNoCreate().empty()) {
         const std::string why = "Can't write to documents directory on this platform";
         if (errorOut)
             *errorOut = why;
@@ -170,8 +230,12 @@ bool SystemHelper::saveStringToFileNewerThan(std::string_view text, const std::s
     const std::string temp =
         (target.parent_path() / ("tmpATMCSave_" + target.filename().string())).string();
     std::string error;
-    const bool ok =
-        atomicWrite(temp, path, text.data(), text.size(), error, Sync::Later, &newerThan);
+    bool ok = atomicWrite(temp, path, text.data(), text.size(), error, Sync::Later, &newerThan,
+                          writtenTime);
+    std::error_code ec;
+    if (!ok && !fs::is_directory(target.parent_path(), ec) && dataFolderKnown())
+        ok = atomicWrite(temp, path, text.data(), text.size(), error, Sync::Later, &newerThan,
+                         writtenTime);
     if (!ok && errorOut) *errorOut = error;
     if (!ok && !errorOut)
         engine::Console::error("[SystemHelper] writeStringToFile error: " + error);

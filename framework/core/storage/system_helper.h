@@ -31,10 +31,13 @@ class SystemHelper {
     // stands under its name when the call returns; its flushes to the disk run on the
     // engine's writer thread (engine::DiskSync), so a power cut before they finish can
     // tear the newest file, which the rotation's checksum falls back from.
-    // With errorOut the reason of a failure is handed back instead of logged.
+    // The old file it replaces is freed on that thread too (freeing its blocks can take
+    // long on a busy disk). With errorOut the reason of a failure is
+    // handed back instead of logged; writtenTime receives the new file's last-write time.
     static bool saveStringToFileNewerThan(std::string_view text, const std::string& path,
                                           const timespec& newerThan,
-                                          std::string* errorOut = nullptr);
+                                          std::string* errorOut = nullptr,
+                                          timespec* writtenTime = nullptr);
     // The same for bytes, through "temporaryAtomicBinarySaveFile" in the data folder;
     // append has no effect.
     static bool writeBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes,

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "framework/core/storage/storage_test_folder.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +69,43 @@ TEST(SystemHelper, FailedWritesAnswerFalseWithAnErrorLineAndKeepTheOldFile) {
     EXPECT_FALSE(SystemHelper::writeBytesToFile(folder.file("taken"), bytes, false));
     EXPECT_TRUE(
         capture.contains(engine::LogType::Error, "[SystemHelper] writeBytesToFile error: "));
+}
+
+// A save of the rotation puts a new file in the old one's place (the old file, still
+// reachable through a second link here, keeps its text), leaves no temporary name behind,
+// reports the new file's time, and makes the data folder again when it has gone.
+TEST(SystemHelper, SaveRotationWritesReplaceTheOldFileWhole) {
+    StorageTestFolder folder("rotationwrite");
+    const std::string target = folder.file("core.dmp.2.1");
+    const timespec past{1, 0};
+    ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan("old state", target, past));
+    ASSERT_EQ(::link(target.c_str(), folder.file("other link").c_str()), 0);
+
+    // A last-write time later than the clock: the new file is made newer still.
+    const timespec future{::time(nullptr) + 86400, 5};
+    timespec written{};
+    ASSERT_TRUE(
+        SystemHelper::saveStringToFileNewerThan("new state", target, future, nullptr, &written));
+    EXPECT_EQ(readBytes(target), "new state");
+    EXPECT_EQ(readBytes(folder.file("other link")), "old state");
+    EXPECT_EQ(written.tv_sec, future.tv_sec);
+    EXPECT_EQ(written.tv_nsec, future.tv_nsec + 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, written.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, written.tv_nsec);
+    engine::DiskSync::waitForAll();
+    ASSERT_EQ(::stat(folder.file("other link").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u) << "the old file is still linked under another name";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"core.dmp.2.1", "other link"}));
+
+    fs::remove_all(folder.path());
+    ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan("after", target, past));
+    EXPECT_EQ(readBytes(target), "after");
 }
 
 TEST(SystemHelper, ReadsWholeFilesHonouringByteOrderMarks) {
