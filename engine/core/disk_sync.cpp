@@ -1,6 +1,7 @@
 #include "engine/core/disk_sync.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/core/console.h"
 
@@ -58,9 +60,9 @@ class Writer {
 
     int takeSpare(const std::string& folder) {
         std::lock_guard lock(mutex_);
-        if (spareFd_ < 0 || spareFolder_ != folder) return -1;
-        const int fd = spareFd_;
-        spareFd_ = -1;
+        if (spares_.empty() || spareFolder_ != folder) return -1;
+        const int fd = spares_.back();
+        spares_.pop_back();
         return fd;
     }
 
@@ -82,8 +84,10 @@ class Writer {
             queue_.pop_front();
             busy_ = 1;
             lock.unlock();
+            // The next save's file first: a save that finds none creates its own, which
+            // waits for the disk when the file system has to read to make it.
+            makeSpares(job.folder);
             const bool ok = sync(job);
-            makeSpare(job.folder);
             lock.lock();
             busy_ = 0;
             ++finished_;
@@ -92,29 +96,44 @@ class Writer {
         }
     }
 
-    // One unnamed file, for the folder of the last sync: a save there takes it instead of
-    // creating its file, which costs the most of a save's file operations.
-    void makeSpare(const std::string& folder) {
+    // Unnamed files for the folder of the last sync, two so that a save finds one even
+    // while the writer is still on the sync before: a save there takes one instead of
+    // creating its file, the dearest of a save's file operations.
+    void makeSpares(const std::string& folder) {
+        std::vector<int> stale;
+        std::size_t have;
         {
             std::lock_guard lock(mutex_);
-            if (spareFd_ >= 0 && spareFolder_ == folder) return;
+            if (spareFolder_ != folder) {
+                stale.swap(spares_);
+                spareFolder_ = folder;
+            }
+            have = spares_.size();
         }
-        // -1 where the file system has no unnamed files: the saves then create their own.
-        const int fd =
-            ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-        int old;
-        {
+        for (int fd : stale) ::close(fd);
+        for (; have < kSpares; ++have) {
+            const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+            // None where the file system has no unnamed files: the saves create their own.
+            if (fd < 0) return;
             std::lock_guard lock(mutex_);
-            old = spareFd_;
-            spareFd_ = fd;
-            spareFolder_ = folder;
+            if (spareFolder_ != folder || spares_.size() >= kSpares) {
+                ::close(fd);
+                return;
+            }
+            spares_.push_back(fd);
         }
-        if (old >= 0) ::close(old);
     }
 
     static bool sync(const Job& job) {
         bool ok = true;
-        if (::fsync(job.fd) != 0) {
+        // A file already replaced by a later one (when the disk is behind, a rotation of
+        // saves comes round again) is in no folder any more: nothing would read it back,
+        // so neither it nor its folder needs a flush here (the later file's sync covers the
+        // folder), and the writer catches up the faster.
+        struct stat st {};
+        const bool gone = ::fstat(job.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0;
+        if (!gone && ::fsync(job.fd) != 0) {
             Console::error(std::string("[DiskSync] A saved file could not be flushed to disk: ") +
                            std::strerror(errno));
             ok = false;
@@ -126,6 +145,7 @@ class Writer {
         }
         // Out of the folder already: its close only gives its space back.
         if (job.replacedFd >= 0) ::close(job.replacedFd);
+        if (gone) return ok;
         const int dir = ::open(job.folder.empty() ? "." : job.folder.c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
@@ -148,7 +168,8 @@ class Writer {
     std::uint64_t finished_ = 0;
     std::uint64_t failures_ = 0;
     bool exiting_ = false;
-    int spareFd_ = -1;
+    static constexpr std::size_t kSpares = 2;
+    std::vector<int> spares_;
     std::string spareFolder_;
     std::thread thread_;
 };

@@ -59,7 +59,8 @@ bool isOpen(int fd) {
 
 // Many more files than may wait at once: every hand-over returns (waiting for the oldest
 // when the writer is behind), and after waitForAll each file, and each replaced file
-// handed over with it, was closed by the writer, nothing is left pending and nothing failed.
+// handed over with it, was closed by the writer (also those removed from the folder in the
+// meantime), nothing is left pending and nothing failed.
 TEST_F(DiskSyncTest, EveryFileHandedOverIsSyncedAndClosedByTheWriter) {
     const std::uint64_t failuresBefore = DiskSync::failures();
     std::vector<int> fds;
@@ -77,28 +78,33 @@ TEST_F(DiskSyncTest, EveryFileHandedOverIsSyncedAndClosedByTheWriter) {
         const int fd = writtenAndMoved(name, "text " + std::to_string(i));
         fds.push_back(fd);
         DiskSync::syncAndClose(fd, folder_.string(), replaced);
+        // Some are gone again before (or while) the writer comes to them.
+        if (i % 3 == 2) ::unlink((folder_ / name).c_str());
         EXPECT_LE(DiskSync::pending(), DiskSync::kMaxPending);
     }
     DiskSync::waitForAll();
     EXPECT_EQ(DiskSync::pending(), 0u);
-    // The writer's spare file may have taken one of the numbers again.
-    const int spare = DiskSync::takeSpareFile(folder_.string());
-    if (spare >= 0) ::close(spare);
+    // The writer's spare files may have taken some of the numbers again.
+    for (int spare; (spare = DiskSync::takeSpareFile(folder_.string())) >= 0;) ::close(spare);
     // Every number handed over is closed now (the test opened nothing since).
     for (int fd : fds) EXPECT_FALSE(isOpen(fd)) << fd;
     EXPECT_EQ(DiskSync::failures(), failuresBefore);
     for (const std::string& line : lines()) ADD_FAILURE() << line;
 }
 
-// After a sync the writer has an unnamed file ready in that folder, for the next save
-// there only, and hands it over once; it can be written and given a name.
-TEST_F(DiskSyncTest, TheWriterMakesOneSpareUnnamedFileForTheFolderOfTheLastSync) {
+// After a sync the writer has unnamed files ready in that folder, for the next saves
+// there only, each handed over once; they can be written and given a name.
+TEST_F(DiskSyncTest, TheWriterMakesSpareUnnamedFilesForTheFolderOfTheLastSync) {
     DiskSync::syncAndClose(writtenAndMoved("first", "text"), folder_.string());
     DiskSync::waitForAll();
     EXPECT_EQ(DiskSync::takeSpareFile((folder_ / "elsewhere").string()), -1);
     const int spare = DiskSync::takeSpareFile(folder_.string());
     if (spare < 0) GTEST_SKIP() << "the file system of " << folder_ << " has no unnamed files";
+    const int second = DiskSync::takeSpareFile(folder_.string());
+    EXPECT_GE(second, 0);
+    EXPECT_NE(second, spare);
     EXPECT_EQ(DiskSync::takeSpareFile(folder_.string()), -1);
+    ::close(second);
     struct stat st {};
     ASSERT_EQ(::fstat(spare, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));

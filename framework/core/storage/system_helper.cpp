@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,9 +92,7 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
     const std::string folder = fs::path(target).parent_path().string();
     // The rotation's saves write into the unnamed file the writer thread made ahead, when
     // there is one, and give it the temporary name once it is complete.
-    // Where unnamed files cannot be named (no /proc), they are not taken again.
-    static std::atomic<bool> namingWorks{true};
-    int fd = sync == Sync::Later && namingWorks ? engine::DiskSync::takeSpareFile(folder) : -1;
+    int fd = sync == Sync::Later ? engine::DiskSync::takeSpareFile(folder) : -1;
     if (fd >= 0) {
         if (!writeAll(fd, data, size)) {
             error = lastError("cannot write", temp);
@@ -103,7 +100,7 @@ bool atomicWrite(const std::string& temp, const std::string& target, const char*
             return false;
         }
         if (!nameUnnamedFile(fd, temp)) {
-            if (errno != ENOSPC && errno != EDQUOT) namingWorks = false;
+            // Its folder was removed and made again since, or it cannot be named here.
             ::close(fd);
             fd = -1;
         }
