@@ -21,11 +21,10 @@ namespace engine {
 // long on a busy disk, so the writer does that, after the new file's sync.
 //
 // At most kMaxPending files wait at a time: when the disk falls that far behind, the next
-// hand-over waits for the oldest sync. The bound only keeps open files in check: an
-// autosave every half second reaches it after half a minute of a stalled disk, and a
-// stall of a second or two on a busy disk never makes a frame wait. waitForAll() blocks until every
-// file handed over so far is on the disk; the quit path calls it, and so does the end of the
-// process.
+// hand-over waits for the oldest sync. The bound only keeps open files in check: saving
+// twice a second, a game reaches it after half a minute of a stalled disk.
+// waitForAll() blocks until every file handed over so far is on the disk; the quit path
+// calls it, and so does the end of the process.
 class DiskSync {
   public:
     static constexpr std::size_t kMaxPending = 64;

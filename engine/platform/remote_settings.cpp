@@ -127,18 +127,19 @@ bool LocalRemoteSettings::reload() {
     }
 
     std::ifstream in(file_, std::ios::binary);
-    // Left unfilled: the read fills what is used, and the values are decoded in this block.
-    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
-    in.read(buffer.get(), static_cast<std::streamsize>(size));
-    if (!in && !in.eof()) {
+    bool failed = false;
+    const RemoteSettingsValues::Source source = [&](char* into, std::size_t most) {
+        in.read(into, static_cast<std::streamsize>(most));
+        if (!in && !in.eof()) failed = true;
+        return static_cast<std::size_t>(in.gcount());
+    };
+    RemoteSettingsValues::Skipped skipped;
+    auto values = RemoteSettingsValues::read(static_cast<std::size_t>(size), source, skipped);
+    if (failed) {
         Console::error("[RemoteSettings] cannot read " + file_.string() +
                        "; keeping the values read before");
         return false;
     }
-    const auto length = static_cast<std::size_t>(in.gcount());
-
-    RemoteSettingsValues::Skipped skipped;
-    auto values = RemoteSettingsValues::read(std::move(buffer), length, skipped);
     if (!values) {
         Console::error("[RemoteSettings] " + file_.string() +
                        " is not a JSON object of keys and values; keeping the values read before");

@@ -112,29 +112,39 @@ std::optional<double> doubleOf(const char* begin, const char* end) {
 
 }  // namespace
 
-// Reads a JSON object in one pass over the file's block, writing each decoded key and
-// value back into the same block behind the read position: the write position never
-// passes the read position, since every decoded byte comes from at least one byte of JSON
-// and the quotes, colons and commas leave room. A number whose text grows (the text of a
-// double, such as "1E9" read as "1000000000.0") goes to a side block when it does not fit.
+// Reads a JSON object in one pass, the text arriving in chunks into one block, and writes
+// each decoded key and value back into the same block behind the read position: the write
+// position never passes the read position, since every decoded byte comes from at least
+// one byte of JSON and the quotes, colons and commas leave room. Each chunk is read when
+// the parser reaches it, so it is decoded while it is still in the cache. A number whose
+// text grows (the text of a double, such as "1E9" read as "1000000000.0") goes to a side
+// block when it does not fit.
 class RemoteSettingsValues::Parser {
   public:
-    Parser(char* data, std::size_t size) : base_(data), r_(data), end_(data + size), w_(data) {}
+    Parser(char* data, std::size_t size, const Source& source, std::vector<Member>& members)
+        : base_(data),
+          r_(data),
+          end_(data),
+          last_(data + size),
+          w_(data),
+          source_(source),
+          members_(members) {}
 
-    bool object(std::vector<Member>& members, Skipped& skipped) {
+    bool object(Skipped& skipped) {
+        auto& members = members_;
         // A byte-order mark may open the text.
-        if (r_ != end_ && byte(0) == 0xEF) {
-            if (end_ - r_ < 3 || byte(1) != 0xBB || byte(2) != 0xBF) return false;
+        if (more() && byte(0) == 0xEF) {
+            if (!ensure(3) || byte(1) != 0xBB || byte(2) != 0xBF) return false;
             r_ += 3;
         }
         if (!expect('{')) return false;
         skipSpace();
-        if (r_ != end_ && *r_ == '}') {
+        if (more() && *r_ == '}') {
             ++r_;
         } else {
             for (;;) {
                 skipSpace();
-                if (r_ == end_ || *r_ != '"') return false;
+                if (!more() || *r_ != '"') return false;
                 char* const key = w_;
                 if (!string<true>()) return false;
                 const std::string_view keyText(key, static_cast<std::size_t>(out_ - key));
@@ -149,7 +159,7 @@ class RemoteSettingsValues::Parser {
                 }
                 members.push_back(m);
                 skipSpace();
-                if (r_ == end_) return false;
+                if (!more()) return false;
                 if (*r_ == ',') {
                     ++r_;
                     continue;
@@ -162,7 +172,7 @@ class RemoteSettingsValues::Parser {
         // What follows may be white space, and a zero byte ends the text as its end does
         // (a file padded with zeros reads as the text before them).
         skipSpace();
-        return r_ == end_ || *r_ == '\0';
+        return !more() || *r_ == '\0';
     }
 
     // The decoded text's length in the block.
@@ -176,17 +186,51 @@ class RemoteSettingsValues::Parser {
     unsigned byte(std::ptrdiff_t i) const { return static_cast<unsigned char>(r_[i]); }
     std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - base_); }
 
+    // Reads the next chunk after what was read; false at the end of the text.
+    bool refill() {
+        if (end_ == last_) return false;
+        const std::size_t n = source_(
+            end_, std::min<std::size_t>(kChunkBytes, static_cast<std::size_t>(last_ - end_)));
+        if (n == 0) {
+            last_ = end_;  // the text ended early
+            return false;
+        }
+        if (end_ == base_) reserve(n);
+        end_ += n;
+        return true;
+    }
+    // Room for the members, guessed from the first chunk: as many colons in the rest of the
+    // block as in it (each member has one; a text may hold more). A file that is not so
+    // even makes the array grow later, which costs a copy.
+    void reserve(std::size_t firstChunk) {
+        const auto total = static_cast<std::size_t>(last_ - base_);
+        const std::size_t colons = countBytes(base_, base_ + firstChunk, ':');
+        const double share = static_cast<double>(total) / static_cast<double>(firstChunk);
+        // A member takes five bytes at the least ("":0,).
+        const std::size_t guess = std::min(
+            static_cast<std::size_t>(static_cast<double>(colons) * share) + 16, total / 5 + 1);
+        members_.reserve(guess);
+    }
+    // True when a byte is there at r_ (reading on when needed).
+    bool more() { return r_ != end_ || refill(); }
+    // True when n bytes are there from r_.
+    bool ensure(std::ptrdiff_t n) {
+        while (end_ - r_ < n)
+            if (!refill()) return false;
+        return true;
+    }
+
     void skipSpace() {
-        while (r_ != end_ && (*r_ == ' ' || *r_ == '\n' || *r_ == '\r' || *r_ == '\t')) ++r_;
+        while (more() && (*r_ == ' ' || *r_ == '\n' || *r_ == '\r' || *r_ == '\t')) ++r_;
     }
     bool expect(char c) {
         skipSpace();
-        if (r_ == end_ || *r_ != c) return false;
+        if (!more() || *r_ != c) return false;
         ++r_;
         return true;
     }
     bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - r_) < word.size() ||
+        if (!ensure(static_cast<std::ptrdiff_t>(word.size())) ||
             std::string_view(r_, word.size()) != word)
             return false;
         r_ += word.size();
@@ -196,7 +240,7 @@ class RemoteSettingsValues::Parser {
     // The value of a top-level member: texts, numbers and booleans are kept at w_; null,
     // objects and lists are checked and skipped.
     bool value(Member& m, std::size_t index) {
-        if (r_ == end_) return false;
+        if (!more()) return false;
         char* const start = w_;
         switch (*r_) {
             case '"':
@@ -232,7 +276,7 @@ class RemoteSettingsValues::Parser {
     template <bool Keep>
     bool string() {
         const char* r = r_ + 1;
-        const char* const end = end_;
+        const char* end = end_;
         char* o = w_;
         for (;;) {
             // Eight bytes at a time while they are plain; the plain bytes before the first
@@ -251,6 +295,12 @@ class RemoteSettingsValues::Parser {
                 o += plain;
                 r += plain;
                 if (plain < 8) break;
+            }
+            // Near the end of what was read, read on: a special byte needs up to twelve
+            // (an escaped surrogate pair), and plain bytes go faster eight at a time.
+            if (end - r < 12 && refill()) {
+                end = end_;
+                continue;
             }
             if (r == end) return false;
             const unsigned c = static_cast<unsigned char>(*r);
@@ -370,26 +420,26 @@ class RemoteSettingsValues::Parser {
         const char* const begin = r_;
         bool integral = true;
         if (*r_ == '-') ++r_;
-        if (r_ == end_) return false;
+        if (!more()) return false;
         if (*r_ == '0') {
             ++r_;
         } else if (isDigit(*r_)) {
-            while (r_ != end_ && isDigit(*r_)) ++r_;
+            while (more() && isDigit(*r_)) ++r_;
         } else {
             return false;
         }
-        if (r_ != end_ && *r_ == '.') {
+        if (more() && *r_ == '.') {
             integral = false;
             ++r_;
-            if (r_ == end_ || !isDigit(*r_)) return false;
-            while (r_ != end_ && isDigit(*r_)) ++r_;
+            if (!more() || !isDigit(*r_)) return false;
+            while (more() && isDigit(*r_)) ++r_;
         }
-        if (r_ != end_ && (*r_ == 'e' || *r_ == 'E')) {
+        if (more() && (*r_ == 'e' || *r_ == 'E')) {
             integral = false;
             ++r_;
-            if (r_ != end_ && (*r_ == '+' || *r_ == '-')) ++r_;
-            if (r_ == end_ || !isDigit(*r_)) return false;
-            while (r_ != end_ && isDigit(*r_)) ++r_;
+            if (more() && (*r_ == '+' || *r_ == '-')) ++r_;
+            if (!more() || !isDigit(*r_)) return false;
+            while (more() && isDigit(*r_)) ++r_;
         }
         const char* const end = r_;
         const auto length = static_cast<std::size_t>(end - begin);
@@ -438,18 +488,18 @@ class RemoteSettingsValues::Parser {
         std::string open;  // the brackets around the position
         const auto memberKey = [&] {
             skipSpace();
-            return r_ != end_ && *r_ == '"' && string<false>() && expect(':');
+            return more() && *r_ == '"' && string<false>() && expect(':');
         };
         Member unused{};
         for (;;) {
             // A value.
             skipSpace();
-            if (r_ == end_) return false;
+            if (!more()) return false;
             const char c = *r_;
             if (c == '{' || c == '[') {
                 ++r_;
                 skipSpace();
-                if (r_ == end_) return false;
+                if (!more()) return false;
                 if (*r_ != (c == '{' ? '}' : ']')) {
                     open.push_back(c);
                     if (c == '{' && !memberKey()) return false;
@@ -467,7 +517,7 @@ class RemoteSettingsValues::Parser {
             for (;;) {
                 if (open.empty()) return true;
                 skipSpace();
-                if (r_ == end_) return false;
+                if (!more()) return false;
                 const char inner = open.back();
                 if (*r_ == (inner == '{' ? '}' : ']')) {
                     ++r_;
@@ -482,10 +532,15 @@ class RemoteSettingsValues::Parser {
         }
     }
 
+    static constexpr std::size_t kChunkBytes = 128 * 1024;
+
     char* const base_;
     const char* r_;
-    const char* const end_;
+    char* end_;   // the end of what was read
+    char* last_;  // the end of the block (or of the text, once it ended early)
     char* w_;
+    const Source& source_;
+    std::vector<Member>& members_;
     char* out_ = nullptr;  // the end of the text just decoded
     std::string extra_;
     std::vector<std::size_t> inExtra_;
@@ -511,16 +566,17 @@ std::uint64_t RemoteSettingsValues::hashOf(std::string_view key) {
     return std::hash<std::string_view>{}(key);
 }
 
-std::optional<RemoteSettingsValues> RemoteSettingsValues::read(std::unique_ptr<char[]> data,
-                                                               std::size_t size, Skipped& skipped) {
+std::optional<RemoteSettingsValues> RemoteSettingsValues::read(std::size_t size,
+                                                               const Source& source,
+                                                               Skipped& skipped) {
     skipped = {};
     // Offsets are 32 bits, with room for number texts that grow.
     if (size >= (std::size_t{1} << 28)) return std::nullopt;
+    // Left unfilled: the source fills what is used.
+    auto data = std::make_unique_for_overwrite<char[]>(size);
     RemoteSettingsValues values;
-    // Every member has a colon (a text may hold more): room for them all in one block.
-    values.members_.reserve(countBytes(data.get(), data.get() + size, ':'));
-    Parser parser(data.get(), size);
-    if (!parser.object(values.members_, skipped)) {
+    Parser parser(data.get(), size, source, values.members_);
+    if (!parser.object(skipped)) {
         skipped = {};
         return std::nullopt;
     }
@@ -550,7 +606,8 @@ void RemoteSettingsValues::index() {
     const std::size_t mask = slots_.size() - 1;
     // The slots are visited in hash order, far apart in a large table: the hash of a
     // member some way ahead is taken early and its slot asked for, so the slot's cache line
-    // is there when that member's turn comes.
+    // is there when that member's turn comes. (Hashes are not kept: an array of them would
+    // cost more memory than taking them again from the keys, which are read in order.)
     constexpr std::size_t kAhead = 16;
     std::uint64_t ahead[kAhead];
     for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
@@ -586,7 +643,6 @@ void RemoteSettingsValues::index() {
         }
     }
 }
-
 std::optional<std::string_view> RemoteSettingsValues::find(std::string_view key) const {
     if (slots_.empty()) return std::nullopt;
     const std::uint64_t h = hashOf(key);

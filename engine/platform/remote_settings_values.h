@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +16,11 @@ namespace engine {
 // skipped. A key keeps the place of its first member and takes the value of its last; a
 // key whose last member was skipped is absent.
 //
-// Built for large files: the file's bytes are decoded in place (a decoded text is never
-// longer than its JSON form), so every key and value lives in the one block that held the
-// file; members are a flat array in file order and keys are found through an open-
-// addressing table of four-byte slots sized once. Reading allocates a fixed handful of
-// blocks whatever the number of keys, and freeing them is as cheap.
+// Built for large files: the file's bytes are decoded in place as they are read, chunk by
+// chunk (a decoded text is never longer than its JSON form), so every key and value lives
+// in the one block that holds the file; members are a flat array in file order and keys are found
+// through an open- addressing table of four-byte slots sized once. Reading allocates a fixed
+// handful of blocks whatever the number of keys, and freeing them is as cheap.
 class RemoteSettingsValues {
   public:
     // Keys whose values were skipped: the first few by name, and how many in all.
@@ -34,10 +35,13 @@ class RemoteSettingsValues {
     RemoteSettingsValues(RemoteSettingsValues&& other) noexcept;
     RemoteSettingsValues& operator=(RemoteSettingsValues&& other) noexcept;
 
-    // Reads `size` bytes of JSON text from `data`, which it takes over and decodes in
-    // place. None when the text is not a well-formed JSON object (the whole text is
-    // checked, nested values too); `skipped` then tells nothing.
-    static std::optional<RemoteSettingsValues> read(std::unique_ptr<char[]> data, std::size_t size,
+    // Fills `into` with at most `most` bytes of the text; fewer at its end, zero past it.
+    using Source = std::function<std::size_t(char* into, std::size_t most)>;
+
+    // Reads a JSON text of at most `size` bytes (less if the source ends early) in chunks
+    // from `source`. None when the text is not a well-formed JSON object (the whole text
+    // is checked, nested values too); `skipped` then tells nothing.
+    static std::optional<RemoteSettingsValues> read(std::size_t size, const Source& source,
                                                     Skipped& skipped);
 
     std::size_t size() const { return live_; }

@@ -14,16 +14,25 @@ namespace {
 using engine::RemoteSettingsValues;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
+// Reads a text handed over `chunk` bytes at a time; `slack` more bytes are announced than
+// the text has (a file that shrank after its size was taken).
 std::optional<RemoteSettingsValues> readText(const std::string& text,
-                                             RemoteSettingsValues::Skipped& skipped) {
-    auto data = std::make_unique<char[]>(text.size());
-    std::memcpy(data.get(), text.data(), text.size());
-    return RemoteSettingsValues::read(std::move(data), text.size(), skipped);
+                                             RemoteSettingsValues::Skipped& skipped,
+                                             std::size_t chunk = 4096, std::size_t slack = 0) {
+    std::size_t at = 0;
+    const RemoteSettingsValues::Source source = [&](char* into, std::size_t most) {
+        const std::size_t n = std::min({most, chunk, text.size() - at});
+        std::memcpy(into, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return RemoteSettingsValues::read(text.size() + slack, source, skipped);
 }
 
-std::optional<RemoteSettingsValues> readText(const std::string& text) {
+std::optional<RemoteSettingsValues> readText(const std::string& text, std::size_t chunk = 4096,
+                                             std::size_t slack = 0) {
     RemoteSettingsValues::Skipped skipped;
-    return readText(text, skipped);
+    return readText(text, skipped, chunk, slack);
 }
 
 Pairs pairsOf(const RemoteSettingsValues& values) {
@@ -56,12 +65,15 @@ std::optional<Pairs> expectedOf(const std::string& text) {
     return pairs;
 }
 
-void expectSameAsDocumentReader(const std::string& text) {
+// The text is read whole and in small chunks, so that every token also meets the end of
+// a chunk.
+void expectSameAsDocumentReader(const std::string& text, std::size_t chunk = 4096,
+                                std::size_t slack = 0) {
     const auto expected = expectedOf(text);
-    const auto values = readText(text);
-    ASSERT_EQ(values.has_value(), expected.has_value()) << text;
+    const auto values = readText(text, chunk, slack);
+    ASSERT_EQ(values.has_value(), expected.has_value()) << text << " in chunks of " << chunk;
     if (!values) return;
-    EXPECT_EQ(pairsOf(*values), *expected) << text;
+    EXPECT_EQ(pairsOf(*values), *expected) << text << " in chunks of " << chunk;
     EXPECT_EQ(values->size(), expected->size()) << text;
 }
 
@@ -157,7 +169,11 @@ TEST(RemoteSettingsValuesTest, ReadsLikeAJsonDocumentReader) {
         R"({"a": "1", "a": "2", "a": null, "a": "4"})",
         R"({"": "empty key", "": "again"})",
     };
-    for (const std::string& text : texts) expectSameAsDocumentReader(text);
+    for (const std::string& text : texts) {
+        expectSameAsDocumentReader(text);
+        for (const std::size_t chunk : {1, 2, 3, 5, 8, 13})
+            expectSameAsDocumentReader(text, chunk, chunk);
+    }
 }
 
 TEST(RemoteSettingsValuesTest, DeepNestingIsCheckedWithoutRecursion) {
@@ -169,12 +185,12 @@ TEST(RemoteSettingsValuesTest, DeepNestingIsCheckedWithoutRecursion) {
     for (const std::string& text : texts) {
         // The document reader is checked on its event reader: building the document would
         // recurse as deep.
-        const auto values = readText(text);
+        const auto values = readText(text, 7);
         EXPECT_FALSE(values);  // a number too large for a double, however deep
         EXPECT_EQ(nlohmann::json::accept(text), values.has_value());
     }
     const std::string shallow = std::string(200000, '[') + std::string(200000, ']');
-    const auto values = readText("{\"deep\": " + shallow + ", \"a\": \"1\"}");
+    const auto values = readText("{\"deep\": " + shallow + ", \"a\": \"1\"}", 1);
     ASSERT_TRUE(values);
     EXPECT_EQ(pairsOf(*values), (Pairs{{"a", "1"}}));
     EXPECT_FALSE(readText("{\"deep\": " + shallow.substr(1) + ", \"a\": \"1\"}"));
@@ -245,7 +261,7 @@ TEST(RemoteSettingsValuesTest, RandomTextsReadLikeAJsonDocumentReader) {
                                damage[pick(std::size(damage))]);
             }
         }
-        expectSameAsDocumentReader(doc);
+        expectSameAsDocumentReader(doc, 1 + pick(24), pick(3));
         if (HasFailure()) return;
     }
 }
