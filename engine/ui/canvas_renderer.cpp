@@ -113,7 +113,6 @@ void CanvasRenderer::addRuns(std::uint32_t firstIndex) {
     Run run{};
     run.image = mesh_.image;
     run.target = mesh_.renderTexture ? static_cast<int>(targets_.size()) - 1 : -1;
-    run.firstIndex = firstIndex;
     run.previousInBatch = -1;
     auto emptyBox = [] { return Box{2.0f, 2.0f, -2.0f, -2.0f, false}; };
     run.box = emptyBox();
@@ -125,12 +124,21 @@ void CanvasRenderer::addRuns(std::uint32_t firstIndex) {
         run.vertexCount = highest - lowest + 1;
         addRun(run);
     };
+    auto restart = [&] {
+        run.indexCount = 0;
+        run.box = emptyBox();
+        lowest = ~0u;
+        highest = 0;
+    };
     for (auto t = static_cast<std::size_t>(firstIndex); t < indices_.size(); t += 3) {
         bool opaque = !textured;
+        bool invisible = true;
         Box box = emptyBox();
         for (std::size_t k = t; k < t + 3; ++k) {
             const std::uint32_t index = indices_[k];
-            opaque = opaque && vertices_[index].color.a >= 1.0f;
+            const float alpha = vertices_[index].color.a;
+            opaque = opaque && alpha >= 1.0f;
+            invisible = invisible && alpha <= 0.0f;
             const Vector4& c = clip_[index];
             const float x = c.x / c.w;
             const float y = c.y / c.w;
@@ -143,14 +151,13 @@ void CanvasRenderer::addRuns(std::uint32_t firstIndex) {
             box.x1 = std::max(box.x1, x);
             box.y1 = std::max(box.y1, y);
         }
-        if (run.indexCount > 0 && opaque != run.opaque) {
-            finish();
-            run.firstIndex = static_cast<std::uint32_t>(t);
-            run.indexCount = 0;
-            run.box = emptyBox();
-            lowest = ~0u;
-            highest = 0;
+        // Blended at alpha 0 in every corner, a triangle leaves every pixel as it was.
+        if (invisible || (run.indexCount > 0 && opaque != run.opaque)) {
+            if (run.indexCount > 0) finish();
+            restart();
+            if (invisible) continue;
         }
+        if (run.indexCount == 0) run.firstIndex = static_cast<std::uint32_t>(t);
         for (std::size_t k = t; k < t + 3; ++k) {
             lowest = std::min(lowest, indices_[k]);
             highest = std::max(highest, indices_[k]);

@@ -23,8 +23,8 @@ class Canvas;
 // element's triangles are cut into runs of one drawing state (picture, render texture,
 // and blending: untextured triangles whose corners are all opaque draw without it); a run
 // joins the latest earlier batch of its state when no batch drawn after that one overlaps
-// it on the screen, so reordering never changes a pixel. Runs wholly outside the view are
-// not drawn.
+// it on the screen, so reordering never changes a pixel. Runs wholly outside the view, and
+// triangles at alpha 0 in every corner, are not drawn.
 class CanvasRenderer final : public CanvasDrawer {
   public:
     static void install();

@@ -50,16 +50,17 @@ class UiRecorder final : public RenderBackend {
     }
 };
 
-// Two quads side by side over its rectangle: the left one opaque, the right one at the
-// tint's alpha times one half.
+// Two quads side by side over its rectangle: the left one in the tint, the right one at
+// the tint's alpha times `veil`.
 class HalfVeiled final : public Graphic {
     ENGINE_COMPONENT(engine, HalfVeiled)
 
   public:
+    float veil = 0.5f;
     void populateMesh(const Rect& rect, const Color& tint, Mesh2D& out) const override {
         const float mid = rect.x + rect.width / 2;
         Color veiled = tint;
-        veiled.a *= 0.5f;
+        veiled.a *= veil;
         for (const auto& [x0, x1, c] :
              {std::tuple{rect.x, mid, tint}, std::tuple{mid, rect.xMax(), veiled}}) {
             const auto base = static_cast<std::uint32_t>(out.vertices.size());
@@ -219,7 +220,8 @@ TEST_F(CanvasRendererTest, ElementsApartShareADrawAcrossOtherKindsBetweenThem) {
 TEST_F(CanvasRendererTest, OpaqueTrianglesDrawWithoutBlendingAndTranslucentOnesBlended) {
     GameObject* o = GameObject::create("Veiled", canvasObject_->transform());
     o->addComponent<RectTransform>()->setSizeDelta(Vector2(40, 10));
-    o->addComponent<HalfVeiled>()->setColor(Color::red);
+    auto* veiled = o->addComponent<HalfVeiled>();
+    veiled->setColor(Color::red);
     runFrames(1);
     ASSERT_EQ(recorder_->draws.size(), 2u);
     EXPECT_FALSE(recorder_->draws[0].blends);
@@ -230,11 +232,23 @@ TEST_F(CanvasRendererTest, OpaqueTrianglesDrawWithoutBlendingAndTranslucentOnesB
     EXPECT_EQ(recorder_->draws[1].vertices[0].color, Color(1, 0, 0, 0.5f));
 
     // A canvas group below 1 makes every triangle translucent: one blended draw.
-    canvasObject_->addComponent<CanvasGroup>()->setAlpha(0.5f);
+    auto* group = canvasObject_->addComponent<CanvasGroup>();
+    group->setAlpha(0.5f);
     runFrames(1);
     ASSERT_EQ(recorder_->draws.size(), 1u);
     EXPECT_TRUE(recorder_->draws[0].blends);
     EXPECT_EQ(recorder_->draws[0].indices, 12u);
+
+    // Triangles at alpha 0 in every corner show nothing and are left out.
+    veiled->veil = 0.0f;
+    runFrames(1);
+    ASSERT_EQ(recorder_->draws.size(), 1u);
+    EXPECT_EQ(recorder_->draws[0].indices, 6u);
+    EXPECT_EQ(recorder_->draws[0].vertices.size(), 4u);
+    group->setAlpha(1.0f);
+    runFrames(1);
+    ASSERT_EQ(recorder_->draws.size(), 1u);
+    EXPECT_FALSE(recorder_->draws[0].blends);
 }
 
 // The screen is 400 x 200 pixels: an element wholly beside or above it is not drawn, one
