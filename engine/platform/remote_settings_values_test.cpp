@@ -9,24 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "testing/remote_settings_reference.h"
+
 namespace {
 
 using engine::RemoteSettingsValues;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Pairs = testsupport::RemoteSettingsPairs;
+using testsupport::pairsOf;
 
-// Reads a text handed over `chunk` bytes at a time; `slack` more bytes are announced than
-// the text has (a file that shrank after its size was taken).
 std::optional<RemoteSettingsValues> readText(const std::string& text,
                                              RemoteSettingsValues::Skipped& skipped,
                                              std::size_t chunk = 4096, std::size_t slack = 0) {
-    std::size_t at = 0;
-    const RemoteSettingsValues::Source source = [&](char* into, std::size_t most) {
-        const std::size_t n = std::min({most, chunk, text.size() - at});
-        std::memcpy(into, text.data() + at, n);
-        at += n;
-        return n;
-    };
-    return RemoteSettingsValues::read(text.size() + slack, source, skipped);
+    return testsupport::readRemoteSettingsText(text, skipped, chunk, slack);
 }
 
 std::optional<RemoteSettingsValues> readText(const std::string& text, std::size_t chunk = 4096,
@@ -35,34 +29,8 @@ std::optional<RemoteSettingsValues> readText(const std::string& text, std::size_
     return readText(text, skipped, chunk, slack);
 }
 
-Pairs pairsOf(const RemoteSettingsValues& values) {
-    Pairs pairs;
-    for (const std::string& key : values.keys()) pairs.emplace_back(key, *values.find(key));
-    return pairs;
-}
-
-// What the reader must make of a text, worked out with nlohmann-json's document reader:
-// none unless the text is a JSON object; else its members in order, where a duplicate key
-// keeps its first place and takes its last value, and a key whose value is null, an
-// object or a list is absent.
 std::optional<Pairs> expectedOf(const std::string& text) {
-    if (!nlohmann::ordered_json::accept(text)) return std::nullopt;
-    const auto document = nlohmann::ordered_json::parse(text);
-    if (!document.is_object()) return std::nullopt;
-    Pairs pairs;
-    for (const auto& [key, value] : document.items()) {
-        if (value.is_string())
-            pairs.emplace_back(key, value.get<std::string>());
-        else if (value.is_boolean())
-            pairs.emplace_back(key, value.get<bool>() ? "true" : "false");
-        else if (value.is_number_unsigned())
-            pairs.emplace_back(key, std::to_string(value.get<std::uint64_t>()));
-        else if (value.is_number_integer())
-            pairs.emplace_back(key, std::to_string(value.get<std::int64_t>()));
-        else if (value.is_number_float())
-            pairs.emplace_back(key, value.dump());
-    }
-    return pairs;
+    return testsupport::expectedRemoteSettingsOf(text);
 }
 
 // The text is read whole and in small chunks, so that every token also meets the end of
