@@ -14,19 +14,9 @@
 // The components that fill text elements from the LocalizationController. Each keeps its
 // text element in `myText`, found on its own object when not set in the scene.
 
-// The laid-out lines of a text put in reverse order, last line first, one per line; the
-// characters inside each line keep their order. `lineStarts` are the byte offsets in
-// `content` at which the lines begin, in order. For right-to-left languages, whose lines
-// the text element lays out top to bottom in reading order of a left-to-right script.
-std::string reverseLaidOutLines(std::string_view content,
-                                const std::vector<std::size_t>& lineStarts, bool log = false);
-
-// Reverses the element's current laid-out lines of `content` (the text it shows).
-void reverseTextLines(engine::Text& text, const std::string& content, bool log);
-
 // A key's text in the current language, in the interface font; refreshed when enabled and
-// on "LanguageDidUpdateNotification". For a right-to-left language the laid-out lines are
-// reversed 0.1 seconds after each refresh.
+// on "LanguageDidUpdateNotification". A right-to-left text is shown as it stands: the text
+// element lays out its paragraphs and their lines in reading order itself.
 class LocalizedUIText : public engine::Behaviour {
     ENGINE_COMPONENT(, LocalizedUIText)
     ENGINE_MESSAGES(engine::Behaviour, ENGINE_MESSAGE(updateText))

@@ -24,7 +24,8 @@ constexpr const char* kEnglish =
     R"({"title": "Arcade", "level": "Level <1> of <1>", "score": "<1>:<2>:<3>",
         "words": "AAA BBB CCC", "two": "one<br>two"})";
 constexpr const char* kArabic =
-    R"({"title": "أركيد", "level": "<1> مستوى", "words": "AAA BBB CCC", "other": "DDD EEE"})";
+    R"({"title": "أركيد", "level": "<1> مستوى", "words": "AAA BBB CCC", "other": "DDD EEE",
+        "sentence": "ألف باء جيم", "broken": "ألف<br>باء"})";
 constexpr const char* kJapanese = R"({"title": "アーケード<br>二"})";
 
 class LocalizedTextsTest : public FrameworkFixture {
@@ -64,23 +65,6 @@ class LocalizedTextsTest : public FrameworkFixture {
 
     LocalizationController* controller = nullptr;
 };
-
-TEST(LineReversal, PutsTheLaidOutLinesInReverseOrder) {
-    struct Case {
-        const char* content;
-        std::vector<std::size_t> starts;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"AAA BBB CCC", {0, 4, 8}, "CCC\nBBB \nAAA "},
-        {"one line", {0}, "one line"},
-        // A line feed that ended a line stays inside its piece.
-        {"A\nB", {0, 2}, "B\nA\n"},
-        {"", {}, ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(reverseLaidOutLines(c.content, c.starts), c.expected) << c.content;
-}
 
 TEST_F(LocalizedTextsTest, ATextEnabledBeforeTheLanguageKeepsItsTextUntilTheLanguageArrives) {
     engine::Text* text = element("Title");
@@ -124,39 +108,35 @@ TEST_F(LocalizedTextsTest, DynamicTextsFillThePlaceholdersInOrder) {
     EXPECT_EQ(text->text(), "");
 }
 
-TEST_F(LocalizedTextsTest, InArabicTheLaidOutLinesAreReversedATenthOfASecondLater) {
+// The text element lays out a right-to-left paragraph in reading order, its first words on
+// its first line: a wrapped Arabic text, or one with a line break, stays as it stands (a
+// reversal of its laid-out lines would put its last line first).
+TEST_F(LocalizedTextsTest, InArabicWrappedTextsKeepTheirLinesInReadingOrder) {
     engine::Text* text = element("Words", true);
     auto* localized = text->gameObject()->addComponent<LocalizedUIText>();
-    localized->key = "words";
+    localized->key = "sentence";
     runFrames(1);  // started: it observes the language
     controller->setLanguage(DeviceLanguage::Arabic);
     ASSERT_EQ(LocalizationController::layoutDirection(), LocalizedLanguageDirection::RightToLeft);
-    EXPECT_EQ(text->text(), "AAA BBB CCC");
-    ASSERT_EQ(text->lineCount(), 3) << "the element is one word wide";
-    runFrames(1);
-    EXPECT_EQ(text->text(), "AAA BBB CCC");
-    runFrames(2);
-    EXPECT_EQ(text->text(), "CCC\nBBB \nAAA ");
+    const std::string sentence = "\u0623\u0644\u0641 \u0628\u0627\u0621 \u062C\u064A\u0645";
+    for (int frame = 0; frame < 6; ++frame) {
+        runFrames(1);
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(text->text(), sentence);
+        ASSERT_GT(text->lineCount(), 1) << "the element is narrower than the sentence";
+        EXPECT_EQ(text->lines()[0].startByte, 0u) << "the first word on the first line";
+    }
 
-    // Two refreshes within the tenth: one reversal, of the second text.
-    localized->updateText();
-    localized->key = "other";
-    runFrames(1);
+    localized->key = "broken";
     localized->updateText();
     runFrames(4);
-    EXPECT_EQ(text->text(), "EEE\nDDD ");
-    EXPECT_EQ(localized->routineCount(), 0u);
-}
+    EXPECT_EQ(text->text(), "\u0623\u0644\u0641\n\u0628\u0627\u0621");
 
-TEST_F(LocalizedTextsTest, InArabicADynamicTextIsReversedWithItsReplacements) {
-    engine::Text* text = element("Dynamic", true);
-    auto* dynamic = text->gameObject()->addComponent<LocalizedUIDynamicText>();
+    auto* dynamic = element("Dynamic", true)->gameObject()->addComponent<LocalizedUIDynamicText>();
     dynamic->key = "level";
-    controller->setLanguage(DeviceLanguage::Arabic);
     dynamic->updateReplacements("XXXX", "", "");
-    ASSERT_EQ(text->lineCount(), 2);
     runFrames(4);
-    EXPECT_EQ(text->text(), "مستوى\nXXXX ");
+    EXPECT_EQ(dynamic->myText->text(), "XXXX \u0645\u0633\u062A\u0648\u0649");
 }
 
 TEST_F(LocalizedTextsTest, ALanguageTextShowsItsOwnLanguageInItsFont) {
