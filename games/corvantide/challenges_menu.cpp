@@ -4,6 +4,7 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/localization/localization_controller.h"
+#include "games/corvantide/active_singleton.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 
@@ -102,8 +103,7 @@ void ChallengesMenu::StartChallenge() {
     ChallengeManager::activeChallenge = challenge;
     challenge->StartChallenge();
     HideChallenge();
-    if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>())
-        control->StartGame();
+    if (CorvantideControl* control = activeSingleton<CorvantideControl>()) control->StartGame();
 }
 
 void ChallengesMenu::challengeCompleted(const engine::Value& payload) {

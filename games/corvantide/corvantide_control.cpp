@@ -20,6 +20,7 @@
 #include "framework/presentation/pool/object_factory.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/corvantide/active_singleton.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/player_unit.h"
@@ -124,7 +125,7 @@ void CorvantideControl::setHighLevel(int value) {
 void CorvantideControl::setCoins(int value) {
     if (value == coins_) return;
     if (inGameplay && value > coins_) {
-        if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>()) {
+        if (CorvantideControl* control = activeSingleton<CorvantideControl>()) {
             control->coinsCollectedThisGame += value - coins_;
         }
     }
@@ -444,14 +445,14 @@ void CorvantideControl::BackToMenuAfterGameOver() {
 // ---- Queries ----
 
 bool CorvantideControl::shouldShowContinue() {
-    CorvantideControl* control = engine::findObjectOfType<CorvantideControl>();
+    CorvantideControl* control = activeSingleton<CorvantideControl>();
     return control != nullptr && playerScore_ > control->minPointsForContinue &&
            !control->haveContinuedCurrentGame &&
            AdNetworkController::instance().isVideoAdAvailable("continueRv");
 }
 
 bool CorvantideControl::shouldShowDoubleCoins() {
-    CorvantideControl* control = engine::findObjectOfType<CorvantideControl>();
+    CorvantideControl* control = activeSingleton<CorvantideControl>();
     return control != nullptr &&
            control->coinsCollectedThisGame > control->minCoinsForDoubleCoins &&
            AdNetworkController::instance().isVideoAdAvailable("doubleCollectableRv");

@@ -18,6 +18,7 @@
 #include "framework/presentation/panels/utility_error_panel.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/corvantide/active_singleton.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/corvantide_sound.h"
@@ -72,7 +73,7 @@ bool isActive(const engine::Ref<engine::GameObject>& object) {
 
 // The round's coins and score as the offer events carry them.
 std::string roundCoins() {
-    CorvantideControl* control = engine::findObjectOfType<CorvantideControl>();
+    CorvantideControl* control = activeSingleton<CorvantideControl>();
     return std::to_string(control != nullptr ? control->coinsCollectedThisGame : 0);
 }
 
@@ -214,7 +215,7 @@ void PausePanel::ShowSettings() {
 // ---- Game over ----
 
 void GameOverPanel::panelWillMoveIn() {
-    CorvantideControl* control = engine::findObjectOfType<CorvantideControl>();
+    CorvantideControl* control = activeSingleton<CorvantideControl>();
     setText(scoreText, std::to_string(CorvantideControl::playerScore()));
     setText(highScoreText, std::to_string(CorvantideControl::highScore()));
     setText(levelText, std::to_string(control != nullptr ? control->level : 1));
@@ -266,7 +267,7 @@ void GameOverPanel::ContinueButtonPress() {
             if (FernlotAnalyticsController* a = analytics())
                 a->logEventContinueComplete(roundCoins(), roundScore(), "continueRv",
                                             Tuning::kAdNetworkLabel);
-            if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>())
+            if (CorvantideControl* control = activeSingleton<CorvantideControl>())
                 control->ContinueGame();
         });
 }
@@ -281,7 +282,7 @@ void GameOverPanel::DoubleCoinsButtonPress() {
             if (FernlotAnalyticsController* a = analytics())
                 a->logEventCoinDoublerComplete(roundCoins(), "doubleCollectableRv",
                                                Tuning::kAdNetworkLabel);
-            if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>())
+            if (CorvantideControl* control = activeSingleton<CorvantideControl>())
                 control->DoubleNewCoins();
             if (GameOverPanel* panel = self.get()) panel->BackToMainMenu();
         });
@@ -289,7 +290,7 @@ void GameOverPanel::DoubleCoinsButtonPress() {
 
 void GameOverPanel::BackToMainMenu() {
     MenuController::hideUI("GameOverPanel");
-    if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>())
+    if (CorvantideControl* control = activeSingleton<CorvantideControl>())
         control->BackToMenuAfterGameOver();
 }
 
@@ -368,8 +369,7 @@ void OptionsPanel::ShowCredits() {
 
 void OptionsPanel::QuitGame() {
     MenuController::hideUI("CorvantideOptionsMenu");
-    if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>())
-        control->QuitGame();
+    if (CorvantideControl* control = activeSingleton<CorvantideControl>()) control->QuitGame();
 }
 
 void PanelCloser::Close() {

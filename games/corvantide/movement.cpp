@@ -12,6 +12,7 @@
 #include "framework/core/events/notification_server.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/animation/animation_helper.h"
+#include "games/corvantide/active_singleton.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/enemy.h"
 #include "games/corvantide/player_unit.h"
@@ -243,7 +244,7 @@ Vector2 SegmentHopMovement::currentMotion() {
 
 Vector2 ObjectRelativeMovement::currentMotion() {
     if (entity == nullptr) entity = getComponentInParent<ITunnelEntity>();
-    if (target == nullptr) target = engine::findObjectOfType<PlayerUnit>();
+    if (target == nullptr) target = activeSingleton<PlayerUnit>();
     if (entity == nullptr || target == nullptr) return Vector2();
     const Vector2 from = entity->cylinderPosition();
     const Vector2 to = target->cylinderPosition();

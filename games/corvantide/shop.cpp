@@ -10,6 +10,7 @@
 #include "framework/core/state/game_state_controller.h"
 #include "framework/presentation/localization/localization_controller.h"
 #include "framework/presentation/menu/menu_controller.h"
+#include "games/corvantide/active_singleton.h"
 #include "games/corvantide/corvantide_control.h"
 
 namespace Corvantide {
@@ -140,7 +141,7 @@ void ShopButton::Press() {
 // ---- ShopPanel ----
 
 void ShopPanel::panelWillMoveIn() {
-    CorvantideControl* control = engine::findObjectOfType<CorvantideControl>();
+    CorvantideControl* control = activeSingleton<CorvantideControl>();
     if (control == nullptr) {
         ZDebug::LogError("[ShopPanel] no CorvantideControl in the scene");
         return;
@@ -213,7 +214,7 @@ void CoinCount::awake() {
             engine::Text* t = coinsText.get();
             if (t == nullptr) return;
             t->setText(std::to_string(v.as<int>()));
-            if (CorvantideControl* control = engine::findObjectOfType<CorvantideControl>())
+            if (CorvantideControl* control = activeSingleton<CorvantideControl>())
                 control->PopScale(t->transform(), 1.667f, 0.4f);
         });
 }

@@ -24,6 +24,7 @@
 #include "framework/presentation/animation/animation_helper.h"
 #include "framework/services/ads/ad_network_controller.h"
 #include "framework/services/analytics/fernlot_analytics_controller.h"
+#include "games/corvantide/active_singleton.h"
 #include "games/corvantide/challenge.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/enemy.h"
@@ -296,7 +297,7 @@ void TunnelController::transitionStep(float t) {
                                    tunnelArrive.amplitude);
     current->transform()->setPosition(Vector3(0.0f, 0.0f, -1.0f) * tunnelDepart.motion.evaluate(t) *
                                       tunnelDepart.amplitude);
-    PlayerUnit* ship = engine::findObjectOfType<PlayerUnit>();
+    PlayerUnit* ship = activeSingleton<PlayerUnit>();
     const float edge = ship != nullptr ? ship->currEdgePoint : 0.0f;
     Vector3 p0 = current->EdgePointToPosition(edge, 0.0f);
     p0.z = 0.0f;
@@ -455,7 +456,7 @@ float TunnelCamera::HorizontalToVerticalFOV(float horizontal) const {
 
 void TunnelCamera::lateUpdate() {
     if (player.get() == nullptr) {
-        if (PlayerUnit* ship = engine::findObjectOfType<PlayerUnit>()) player = ship->transform();
+        if (PlayerUnit* ship = activeSingleton<PlayerUnit>()) player = ship->transform();
     }
     Vector3 target =
         TunnelController::EdgePointToPosition(PlayerUnit::destinationEdgePoint(), 0.0f) *
