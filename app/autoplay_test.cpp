@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct SceneCase {
     std::string module;
     std::string scene;
 };
+
+// How a case reads in the test output (in place of its raw bytes).
+void PrintTo(const SceneCase& c, std::ostream* out) {
+    *out << "the scene " << c.scene << " of " << c.module;
+}
 
 std::vector<SceneCase> everyScene() {
     std::vector<SceneCase> cases;

@@ -15,6 +15,7 @@
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/vector_image.h"
@@ -51,6 +52,7 @@ constexpr float kRightStart = 0.0f;
 constexpr float kBarTravel = 420.0f;  // reference units the climb bar slides in from below
 constexpr float kBarTime = 0.25f;     // shorter than the half second of a catch's recovery
 constexpr engine::Color kInk{0.08f, 0.12f, 0.28f, 1.0f};  // the texts over the sky
+constexpr engine::Color kHintShade{0.95f, 0.97f, 1.0f, 0.8f};
 
 std::shared_ptr<engine::Material> lit(const engine::Color& colour) {
     auto material = engine::Material::create("Lit/Diffuse");
@@ -147,10 +149,13 @@ void buildStartPanel(GameObject* ui) {
     auto* label = distance->addComponent<DistanceClimbedLabel>();
     label->label = SceneBuilding::label(distance, "Text", "0m", 120);
     label->label->setColor(kInk);
-    SceneBuilding::localizedLabel(
-        SceneBuilding::box(panel, "Hint", {1000.0f, 160.0f}, {0.0f, -330.0f}, {0.5f, 1.0f}), "Text",
-        "rungwhistle_hint", 44)
-        ->setColor(kInk);
+    // The hint on a pale shade, so the rungs and rails behind it do not cross its letters.
+    GameObject* hint =
+        SceneBuilding::box(panel, "Hint", {1000.0f, 160.0f}, {0.0f, -330.0f}, {0.5f, 1.0f});
+    auto* shade = hint->addComponent<engine::Image>();
+    shade->setColor(kHintShade);
+    shade->setRaycastTarget(false);
+    SceneBuilding::localizedLabel(hint, "Text", "rungwhistle_hint", 44)->setColor(kInk);
 
     GameObject* bottom =
         SceneBuilding::box(panel, "BottomBar", {1080.0f, 300.0f}, {0.0f, 200.0f}, {0.5f, 0.0f});
