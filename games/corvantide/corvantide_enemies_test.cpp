@@ -871,6 +871,37 @@ TEST_F(EnemiesFixture, CoinsMoveTowardTheRimOnlyWhilePlayRuns) {
     EXPECT_FLOAT_EQ(coin->movement->currCylinderPoint.y, depth);
 }
 
+// A chaser finds the ship when it first moves: while the ship's object is out of play it
+// has nothing to head for and stands, as a scene search for the ship would find none.
+TEST_F(EnemiesFixture, AChaserHeadsForTheShipOnlyWhileTheShipIsInPlay) {
+    struct Point : ITunnelEntity {
+        Vector2 at;
+        Vector2 cylinderPosition() const override { return at; }
+    };
+    startRound();
+    PlayerUnit* ship = PlayerUnit::instance();
+    ASSERT_NE(ship, nullptr);
+    Point chaser;
+    chaser.at = Vector2(ship->currEdgePoint, 20.0f);
+    GameObject* object = createObject("Chaser");
+    auto* chase = object->addComponent<ObjectRelativeMovement>();
+    chase->entity = &chaser;
+    chase->relativeMotion = Vector2(0.0f, 6.0f);
+    const Vector2 toShip = chase->currentMotion();
+    EXPECT_LT(toShip.y, 0.0f);  // down the tube, toward the rim where the ship rides
+    EXPECT_NEAR(toShip.x, 0.0f, 1e-4f);
+
+    ship->gameObject()->setActive(false);
+    object->setActive(false);  // a new life of the chaser looks for its target again
+    object->setActive(true);
+    EXPECT_EQ(chase->currentMotion(), Vector2());
+
+    ship->gameObject()->setActive(true);
+    object->setActive(false);
+    object->setActive(true);
+    EXPECT_EQ(chase->currentMotion(), toShip);
+}
+
 // ---- The screen shake ----
 
 TEST_F(EnemiesFixture, TheShakeWeighsSourcesByDistanceAndTakesTheLargerOfTwo) {
