@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/game_bench_setup.h"
 #include "engine/core/console.h"
 #include "engine/core/disk_sync.h"
 #include "engine/core/game_object.h"
@@ -65,19 +66,10 @@ class BusyLevel {
             system_ = std::make_unique<engine::RenderSystem>(
                 engine::GlRenderBackend::create([w] { w->present(); }));
         }
-        // As in the application, where the boot scene keeps one: each save asks it whether
-        // network time is known.
-        h_.createObject("CloudTime")->addComponent<CloudTime>();
-        state_ = h_.createObject("GameState")->addComponent<GameStateController>();
-        state_->bootstrap([] {});
-        factory_ = h_.createObject("ObjectFactory")->addComponent<ObjectFactory>();
-        factory_->bootstrap([] {});
-        GameObject* menu = h_.createObject("MenuCanvas");
-        menu->addComponent<engine::RectTransform>();
-        menu->addComponent<engine::Canvas>();
-        auto* menuController = menu->addComponent<MenuController>();
-        menuController->panelHelper = menu->addComponent<PanelHelper>();
-        h_.runFrames(1);
+        const benchsupport::MadeServices made =
+            benchsupport::addGameServices(h_, {.animationHelper = false});
+        state_ = made.state;
+        factory_ = made.factory;
         buildScene(h_.scene());
         h_.runFrames(2);
         control_ = CorvantideControl::instance();

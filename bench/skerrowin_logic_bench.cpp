@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/game_bench_setup.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -62,17 +63,7 @@ class BusyField {
             system_ = std::make_unique<engine::RenderSystem>(
                 engine::GlRenderBackend::create([w] { w->present(); }));
         }
-        auto* state = h_.createObject("GameState")->addComponent<GameStateController>();
-        state->bootstrap([] {});
-        h_.createObject("AnimationHelper")->addComponent<AnimationHelper>();
-        factory_ = h_.createObject("ObjectFactory")->addComponent<ObjectFactory>();
-        factory_->bootstrap([] {});
-        GameObject* menu = h_.createObject("MenuCanvas");
-        menu->addComponent<engine::RectTransform>();
-        menu->addComponent<engine::Canvas>();
-        auto* menuController = menu->addComponent<MenuController>();
-        menuController->panelHelper = menu->addComponent<PanelHelper>();
-        h_.runFrames(1);
+        factory_ = benchsupport::addGameServices(h_, {.cloudTime = false}).factory;
         buildScene(h_.scene());
         h_.runFrames(2);
         for (SubMenuController* menus : engine::findObjectsOfType<SubMenuController>())

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/game_bench_setup.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/math/vector3.h"
@@ -35,15 +36,7 @@ void BM_TamsprigScrollEnd(benchmark::State& state) {
     engine::Console::setLevel(engine::LogLevel::Error);
     engine::Screen::setSize(1080, 1920);
     EngineHarness h;
-    h.createObject("GameState")->addComponent<GameStateController>()->bootstrap([] {});
-    h.createObject("ObjectFactory")->addComponent<ObjectFactory>()->bootstrap([] {});
-    h.createObject("AnimationHelper")->addComponent<AnimationHelper>();
-    h.createObject("CloudTime")->addComponent<CloudTime>();
-    GameObject* menu = h.createObject("MenuCanvas");
-    menu->addComponent<engine::RectTransform>();
-    menu->addComponent<engine::Canvas>();
-    menu->addComponent<MenuController>()->panelHelper = menu->addComponent<PanelHelper>();
-    h.runFrames(1);
+    benchsupport::addGameServices(h);
     Tamsprig::buildScene(h.scene());
     h.runFrames(2);
     auto* levels = Tamsprig::LevelController::instance();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/game_bench_setup.h"
 #include "engine/core/console.h"
 #include "engine/core/game_object.h"
 #include "engine/core/preferences.h"
@@ -37,14 +38,8 @@ class Round {
     Round() {
         engine::Console::setLevel(engine::LogLevel::Error);
         engine::Screen::setSize(1080, 1920);
-        auto* state = h_.createObject("GameState")->addComponent<GameStateController>();
-        state->bootstrap([] {});
-        engine::GameObject* menu = h_.createObject("MenuCanvas");
-        menu->addComponent<engine::RectTransform>();
-        menu->addComponent<engine::Canvas>();
-        auto* menuController = menu->addComponent<MenuController>();
-        menuController->panelHelper = menu->addComponent<PanelHelper>();
-        h_.runFrames(1);
+        benchsupport::addGameServices(
+            h_, {.objectFactory = false, .animationHelper = false, .cloudTime = false});
         buildScene(h_.scene());
         h_.runFrames(2);
         engine::findObjectOfType<SubMenuController>()->bootstrap([] {});
