@@ -17,8 +17,8 @@ class Behaviour : public Component {
   public:
     using ThisComponent = Behaviour;
 
-    Behaviour() = default;
-    Behaviour(const Behaviour& other) : Component(other) {}
+    Behaviour() { behaviour_ = true; }
+    Behaviour(const Behaviour& other) : Component(other) { behaviour_ = true; }
     Behaviour& operator=(const Behaviour&) { return *this; }
     ~Behaviour() override;
 

@@ -22,11 +22,14 @@ class CallbackList;
 
 namespace detail {
 // Per-frame callbacks a class overrides; components that override none of them are
-// never put on the per-frame lists.
+// never put on the per-frame lists. Likewise the hierarchy callbacks: a reparenting
+// calls only the components that override them.
 enum CallbackBits : std::uint32_t {
     kCallsUpdate = 1u << 0,
     kCallsLateUpdate = 1u << 1,
     kCallsFixedUpdate = 1u << 2,
+    kCallsParentChanged = 1u << 3,
+    kCallsChildrenChanged = 1u << 4,
 };
 std::string joinTypeName(std::string_view ns, std::string_view cls);
 template <class C, class Self>
@@ -148,6 +151,7 @@ class Component : public Object {
     bool started_ = false;
     bool destroyed_ = false;
     bool destroyRequested_ = false;
+    bool behaviour_ = false;  // a Behaviour: it can host routines
 };
 
 }  // namespace engine
@@ -179,7 +183,15 @@ class Component : public Object {
                     : ::engine::detail::kCallsLateUpdate) |                                  \
                (std::is_same_v<decltype(&Cls::fixedUpdate), void (::engine::Component::*)()> \
                     ? 0u                                                                     \
-                    : ::engine::detail::kCallsFixedUpdate);                                  \
+                    : ::engine::detail::kCallsFixedUpdate) |                                 \
+               (std::is_same_v<decltype(&Cls::onTransformParentChanged),                     \
+                               void (::engine::Component::*)()>                              \
+                    ? 0u                                                                     \
+                    : ::engine::detail::kCallsParentChanged) |                               \
+               (std::is_same_v<decltype(&Cls::onTransformChildrenChanged),                   \
+                               void (::engine::Component::*)()>                              \
+                    ? 0u                                                                     \
+                    : ::engine::detail::kCallsChildrenChanged);                              \
     }                                                                                        \
                                                                                              \
   private:

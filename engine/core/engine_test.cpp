@@ -179,7 +179,22 @@ TEST_F(EngineTest, PerFrameCallbacksFollowCreationOrderAcrossReEnabling) {
     runFrames(1);
     EXPECT_THAT(journal, ElementsAre("a.update", "b.update", "c.update", "a.lateUpdate",
                                      "b.lateUpdate", "c.lateUpdate"));
-    (void)b;
+    // Off for a whole frame (dropped from the lists), then back between frames.
+    a->setEnabled(false);
+    runFrames(1);
+    a->setEnabled(true);
+    journal.clear();
+    runFrames(1);
+    EXPECT_THAT(journal, ElementsAre("a.update", "b.update", "c.update", "a.lateUpdate",
+                                     "b.lateUpdate", "c.lateUpdate"));
+    // Back, then destroyed before the next frame: it is freed and never called.
+    b->setEnabled(false);
+    runFrames(1);
+    b->setEnabled(true);
+    engine::destroyImmediate(b);
+    journal.clear();
+    runFrames(1);
+    EXPECT_THAT(journal, ElementsAre("a.update", "c.update", "a.lateUpdate", "c.lateUpdate"));
     (void)c;
 }
 

@@ -19,15 +19,12 @@ void CallbackList::add(Component* c) {
     c->wanted_ |= bit_;
     if ((c->listed_ & bit_) != 0) return;
     c->listed_ |= bit_;
-    if (walking_) {
-        pending_.push_back(c);
-    } else if (items_.empty() || items_.back()->serial_ < c->serial_) {
+    if (!walking_ && (items_.empty() || items_.back()->serial_ < c->serial_)) {
         items_.push_back(c);
     } else {
-        auto at = std::lower_bound(items_.begin(), items_.end(), c, [](Component* a, Component* b) {
-            return a->serial_ < b->serial_;
-        });
-        items_.insert(at, c);
+        // Merged in order before the next walk: a pooled object coming back to play
+        // (older than the newest component) costs no shift of the whole list each time.
+        pending_.push_back(c);
     }
 }
 
@@ -50,12 +47,14 @@ void CallbackList::mergePending() {
 void CallbackList::compact() {
     if (walking_) return;
     const std::uint32_t bit = bit_;
-    auto end = std::remove_if(items_.begin(), items_.end(), [bit](Component* c) {
+    auto unwanted = [bit](Component* c) {
         if ((c->wanted_ & bit) != 0) return false;
         c->listed_ &= ~bit;
         return true;
-    });
-    items_.erase(end, items_.end());
+    };
+    std::erase_if(items_, unwanted);
+    // Those waiting to be merged too: a component destroyed before the next walk is freed.
+    std::erase_if(pending_, unwanted);
     dirty_ = false;
 }
 
@@ -111,7 +110,7 @@ GameObject* Runtime::createObject(std::string name, Scene* scene, Transform* par
     if (parent != nullptr) {
         for (std::size_t i = 0; i < parent->gameObject()->components_.size(); ++i) {
             Component* c = parent->gameObject()->components_[i].get();
-            if (!c->destroyed_) callChildrenChanged(c);
+            if (!c->destroyed_ && callsChildrenChanged(c)) callChildrenChanged(c);
         }
     }
     return object->destroyed_ ? nullptr : object;
@@ -153,7 +152,7 @@ void Runtime::queueStart(Component* c) {
 
 void Runtime::stopRoutinesOf(GameObject* object) {
     for (auto& c : object->components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        if (Behaviour* b = asBehaviour(c.get())) {
             if (!b->routines_.empty()) routines_.stopAll(b);
         }
     }
@@ -273,7 +272,7 @@ void Runtime::destroyObjectNow(GameObject* object) {
         o->activeInHierarchy_ = false;
         for (auto& owned : o->components_) {
             Component* c = owned.get();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) routines_.stopAll(b);
+            if (Behaviour* b = asBehaviour(c)) routines_.stopAll(b);
             c->destroyed_ = true;
             c->running_ = false;
             listsRemove(c);
@@ -303,7 +302,7 @@ void Runtime::destroyComponentNow(Component* c) {
     DispatchScope scope;
     c->destroyed_ = true;
     refreshComponent(c);  // onDisable when it was running
-    if (auto* b = dynamic_cast<Behaviour*>(c)) routines_.stopAll(b);
+    if (Behaviour* b = asBehaviour(c)) routines_.stopAll(b);
     if (c->awoken_) {
         c->awoken_ = false;
         callOnDestroy(c);

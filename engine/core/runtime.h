@@ -22,7 +22,9 @@ namespace engine {
 
 // Components that receive one per-frame callback, in creation order. Removal only
 // clears the component's wanted bit; entries are dropped when the list is not being
-// walked, so a component disabled or destroyed mid-walk is skipped safely.
+// walked, so a component disabled or destroyed mid-walk is skipped safely. Additions
+// during a walk, or older than the newest listed component, wait in a pending list
+// that is merged in order before the next walk (and after the current one).
 class CallbackList {
   public:
     explicit CallbackList(std::uint32_t bit) : bit_(bit) {}
@@ -32,7 +34,7 @@ class CallbackList {
     template <class F>
     void walk(F&& fn);
     void compact();
-    std::size_t size() const { return items_.size(); }
+    std::size_t size() const { return items_.size() + pending_.size(); }
 
   private:
     friend class Runtime;
@@ -204,6 +206,17 @@ class Runtime {
     static void callChildrenChanged(Component* c) {
         guarded(c, "onTransformChildrenChanged", [c] { c->onTransformChildrenChanged(); });
     }
+    // Whether the component's class overrides the callback (the others need no call).
+    static bool callsParentChanged(const Component* c) {
+        return (c->callbacks_ & detail::kCallsParentChanged) != 0;
+    }
+    static bool callsChildrenChanged(const Component* c) {
+        return (c->callbacks_ & detail::kCallsChildrenChanged) != 0;
+    }
+    // The component as a Behaviour (a routine host), without a type test.
+    static Behaviour* asBehaviour(Component* c) {
+        return c->behaviour_ ? static_cast<Behaviour*>(c) : nullptr;
+    }
 
     void runStartPhase();
     void runFixedPhase();
@@ -272,6 +285,7 @@ class Runtime {
 
 template <class F>
 void CallbackList::walk(F&& fn) {
+    if (!pending_.empty()) mergePending();
     walking_ = true;
     const std::size_t n = items_.size();
     // The list is contiguous, and so are mostly the components it points to (they come

@@ -234,7 +234,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     self->visitInChildren(
         false,
         [](Component* c, void* out) {
-            static_cast<std::vector<Ref<Component>>*>(out)->push_back(c);
+            if (Runtime::callsParentChanged(c))
+                static_cast<std::vector<Ref<Component>>*>(out)->push_back(c);
             return false;
         },
         &notify);
@@ -245,7 +246,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         if (changed == nullptr || !changed->gameObject()->activeInHierarchy()) continue;
         for (std::size_t i = 0; i < changed->gameObject()->componentCount(); ++i) {
             Component* c = changed->gameObject()->componentAt(i);
-            if (!c->isDestroyed()) Runtime::callChildrenChanged(c);
+            if (Runtime::callsChildrenChanged(c) && !c->isDestroyed())
+                Runtime::callChildrenChanged(c);
         }
     }
     rt->refreshObject(self);

@@ -156,6 +156,33 @@ TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
     EXPECT_THAT(log, ElementsAre("parentChanged", "disable", "enable"));
 }
 
+// Reparenting calls only the components whose class overrides a hierarchy callback; an
+// override inherited from a base class without its own type declaration still counts.
+class HierarchyWatchBase : public engine::Behaviour {
+  public:
+    std::vector<std::string>* log = nullptr;
+    void onTransformParentChanged() override { log->push_back(name() + " parentChanged"); }
+    void onTransformChildrenChanged() override { log->push_back(name() + " childrenChanged"); }
+};
+class HierarchyWatch : public HierarchyWatchBase {
+    ENGINE_COMPONENT(Test, HierarchyWatch)
+};
+
+TEST_F(TransformTest, HierarchyCallbacksReachInheritedOverridesInTheWholeSubtree) {
+    std::vector<std::string>& log = watchLog;
+    log.clear();
+    auto* from = createObject("from");
+    auto* to = createObject("to");
+    auto* moved = createObject("moved", from);
+    auto* below = createObject("below", moved);
+    for (GameObject* o : {from, to, moved, below}) o->addComponent<HierarchyWatch>()->log = &log;
+    moved->addComponent<engine::Behaviour>();  // overrides nothing
+    log.clear();
+    moved->transform()->setParent(to->transform());
+    EXPECT_THAT(log, ElementsAre("moved parentChanged", "below parentChanged",
+                                 "from childrenChanged", "to childrenChanged"));
+}
+
 TEST_F(TransformTest, MovingUnderAnObjectOfAnotherSceneMovesTheSubtree) {
     engine::Scene* other = scenes().createScene("Other");
     auto* target = other->createObject("target");

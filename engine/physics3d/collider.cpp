@@ -48,8 +48,22 @@ void Collider::setSharedMaterial(const PhysicsMaterial3D& material) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+    // Components keep their order and their object, so a live body that was the first on
+    // this object still is: the walk (a type test of every component on the way, each
+    // physics step) is only needed when there is none or it was destroyed.
+    if (ownBody_ != nullptr && Object::resolve(ownBodyHandle_) == ownBody_ &&
+        ownBody_->gameObject() == gameObject())
+        return ownBody_;
+    ownBody_ = nullptr;
+    ownBodyHandle_ = ObjectHandle{};
     for (Transform* t = transform(); t != nullptr; t = t->parent()) {
-        if (Rigidbody* rb = t->gameObject()->getComponent<Rigidbody>()) return rb;
+        if (Rigidbody* rb = t->gameObject()->getComponent<Rigidbody>()) {
+            if (t == transform()) {
+                ownBody_ = rb;
+                ownBodyHandle_ = rb->handle();
+            }
+            return rb;
+        }
     }
     return nullptr;
 }

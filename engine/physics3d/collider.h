@@ -42,6 +42,9 @@ class Collider : public Behaviour {
     float friction() const { return material_.friction; }
     float bounciness() const { return material_.bounciness; }
 
+    // The first Rigidbody on this object, else on the nearest parent that has one. A body
+    // on the collider's own object is remembered: it stays the answer while it lives,
+    // whatever is added after it or wherever the object moves.
     Rigidbody* attachedRigidbody() const;
     // The world-space box around the shape as its transform places it now.
     struct Bounds {
@@ -63,6 +66,10 @@ class Collider : public Behaviour {
     Vector3 center_;
     PhysicsMaterial3D material_;
     detail::ColliderEntry3D* entry_ = nullptr;
+    // The body found on the collider's own object (see attachedRigidbody); a copy starts
+    // without one.
+    mutable Rigidbody* ownBody_ = nullptr;
+    mutable ObjectHandle ownBodyHandle_;
 };
 
 // A sphere of `radius`, scaled by the largest of the object's |scale| components.

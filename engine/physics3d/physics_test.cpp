@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +114,48 @@ TEST_F(Physics3DTest, DisablingAColliderInsideATriggerSendsExitToTheOther) {
     runFrames(2);
     EXPECT_EQ(log, (std::vector<std::string>{"zone triggerEnter ball", "zone triggerExit ball",
                                              "zone triggerEnter ball"}));
+}
+
+// A collider remembers the body on its own object; that body must stay its body only while
+// it lives, wherever the object moves, and a copy must belong to its own copy.
+TEST_F(Physics3DTest, AColliderKeepsItsOwnBodyWhileItLivesThenTakesTheNearestParentsBody) {
+    GameObject* holder = createObject("holder");
+    auto* holderBody = holder->addComponent<Rigidbody>();
+    holderBody->setIsKinematic(true);
+    GameObject* other = createObject("other");
+    auto* otherBody = other->addComponent<Rigidbody>();
+    otherBody->setIsKinematic(true);
+    SphereCollider* part = sphere("part", {0, 0, 0}, 0.5f, true);
+    auto* ownBody = part->getComponent<Rigidbody>();
+    part->transform()->setParent(holder->transform());
+    EXPECT_EQ(part->attachedRigidbody(), ownBody);
+    part->transform()->setParent(other->transform());
+    EXPECT_EQ(part->attachedRigidbody(), ownBody) << "the own body wins over any parent's";
+
+    GameObject* copy = instantiate(part->gameObject(), other->transform());
+    auto* copied = copy->getComponent<SphereCollider>();
+    EXPECT_EQ(copied->attachedRigidbody(), copy->getComponent<Rigidbody>());
+    destroyImmediate(copy);
+
+    destroyImmediate(ownBody);
+    EXPECT_EQ(part->attachedRigidbody(), otherBody);
+    part->transform()->setParent(holder->transform());
+    EXPECT_EQ(part->attachedRigidbody(), holderBody) << "a parent's body is not remembered";
+    auto* newBody = part->gameObject()->addComponent<Rigidbody>();
+    EXPECT_EQ(part->attachedRigidbody(), newBody);
+
+    // In the step: a trigger of the holder and the part, now one body, meet no more.
+    std::vector<std::string> log;
+    auto* zone = holder->addComponent<SphereCollider>();
+    zone->setIsTrigger(true);
+    record(holder, log, "holder");
+    runFrames(2);
+    ASSERT_EQ(log, (std::vector<std::string>{"holder triggerEnter part"}));
+    destroyImmediate(newBody);
+    runFrames(3);
+    EXPECT_NE(std::find(log.begin(), log.end(), "holder triggerExit part"), log.end())
+        << "the part became a part of the holder's body";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "holder triggerEnter part"), 1);
 }
 
 TEST_F(Physics3DTest, SolidPairsReportCollisionsWithAPointAndNormal) {

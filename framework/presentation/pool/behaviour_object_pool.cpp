@@ -21,11 +21,28 @@ BehaviourThatPools* BehaviourObjectPool::poolableOf(engine::GameObject* object,
     return item;
 }
 
+BehaviourThatPools* BehaviourObjectPool::templateItemOf(engine::GameObject* templateObject) {
+    // Components keep their order and object: a live first poolable stays the first.
+    auto found = templateItems_.find(templateObject);
+    if (found != templateItems_.end() &&
+        engine::Object::resolve(found->second.templateHandle) == templateObject) {
+        BehaviourThatPools* item = found->second.item.get();
+        if (item != nullptr && item->gameObject() == templateObject) return item;
+    }
+    BehaviourThatPools* item = poolableOf(templateObject);
+    if (item != nullptr) {
+        templateItems_[templateObject] = TemplateItem{templateObject->handle(), item};
+    } else if (found != templateItems_.end()) {
+        templateItems_.erase(found);
+    }
+    return item;
+}
+
 engine::GameObject* BehaviourObjectPool::nextObjectThatMatches(engine::GameObject* templateObject) {
     if (templateObject == nullptr) return nullptr;
-    BehaviourThatPools* templateItem = poolableOf(templateObject);
+    BehaviourThatPools* templateItem = templateItemOf(templateObject);
     if (templateItem == nullptr) return nullptr;
-    const std::string key = templateItem->poolKey();
+    const std::string& key = templateItem->poolKey();
 
     engine::GameObject* object = nextObjectWithKey(key);
     if (object == nullptr) {
@@ -118,8 +135,10 @@ void BehaviourObjectPool::addActiveItem(BehaviourThatPools* item) {
 void BehaviourObjectPool::removeActiveItem(BehaviourThatPools* item) {
     if (item == nullptr) return;
     List& list = getActiveListWithKey(item->poolKey());
+    // Handles name one object for good: no look-up of every listed object.
+    const engine::ObjectHandle handle = item->handle();
     auto found = std::find_if(list.begin(), list.end(),
-                              [item](const auto& ref) { return ref.get() == item; });
+                              [handle](const auto& ref) { return ref.handle() == handle; });
     if (found != list.end()) list.erase(found);
 }
 

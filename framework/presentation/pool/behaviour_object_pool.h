@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -66,4 +67,12 @@ class BehaviourObjectPool : public std::enable_shared_from_this<BehaviourObjectP
     void refuseDoubleReturn(BehaviourThatPools* item);
     static BehaviourThatPools* poolableOf(engine::GameObject* object,
                                           const char* fallbackName = "null");
+    // poolableOf(templateObject), remembered per template while the template and its
+    // component live: a hand-out needs only the key, not a type test of every component.
+    BehaviourThatPools* templateItemOf(engine::GameObject* templateObject);
+    struct TemplateItem {
+        engine::ObjectHandle templateHandle;
+        engine::Ref<BehaviourThatPools> item;
+    };
+    std::unordered_map<const engine::GameObject*, TemplateItem> templateItems_;
 };

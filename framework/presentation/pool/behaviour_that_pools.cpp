@@ -10,7 +10,7 @@ BehaviourThatPools::BehaviourThatPools(const BehaviourThatPools& other)
       cachedKey(other.cachedKey),
       reuseIndex(other.reuseIndex) {}
 
-std::string BehaviourThatPools::poolKey() {
+const std::string& BehaviourThatPools::poolKey() {
     if (cachedKey.empty() && gameObject() != nullptr) {
         cachedKey = engine::ascii::toLower(gameObject()->name());
     }

@@ -20,7 +20,7 @@ class BehaviourThatPools : public engine::Behaviour {
     BehaviourThatPools& operator=(const BehaviourThatPools&) { return *this; }
 
     // The object's name in lower case, computed once: a later rename keeps the key.
-    virtual std::string poolKey();
+    virtual const std::string& poolKey();
     // Called on a return. The default counts the reuse and answers true; false makes the
     // pool destroy the object instead of keeping it.
     virtual bool OnEnterPool(BehaviourObjectPool& pool);

@@ -176,6 +176,26 @@ TEST_F(ObjectPoolTest, BadInputsLogAndAnswerNeutrally) {
         << "counting makes the empty queue";
 }
 
+// The pool remembers a template's poolable component; a template whose component was
+// replaced (here after a rename, so the key changes) is asked again.
+TEST_F(ObjectPoolTest, ATemplateWhosePoolableWasReplacedHandsOutUnderItsNewKey) {
+    factory->returnPooledObject(take());
+    EXPECT_EQ(factory->pooledObjectsCount(bullet), 1);
+    bullet->setName("Shell");
+    engine::destroyImmediate(bullet->getComponent<CountingPoolable>());
+    bullet->addComponent<CountingPoolable>();
+    GameObject* shell = factory->pooledObject(bullet);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->name(), "Shell") << "a new copy, not the waiting bullet";
+    EXPECT_EQ(factory->objectPool->activeItems["shell"].size(), 1u);
+    EXPECT_EQ(factory->objectPool->objectPool["bullet"].size(), 1u);
+
+    engine::destroyImmediate(bullet->getComponent<CountingPoolable>());
+    engine::ConsoleCapture capture;
+    EXPECT_EQ(factory->pooledObject(bullet), nullptr) << "no poolable any more";
+    EXPECT_TRUE(capture.contains(engine::LogType::Error, "BehaviourThatPools: [Shell]"));
+}
+
 TEST_F(ObjectPoolTest, DestroyedWaitingObjectIsReplacedByAFreshCopy) {
     GameObject* a = take();
     factory->returnPooledObject(a);
