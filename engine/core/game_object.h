@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,9 +148,30 @@ void visitObjectsInScenes(bool includeInactive, GameObject::ComponentVisitor vis
 // ---- template definitions -------------------------------------------------------
 
 namespace detail {
+// The component as a T, or nullptr. Whether it is one depends on its class alone, so the
+// answer is kept per class (a table per T and thread): a dynamic_cast compares type names
+// along the class tree on each call, which the finders would pay for every component
+// they pass.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        thread_local std::unordered_map<const std::type_info*, bool> isA;
+        const std::type_info* type = &typeid(*c);
+        auto found = isA.find(type);
+        if (found == isA.end()) found = isA.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        if (!found->second) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T*>(c);
+        } else {
+            return dynamic_cast<T*>(c);  // an interface beside Component
+        }
+    }
+}
 template <class T>
 bool findFirst(Component* c, void* out) {
-    if (T* t = dynamic_cast<T*>(c)) {
+    if (T* t = componentAs<T>(c)) {
         *static_cast<T**>(out) = t;
         return true;
     }
@@ -156,7 +179,7 @@ bool findFirst(Component* c, void* out) {
 }
 template <class T>
 bool collectAll(Component* c, void* out) {
-    if (T* t = dynamic_cast<T*>(c)) static_cast<std::vector<T*>*>(out)->push_back(t);
+    if (T* t = componentAs<T>(c)) static_cast<std::vector<T*>*>(out)->push_back(t);
     return false;
 }
 }  // namespace detail
@@ -173,7 +196,7 @@ template <class T>
 T* GameObject::getComponent() const {
     for (const auto& c : components_) {
         if (c->destroyed_) continue;
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = detail::componentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -183,7 +206,7 @@ std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (c->destroyed_) continue;
-        if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
     }
     return out;
 }

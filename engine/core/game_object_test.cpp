@@ -151,6 +151,35 @@ TEST_F(GameObjectTest, GetComponentFindsSubclassesInOrder) {
     EXPECT_EQ(a->getComponent<LoudProbe>(), b);
 }
 
+// The finders keep per class whether it is the type asked for: each answer must hold for
+// the class itself, whatever classes and types were asked about before.
+TEST_F(GameObjectTest, FindersAnswerPerClassWhateverWasAskedBefore) {
+    auto* mixed = createObject("mixed");
+    auto* other = mixed->addComponent<Other>();
+    auto* loud = mixed->addComponent<LoudProbe>("loud");
+    auto* plain = createObject("plain");
+    auto* probe = plain->addComponent<Probe>("plain");
+    auto* none = createObject("none");
+    none->addComponent<Other>();
+    auto* first = createObject("first");
+    auto* pausable1 = first->addComponent<Pausable>();
+    auto* second = createObject("second");
+    auto* before = second->addComponent<Probe>("before");
+    auto* pausable2 = second->addComponent<Pausable>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(mixed->getComponent<Probe>(), loud);
+        EXPECT_EQ(plain->getComponent<LoudProbe>(), nullptr);
+        EXPECT_EQ(plain->getComponent<Probe>(), probe);
+        EXPECT_EQ(none->getComponent<Probe>(), nullptr);
+        EXPECT_EQ(mixed->getComponent<Other>(), other);
+        EXPECT_EQ(first->getComponent<IPausable>(), static_cast<IPausable*>(pausable1));
+        EXPECT_EQ(second->getComponent<IPausable>(), static_cast<IPausable*>(pausable2));
+        EXPECT_EQ(second->getComponent<engine::Behaviour>(), before);
+        EXPECT_THAT(second->getComponents<engine::Behaviour>(), ElementsAre(before, pausable2));
+    }
+}
+
 TEST_F(GameObjectTest, FindingInChildrenAndParentsIsPreOrderWithActiveFilter) {
     //  root(p0) - a(p1) - a1(p2)
     //           - b(p3, inactive) - b1(p4)

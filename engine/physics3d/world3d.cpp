@@ -497,7 +497,7 @@ void World3D::deliver(ColliderEntry3D* re, ColliderEntry3D* oe, bool trigger, Ph
         for (std::size_t i = 0; i < go->componentCount(); ++i) {
             Component* comp = go->componentAt(i);
             if (comp->isDestroyed()) continue;
-            if (auto* r = dynamic_cast<ContactReceiver*>(comp))
+            if (auto* r = detail::componentAs<ContactReceiver>(comp))
                 targets.emplace_back(comp->handle(), r);
         }
         for (auto& [handle, target] : targets) {
