@@ -190,20 +190,44 @@ double threadCpuUs() {
 
 // Ten seconds of game time (600 frames) of the busy level with the autosave on: the state
 // changes every frame, as a game's statistics do, so it is written every half second.
-// Reports the median and the longest frame, and the median of the frames that saved, each
-// in wall time and in the main thread's own CPU time ("_cpu_"): on a loaded machine the
-// wall figures carry the scheduler's pauses, the CPU figures only the frame's own work.
-// save_frame_longest_per_median is the slowest saving frame: the longest frame of all is
-// often one without a save, slowed by the machine.
+// Each iteration is one such ten-second run. For each run it takes the median and the
+// longest frame, and the median and longest of the frames that saved, each in wall time
+// and in the main thread's own CPU time ("_cpu_"): on a loaded machine the wall figures
+// carry the scheduler's pauses, the CPU figures only the frame's own work. The counters
+// are the middle run's figures (the median over the runs); "_worst_run" is the run whose
+// longest frame was furthest above its median, which on a shared machine is often a frame
+// without a save slowed by something else.
 // syncs_pending_most is the most disk flushes found waiting after a save; below
 // DiskSync::kMaxPending no save had to wait for the disk.
+struct TenSecondRun {
+    std::vector<double> frames, saveFrames;
+    // Median frame, longest ÷ median, saving frames' median ÷ median, longest saving frame
+    // ÷ median.
+    struct Figures {
+        double median, longest, saveMedian, saveLongest;
+    };
+    Figures figures() {
+        std::sort(frames.begin(), frames.end());
+        std::sort(saveFrames.begin(), saveFrames.end());
+        const double median = frames[frames.size() / 2];
+        return {median, frames.back() / median, saveFrames[saveFrames.size() / 2] / median,
+                saveFrames.back() / median};
+    }
+};
+
+double middleOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
     BusyLevel level;
     bool saved = false;
     level.observeSaves([&saved] { saved = true; });
-    std::vector<double> frames, saveFrames, cpuFrames, cpuSaveFrames;
-    std::size_t mostPending = 0;
+    std::vector<TenSecondRun::Figures> wallRuns, cpuRuns;
+    std::size_t mostPending = 0, saves = 0;
     for (auto _ : state) {
+        TenSecondRun wall, cpu;
         for (int i = 0; i < 600; ++i) {
             // Topped up before every frame, so that the few enemies and shots that come in
             // start in each frame, as in play, rather than a second's worth in one.
@@ -219,37 +243,52 @@ void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
                     .count();
             const double cpuUs = threadCpuUs() - cpuBegin;
-            frames.push_back(us);
-            cpuFrames.push_back(cpuUs);
+            wall.frames.push_back(us);
+            cpu.frames.push_back(cpuUs);
             if (saved) {
-                saveFrames.push_back(us);
-                cpuSaveFrames.push_back(cpuUs);
+                wall.saveFrames.push_back(us);
+                cpu.saveFrames.push_back(cpuUs);
                 mostPending = std::max(mostPending, engine::DiskSync::pending());
             }
         }
+        saves += wall.saveFrames.size();
+        if (wall.saveFrames.empty()) break;
+        wallRuns.push_back(wall.figures());
+        cpuRuns.push_back(cpu.figures());
     }
     if (!level.playing()) state.SkipWithError("the round ended during the run");
-    if (saveFrames.empty()) state.SkipWithError("the state was never saved");
-    if (frames.empty() || saveFrames.empty()) return;
-    auto report = [&state](std::vector<double>& all, std::vector<double>& saving,
+    if (wallRuns.empty() || saves == 0) {
+        state.SkipWithError("the state was never saved in a run");
+        return;
+    }
+    auto report = [&state](const std::vector<TenSecondRun::Figures>& runs,
                            const std::string& kind) {
-        std::sort(all.begin(), all.end());
-        std::sort(saving.begin(), saving.end());
-        const double median = all[all.size() / 2];
-        const double saveMedian = saving[saving.size() / 2];
-        state.counters["median" + kind + "us"] = median;
-        state.counters["longest" + kind + "us"] = all.back();
-        state.counters["longest" + kind + "per_median"] = all.back() / median;
-        state.counters["save_frame_median" + kind + "us"] = saveMedian;
-        state.counters["save_frame" + kind + "per_median"] = saveMedian / median;
-        state.counters["save_frame_longest" + kind + "per_median"] = saving.back() / median;
+        auto middle = [&runs](double TenSecondRun::Figures::*figure) {
+            std::vector<double> values;
+            for (const TenSecondRun::Figures& run : runs) values.push_back(run.*figure);
+            return middleOf(values);
+        };
+        const auto worst =
+            std::max_element(runs.begin(), runs.end(),
+                             [](const auto& a, const auto& b) { return a.longest < b.longest; });
+        state.counters["median" + kind + "us"] = middle(&TenSecondRun::Figures::median);
+        state.counters["longest" + kind + "per_median"] = middle(&TenSecondRun::Figures::longest);
+        state.counters["save_frame" + kind + "per_median"] =
+            middle(&TenSecondRun::Figures::saveMedian);
+        state.counters["save_frame_longest" + kind + "per_median"] =
+            middle(&TenSecondRun::Figures::saveLongest);
+        state.counters["longest" + kind + "per_median_worst_run"] = worst->longest;
     };
-    report(frames, saveFrames, "_");
-    report(cpuFrames, cpuSaveFrames, "_cpu_");
-    state.counters["saves"] = static_cast<double>(saveFrames.size());
+    report(wallRuns, "_");
+    report(cpuRuns, "_cpu_");
+    state.counters["runs"] = static_cast<double>(wallRuns.size());
+    state.counters["saves_per_run"] =
+        static_cast<double>(saves) / static_cast<double>(wallRuns.size());
     state.counters["syncs_pending_most"] = static_cast<double>(mostPending);
 }
-BENCHMARK(BM_Corvantide_BusyLevelTenSecondsWithSaves)->Unit(benchmark::kMillisecond);
+// Seven runs: the middle one is the typical ten seconds; a single run's longest frame
+// shows whatever else the machine did in it.
+BENCHMARK(BM_Corvantide_BusyLevelTenSecondsWithSaves)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_Corvantide_BusyLevelFrameDrawn(benchmark::State& state) {
     BusyLevel level(true);

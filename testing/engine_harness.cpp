@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
 #include "engine/render/screen.h"
@@ -62,6 +63,10 @@ EngineHarness::EngineHarness(double step) {
 
 EngineHarness::~EngineHarness() {
     engine_.reset();
+    // As on the way out of a run: the syncs of the saves end, and the writer thread's
+    // spare files and the files the saves replaced leave the data folder, before it is
+    // removed (names coming and going under remove_all would stop it halfway).
+    engine::DiskSync::waitForAll();
     resetProcessState();
     std::error_code ec;
     std::filesystem::remove_all(tempRoot_, ec);

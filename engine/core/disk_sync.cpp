@@ -1,6 +1,8 @@
 #include "engine/core/disk_sync.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,47 @@ struct Job {
     int fd = -1;
     std::string folder;
     int replacedFd = -1;
+    std::string path;          // where the file stands, when known: checked at its turn
+    std::string replacedPath;  // the old file's name now (a spare's), removed after the sync
 };
+
+using Spare = DiskSync::Spare;
+
+void removeSpare(const Spare& spare) {
+    ::unlink(spare.path.c_str());
+    ::close(spare.fd);
+}
+
+void removeSpares(std::vector<Spare>& spares) {
+    for (const Spare& spare : spares) removeSpare(spare);
+    spares.clear();
+}
+
+// Spares of processes that ended without removing them (killed, or their folder in use
+// by another run): each one nobody holds locked any more is removed. A spare of a running
+// process is locked by its writer from its creation until its sync, the whole time it
+// may hold a save's text under its name; what stands under a spare's name after a swap is
+// the file it replaced, which its writer removes anyway.
+void removeLeftSpares(const char* folder) {
+    DIR* dir = ::opendir(folder);
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!DiskSync::isSpareFileName(entry->d_name)) continue;
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 class Writer {
   public:
@@ -41,6 +83,8 @@ class Writer {
         done_.wait(lock, [this] { return queue_.size() + busy_ < DiskSync::kMaxPending; });
         queue_.push_back(std::move(job));
         ++handedOver_;
+        // Woken after the unlock, the writer does not wait for the lock first.
+        lock.unlock();
         wake_.notify_one();
     }
 
@@ -53,17 +97,22 @@ class Writer {
     }
 
     void waitForAll() {
-        std::unique_lock lock(mutex_);
-        const std::uint64_t target = handedOver_;
-        done_.wait(lock, [&] { return finished_ >= target; });
+        std::vector<Spare> spares;
+        {
+            std::unique_lock lock(mutex_);
+            const std::uint64_t target = handedOver_;
+            done_.wait(lock, [&] { return finished_ >= target; });
+            spares.swap(spares_);
+        }
+        removeSpares(spares);
     }
 
-    int takeSpare(const std::string& folder) {
+    Spare takeSpare(const std::string& folder) {
         std::lock_guard lock(mutex_);
-        if (spares_.empty() || spareFolder_ != folder) return -1;
-        const int fd = spares_.back();
+        if (spares_.empty() || spareFolder_ != folder) return {};
+        Spare spare = std::move(spares_.back());
         spares_.pop_back();
-        return fd;
+        return spare;
     }
 
     std::size_t pending() {
@@ -96,11 +145,14 @@ class Writer {
         }
     }
 
-    // Unnamed files for the folder of the last sync, two so that a save finds one even
-    // while the writer is still on the sync before: a save there takes one instead of
-    // creating its file, the dearest of a save's file operations.
+    // Spare files for the folder of the last sync, two so that a save finds one even while
+    // the writer is still on the sync before: a save there writes one and swaps it with
+    // the file it replaces, instead of creating, naming and removing files in the frame.
+    // Whenever none is ready there (the first time, after waitForAll, after the folder
+    // was removed, or when the saves used them all), the spares that ended runs left in
+    // the folder are removed first.
     void makeSpares(const std::string& folder) {
-        std::vector<int> stale;
+        std::vector<Spare> stale;
         std::size_t have;
         {
             std::lock_guard lock(mutex_);
@@ -108,31 +160,70 @@ class Writer {
                 stale.swap(spares_);
                 spareFolder_ = folder;
             }
+            // Spares whose names went with their folder (removed, perhaps made again).
+            std::vector<Spare> kept;
+            for (Spare& spare : spares_) {
+                struct stat st {};
+                const bool named = ::fstat(spare.fd, &st) == 0 && st.st_nlink > 0;
+                (named ? kept : stale).push_back(std::move(spare));
+            }
+            spares_.swap(kept);
             have = spares_.size();
         }
-        for (int fd : stale) ::close(fd);
+        removeSpares(stale);
+        if (have == 0) removeLeftSpares(folder.empty() ? "." : folder.c_str());
         for (; have < kSpares; ++have) {
-            const int fd = ::open(folder.empty() ? "." : folder.c_str(),
-                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-            // None where the file system has no unnamed files: the saves create their own.
-            if (fd < 0) return;
-            std::lock_guard lock(mutex_);
+            Spare made = createSpare(folder);
+            // None where the folder cannot take one: the saves create their own files.
+            if (made.fd < 0) return;
+            std::unique_lock lock(mutex_);
             if (spareFolder_ != folder || spares_.size() >= kSpares) {
-                ::close(fd);
+                lock.unlock();
+                removeSpare(made);
                 return;
             }
-            spares_.push_back(fd);
+            spares_.push_back(std::move(made));
         }
+    }
+
+    // A new file under a spare's name, locked at once (a writer of another process cleaning
+    // the folder between the two steps has removed it, or will: then another name), and
+    // its first byte written. Where that write fails (a full disk) the spare stays empty:
+    // the save's own write fails there too, or fills it all the same.
+    Spare createSpare(const std::string& folder) {
+        for (int tries = 0; tries < 4; ++tries) {
+            std::string path = (folder.empty() ? std::string() : folder + "/") +
+                               std::string(DiskSync::kSparePrefix) + std::to_string(::getpid()) +
+                               "." + std::to_string(++spareCount_);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) return {};
+            struct stat st {};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                [[maybe_unused]] const ssize_t wrote = ::pwrite(fd, "", 1, 0);
+                return {fd, std::move(path)};
+            }
+            ::close(fd);
+        }
+        return {};
     }
 
     static bool sync(const Job& job) {
         bool ok = true;
         // A file already replaced by a later one (when the disk is behind, a rotation of
-        // saves comes round again) is in no folder any more: nothing would read it back,
-        // so neither it nor its folder needs a flush here (the later file's sync covers the
-        // folder), and the writer catches up the faster.
+        // saves comes round again) is in no folder any more, or under the name of the spare
+        // that replaced it, to be removed: nothing would read it back, so neither it nor
+        // its folder needs a flush here (the later file's sync covers the folder), and the
+        // writer catches up the faster.
         struct stat st {};
-        const bool gone = ::fstat(job.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0;
+        const bool regular = ::fstat(job.fd, &st) == 0 && S_ISREG(st.st_mode);
+        bool gone = regular && st.st_nlink == 0;
+        if (regular && !gone && !job.path.empty()) {
+            struct stat named {};
+            gone = ::lstat(job.path.c_str(), &named) == 0
+                       ? named.st_ino != st.st_ino || named.st_dev != st.st_dev
+                       : errno == ENOENT;
+        }
         if (!gone && ::fsync(job.fd) != 0) {
             Console::error(std::string("[DiskSync] A saved file could not be flushed to disk: ") +
                            std::strerror(errno));
@@ -145,12 +236,20 @@ class Writer {
         }
         // Out of the folder already: its close only gives its space back.
         if (job.replacedFd >= 0) ::close(job.replacedFd);
-        if (gone) return ok;
-        const int dir = ::open(job.folder.empty() ? "." : job.folder.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (!gone) ok = syncFolder(job.folder) && ok;
+        // Under a spare's name, which no load reads: removed once the new file is on the
+        // disk (a kill before that leaves it to the next run's writer).
+        if (!job.replacedPath.empty()) ::unlink(job.replacedPath.c_str());
+        return ok;
+    }
+
+    static bool syncFolder(const std::string& folder) {
+        bool ok = true;
+        const int dir =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
-            if (::fsync(dir) != 0 && ok) {
-                Console::error("[DiskSync] The folder " + job.folder +
+            if (::fsync(dir) != 0) {
+                Console::error("[DiskSync] The folder " + folder +
                                " could not be flushed to disk: " + std::strerror(errno));
                 ok = false;
             }
@@ -169,8 +268,9 @@ class Writer {
     std::uint64_t failures_ = 0;
     bool exiting_ = false;
     static constexpr std::size_t kSpares = 2;
-    std::vector<int> spares_;
+    std::vector<Spare> spares_;
     std::string spareFolder_;
+    unsigned spareCount_ = 0;  // the writer thread's only
     std::thread thread_;
 };
 
@@ -188,14 +288,18 @@ Writer& writer() {
 }  // namespace
 
 void DiskSync::syncAndClose(int fd, std::string folder, int replacedFd) {
-    writer().add(Job{fd, std::move(folder), replacedFd});
+    writer().add(Job{fd, std::move(folder), replacedFd, {}, {}});
 }
 
 void DiskSync::waitForAll() {
     writer().waitForAll();
 }
 
-int DiskSync::takeSpareFile(const std::string& folder) {
+void DiskSync::syncSwapped(int fd, std::string folder, std::string path, std::string replacedPath) {
+    writer().add(Job{fd, std::move(folder), -1, std::move(path), std::move(replacedPath)});
+}
+
+DiskSync::Spare DiskSync::takeSpareFile(const std::string& folder) {
     return writer().takeSpare(folder);
 }
 

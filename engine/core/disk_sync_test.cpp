@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -30,6 +34,7 @@ class DiskSyncTest : public ::testing::Test {
         });
     }
     void TearDown() override {
+        DiskSync::waitForAll();
         Console::setSink({});
         std::filesystem::remove_all(folder_);
     }
@@ -55,6 +60,29 @@ class DiskSyncTest : public ::testing::Test {
 
 bool isOpen(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// Until the writer has finished every hand-over, the spares it makes with each included
+// (waitForAll would remove them).
+void waitForTheWriter() {
+    while (DiskSync::pending() != 0) std::this_thread::yield();
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 // Many more files than may wait at once: every hand-over returns (waiting for the oldest
@@ -84,37 +112,123 @@ TEST_F(DiskSyncTest, EveryFileHandedOverIsSyncedAndClosedByTheWriter) {
     }
     DiskSync::waitForAll();
     EXPECT_EQ(DiskSync::pending(), 0u);
-    // The writer's spare files may have taken some of the numbers again.
-    for (int spare; (spare = DiskSync::takeSpareFile(folder_.string())) >= 0;) ::close(spare);
+    // The spare files went with the wait: nothing of the writer's is left open or in the
+    // folder.
+    EXPECT_EQ(DiskSync::takeSpareFile(folder_.string()).fd, -1);
+    for (const std::string& name : namesIn(folder_))
+        EXPECT_FALSE(DiskSync::isSpareFileName(name)) << name;
     // Every number handed over is closed now (the test opened nothing since).
     for (int fd : fds) EXPECT_FALSE(isOpen(fd)) << fd;
     EXPECT_EQ(DiskSync::failures(), failuresBefore);
     for (const std::string& line : lines()) ADD_FAILURE() << line;
 }
 
-// After a sync the writer has unnamed files ready in that folder, for the next saves
-// there only, each handed over once; they can be written and given a name.
-TEST_F(DiskSyncTest, TheWriterMakesSpareUnnamedFilesForTheFolderOfTheLastSync) {
+// After a sync the writer has two spare files ready in that folder, for the next saves
+// there only, each handed over once: holding one byte (its page ready for the save's
+// write), under names of their own that it keeps locked.
+// A save writes one and swaps it with the file it replaces; after the hand-over the new
+// file stands under the name, and once the writer is through, the old file and the spare
+// nobody took are gone.
+TEST_F(DiskSyncTest, SpareFilesAreSwappedWithTheFileTheyReplaceAndLeaveNothingBehind) {
+    writeText(folder_ / "save", "old state");
     DiskSync::syncAndClose(writtenAndMoved("first", "text"), folder_.string());
+    waitForTheWriter();
+    EXPECT_EQ(DiskSync::takeSpareFile((folder_ / "elsewhere").string()).fd, -1);
+    DiskSync::Spare spare = DiskSync::takeSpareFile(folder_.string());
+    DiskSync::Spare other = DiskSync::takeSpareFile(folder_.string());
+    ASSERT_GE(spare.fd, 0);
+    ASSERT_GE(other.fd, 0);
+    EXPECT_EQ(DiskSync::takeSpareFile(folder_.string()).fd, -1);
+    EXPECT_NE(spare.path, other.path);
+    for (const DiskSync::Spare* s : {&spare, &other}) {
+        const std::filesystem::path path(s->path);
+        EXPECT_EQ(path.parent_path(), folder_);
+        EXPECT_TRUE(DiskSync::isSpareFileName(path.filename().string())) << s->path;
+        struct stat st {};
+        ASSERT_EQ(::fstat(s->fd, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_size, 1);
+        // Locked by the writer's open file: another process cleaning the folder keeps it.
+        const int probe = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+        ::close(probe);
+    }
+    ::unlink(other.path.c_str());
+    ::close(other.fd);
+
+    ASSERT_EQ(::pwrite(spare.fd, "new state", 9, 0), 9);
+    const std::string save = (folder_ / "save").string();
+    ASSERT_EQ(::renameat2(AT_FDCWD, spare.path.c_str(), AT_FDCWD, save.c_str(), RENAME_EXCHANGE),
+              0);
+    EXPECT_EQ(readText(spare.path), "old state");
+    DiskSync::syncSwapped(spare.fd, folder_.string(), save, spare.path);
+    EXPECT_EQ(readText(save), "new state");
     DiskSync::waitForAll();
-    EXPECT_EQ(DiskSync::takeSpareFile((folder_ / "elsewhere").string()), -1);
-    const int spare = DiskSync::takeSpareFile(folder_.string());
-    if (spare < 0) GTEST_SKIP() << "the file system of " << folder_ << " has no unnamed files";
-    const int second = DiskSync::takeSpareFile(folder_.string());
-    EXPECT_GE(second, 0);
-    EXPECT_NE(second, spare);
-    EXPECT_EQ(DiskSync::takeSpareFile(folder_.string()), -1);
-    ::close(second);
-    struct stat st {};
-    ASSERT_EQ(::fstat(spare, &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_nlink, 0u);
-    EXPECT_EQ(::write(spare, "spare", 5), 5);
-    const std::string self = "/proc/self/fd/" + std::to_string(spare);
-    const std::string named = (folder_ / "named").string();
-    ASSERT_EQ(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW), 0);
-    ::close(spare);
-    EXPECT_EQ(std::filesystem::file_size(named), 5u);
+    EXPECT_FALSE(isOpen(spare.fd));
+    EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"first", "save"}));
+    EXPECT_EQ(readText(save), "new state");
+    for (const std::string& line : lines()) ADD_FAILURE() << line;
+}
+
+// Spares that ended runs left behind (killed before they removed them) are removed when
+// the writer next has none ready in their folder: empty ones and ones holding text alike,
+// but not one that a running process holds locked, nor anything that only looks similar.
+// A folder removed and made again is a new folder: its spares are made anew, and the left
+// ones in it removed.
+TEST_F(DiskSyncTest, SparesLeftByEndedRunsAreRemovedAndOnesInUseKept) {
+    const std::string prefix(DiskSync::kSparePrefix);
+    const std::filesystem::path folder = folder_ / "left";
+    auto leaveBehind = [&] {
+        std::filesystem::create_directories(folder);
+        writeText(folder / (prefix + "999999.1"), "");
+        writeText(folder / (prefix + "999999.2"), "an old save swapped out");
+        writeText(folder / "disksync-spare.3", "a user's file");
+        std::filesystem::create_directories(folder / (prefix + "folder"));
+    };
+    leaveBehind();
+    writeText(folder / (prefix + "999998.1"), "being written");
+    const int held = ::open((folder / (prefix + "999998.1")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    auto handOver = [&] {
+        const std::string temp = (folder / "kept.tmp").string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::rename(temp.c_str(), (folder / "kept").c_str()), 0);
+        DiskSync::syncAndClose(fd, folder.string());
+        waitForTheWriter();
+    };
+    // The writer's own spares, made after the clean-up.
+    auto ownSpares = [&] {
+        int count = 0;
+        for (const std::string& name : namesIn(folder))
+            count += name.starts_with(prefix + std::to_string(::getpid()) + ".");
+        return count;
+    };
+    handOver();
+    EXPECT_FALSE(std::filesystem::exists(folder / (prefix + "999999.1")));
+    EXPECT_FALSE(std::filesystem::exists(folder / (prefix + "999999.2")));
+    EXPECT_EQ(readText(folder / (prefix + "999998.1")), "being written");
+    EXPECT_EQ(readText(folder / "disksync-spare.3"), "a user's file");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / (prefix + "folder")));
+    EXPECT_EQ(ownSpares(), 2);
+    ::close(held);
+
+    std::filesystem::remove_all(folder);
+    leaveBehind();
+    handOver();
+    EXPECT_FALSE(std::filesystem::exists(folder / (prefix + "999999.1")));
+    EXPECT_FALSE(std::filesystem::exists(folder / (prefix + "999999.2")));
+    EXPECT_EQ(ownSpares(), 2);
+    const DiskSync::Spare spare = DiskSync::takeSpareFile(folder.string());
+    ASSERT_GE(spare.fd, 0);
+    EXPECT_TRUE(std::filesystem::exists(spare.path)) << "a spare of the removed folder";
+    ::unlink(spare.path.c_str());
+    ::close(spare.fd);
+    DiskSync::waitForAll();
+    EXPECT_EQ(ownSpares(), 0);
     for (const std::string& line : lines()) ADD_FAILURE() << line;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "framework/core/log/zdebug.h"
 #include "framework/core/storage/save_location_persistent_data.h"
 #include "framework/core/storage/storage_test_folder.h"
@@ -348,6 +349,9 @@ TEST(PersistentStorage, RotatesFiveFilesStartingAtIndexOne) {
         ASSERT_TRUE(parsed->fillPrefMapAndVerify(readBytes(file)));
         EXPECT_EQ(parsed->intForKey("generation", -1), i);
     }
+    // Once the writer thread is through (as on the way out), the files the saves swapped
+    // out and the spare files are gone.
+    engine::DiskSync::waitForAll();
     EXPECT_EQ(fileNames(folder.path()),
               (std::vector<std::string>{"core.dmp.2.0", "core.dmp.2.1", "core.dmp.2.2",
                                         "core.dmp.2.3", "core.dmp.2.4"}));
@@ -595,6 +599,7 @@ TEST(PersistentStorage, SaveFilesAreRecognisedByTheirExactNames) {
         {"core.dmp", false},
         {"core.dmp.bot.2.1", false},
         {"preferences.json", false},
+        {".disksync-spare.2.3", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SaveLocationPersistentData::isSaveFileName(c.name, "core.dmp"), c.isSave)
@@ -632,6 +637,7 @@ TEST(PersistentStorage, TemporaryFileOfAnInterruptedWriteTakesPartInTheLoad) {
     std::unique_ptr<PersistentStorage> loaded;
     ASSERT_EQ(loadFresh(loaded), 1);
     EXPECT_EQ(loaded->stringForKey("state"), "newest");
+    engine::DiskSync::waitForAll();
     EXPECT_EQ(fileNames(folder.path()), (std::vector<std::string>{"core.dmp.2.1", "core.dmp.2.2"}));
     EXPECT_EQ(readBytes(folder.file("core.dmp.2.2")), full);
 
@@ -644,6 +650,47 @@ TEST(PersistentStorage, TemporaryFileOfAnInterruptedWriteTakesPartInTheLoad) {
     EXPECT_FALSE(fs::exists(folder.file("tmpATMCSave_core.dmp.2.3")));
     EXPECT_EQ(loaded->lastLoadBadFiles(),
               std::vector<std::string>{"tmpATMCSave_core.dmp.2.3 (an interrupted write, removed)"});
+}
+
+// The writer thread's spare files are never save files: not the ones of the running
+// writer, and not one a killed run left holding a complete, newer save text (a save cut off
+// before its swap), which the next run's writer removes.
+TEST(PersistentStorage, SpareFilesNeverCountAsSaves) {
+    StorageTestFolder folder("spares");
+    auto store = PersistentStorage::storageFromSaveFile();
+    store->setString("state", "saved");
+    store->save();
+    store->setString("state", "cut off");
+    const std::string cutOff = store->scrambledSaveText();
+    engine::DiskSync::waitForAll();
+    const std::string left = folder.file(std::string(engine::DiskSync::kSparePrefix) + "999999.4");
+    writeBytes(left, cutOff);
+    StorageTestFolder::setAge(folder.file("core.dmp.2.1"), 1);
+    StorageTestFolder::setAge(left, 9);
+
+    SaveLocationPersistentData location;
+    location.Initialise();
+    EXPECT_EQ(location.GetSaveFileCount(), 1);
+    EXPECT_EQ(SaveLocationPersistentData::LastUpdatedFile(folder.file("core.dmp")),
+              folder.file("core.dmp.2.1"));
+    std::unique_ptr<PersistentStorage> loaded;
+    ASSERT_EQ(loadFresh(loaded), 1);
+    EXPECT_EQ(loaded->stringForKey("state"), "saved");
+    EXPECT_TRUE(loaded->lastLoadBadFiles().empty());
+
+    for (int i = 0; i < 3; ++i) {
+        loaded->setInt("generation", i);
+        loaded->save();
+    }
+    StorageTestFolder::waitForTheWriter();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(folder.spareNames().empty());
+    EXPECT_EQ(location.GetSaveFileCount(), 3);
+    EXPECT_EQ(SaveLocationPersistentData::LastUpdatedFile(folder.file("core.dmp")),
+              folder.file("core.dmp.2.3"));
+    engine::DiskSync::waitForAll();
+    EXPECT_EQ(fileNames(folder.path()),
+              (std::vector<std::string>{"core.dmp.2.1", "core.dmp.2.2", "core.dmp.2.3"}));
 }
 
 TEST(PersistentStorage, EachSaveIsStrictlyNewerThanEveryOtherSaveFile) {

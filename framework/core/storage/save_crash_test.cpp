@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/core/disk_sync.h"
 #include "framework/core/storage/persistent_storage.h"
 #include "framework/core/storage/storage_test_folder.h"
 
@@ -120,10 +121,12 @@ TEST(SaveCrash, KilledMidSaveTheNextLoadGivesACompletelySavedState) {
         ASSERT_GT(child.lastGeneration, previous);
 
         // Writes are atomic: a file under its final name is always a complete save; only
-        // the temporary file of the interrupted write may be partial.
+        // the temporary file of the interrupted write and the writer thread's spare files
+        // (which no load reads) may be partial.
         for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("tmpATMCSave_")) continue;
+            if (name.starts_with("tmpATMCSave_") || engine::DiskSync::isSpareFileName(name))
+                continue;
             auto file = PersistentStorage::storageFromString("0%$%");
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -143,6 +146,13 @@ TEST(SaveCrash, KilledMidSaveTheNextLoadGivesACompletelySavedState) {
         EXPECT_LE(loaded, child.lastGeneration + 1);
         previous = loaded;
     }
+    // The spare files the killed runs left go with the next run's first save.
+    auto store = PersistentStorage::storageFromSaveFile();
+    store->loadFromDisk([](bool) {});
+    store->setInt("generation", previous + 1);
+    store->save();
+    engine::DiskSync::waitForAll();
+    EXPECT_EQ(folder.spareNames(), std::vector<std::string>{});
 }
 
 // Kills at any moment of a run, its load included: a kill can leave a complete state in

@@ -10,6 +10,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/console.h"
+#include "engine/core/disk_sync.h"
 #include "framework/core/config/environment_controller.h"
 #include "framework/core/network/cloud_time.h"
 #include "framework/core/storage/system_helper.h"
@@ -78,6 +79,9 @@ std::string fileNameOf(const std::string& path) {
 
 bool SaveLocationPersistentData::isSaveFileName(std::string_view name, std::string_view base) {
     constexpr std::string_view temp = "tmpATMCSave_";
+    // The writer thread's spare files hold no save of their own: a file swapped out by a
+    // save, or the text of a save cut off before its swap.
+    if (engine::DiskSync::isSpareFileName(name)) return false;
     if (name.starts_with(temp)) name.remove_prefix(temp.size());
     if (!name.starts_with(base)) return false;
     name.remove_prefix(base.size());

@@ -14,7 +14,8 @@
 // ("core.dmp", with an instance suffix in automated test runs), ".2.", the index 0 to 4,
 // and ".online" when network time was known. Files are recognised by that exact name
 // pattern (and the temporary form of it that an interrupted write leaves), so instances
-// with other base names never touch each other's files. Writes are atomic, and each one
+// with other base names never touch each other's files; the engine's spare files
+// (engine::DiskSync) never count. Writes are atomic, and each one
 // is strictly newer than every other save file, so the newest file is never in doubt.
 //
 // The state a run continued from stays on disk until a newer complete save is in place:

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/disk_sync.h"
 
 // A fresh data folder for one test, removed afterwards.
 class StorageTestFolder {
@@ -18,7 +21,10 @@ class StorageTestFolder {
         std::filesystem::create_directories(path_);
         engine::Application::setPersistentDataPath(path_.string());
     }
+    // As on the way out of a run, the saves' syncs end first and the writer thread's spare
+    // files in the folder are removed.
     ~StorageTestFolder() {
+        engine::DiskSync::waitForAll();
         engine::Application::setPersistentDataPath("");
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
@@ -37,6 +43,21 @@ class StorageTestFolder {
         static const auto base =
             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
         std::filesystem::last_write_time(file, base + std::chrono::seconds(seconds));
+    }
+
+    // Until the engine's writer thread has finished every sync handed over, the spare files
+    // it makes with each one included (DiskSync::waitForAll would remove those).
+    static void waitForTheWriter() {
+        while (engine::DiskSync::pending() != 0) std::this_thread::yield();
+    }
+    // The names of the writer thread's spare files in the folder.
+    std::vector<std::string> spareNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            std::string name = entry.path().filename().string();
+            if (engine::DiskSync::isSpareFileName(name)) names.push_back(std::move(name));
+        }
+        return names;
     }
 
   private:

@@ -34,6 +34,20 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The same from the start of the file, whatever its offset.
+bool writeAllFromStart(int fd, const char* data, std::size_t size) {
+    off_t at = 0;
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Writes data to temp and renames it over target, so that the complete new file stands
 // under its name when the call returns (and survives the process being killed). How it
 // reaches the disk: `Sync::Now` flushes the file before the rename and the folder after
@@ -57,18 +71,6 @@ bool isRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Gives an unnamed file the temporary name. A file left under that name by an interrupted
-// write is replaced, as the ordinary path would truncate it.
-bool nameUnnamedFile(int fd, const std::string& temp) {
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    for (int tries = 0; tries < 2; ++tries) {
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST || ::unlink(temp.c_str()) != 0) return false;
-    }
-    return false;
-}
-
 // Creates temp and writes data into it; -1 (temp removed, error set) on failure.
 int createAndWrite(const std::string& temp, const char* data, std::size_t size,
                    std::string& error) {
@@ -86,48 +88,83 @@ int createAndWrite(const std::string& temp, const char* data, std::size_t size,
     return fd;
 }
 
+// File clocks tick coarsely: two writes in one tick would look equally new. Gives the
+// file a last-write time later than newerThan when the clock did not, and reports it.
+void stampNewerThan(int fd, const timespec& newerThan, timespec* writtenTime) {
+    struct stat st {};
+    const bool later =
+        ::fstat(fd, &st) == 0 &&
+        (st.st_mtim.tv_sec > newerThan.tv_sec ||
+         (st.st_mtim.tv_sec == newerThan.tv_sec && st.st_mtim.tv_nsec > newerThan.tv_nsec));
+    timespec written = st.st_mtim;
+    if (!later) {
+        timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = newerThan;
+        if (++times[1].tv_nsec >= 1000000000L) {
+            times[1].tv_nsec = 0;
+            ++times[1].tv_sec;
+        }
+        if (::futimens(fd, times) == 0) written = times[1];
+    }
+    if (writtenTime) *writtenTime = written;
+}
+
+enum class SpareWrite { Saved, Failed, Gone };
+
+// A save of the rotation into a spare file the writer thread made ahead in the folder,
+// under a name of its own that no load counts as a save: the file is written whole (over
+// the byte the writer put in it to have its page ready), then
+// swapped with the file under the target's name in one step (renameat2 with
+// RENAME_EXCHANGE), which leaves the old file under the spare's name. Besides the write the
+// frame makes only two stats and the swap; the writer thread syncs the new file and the
+// folder, then removes the old file (freeing its blocks can take long on a busy disk). A
+// kill before the swap leaves the old file in place and the spare to the next run's writer.
+// Where nothing is in the target's place yet the spare is renamed to it. Gone: the spare's
+// name went with its folder (removed and made again since); the ordinary path saves.
+SpareWrite writeIntoSpare(engine::DiskSync::Spare& spare, const std::string& folder,
+                          const std::string& target, const char* data, std::size_t size,
+                          std::string& error, const timespec* newerThan, timespec* writtenTime) {
+    if (!writeAllFromStart(spare.fd, data, size)) {
+        error = lastError("cannot write", target);
+        ::unlink(spare.path.c_str());
+        ::close(spare.fd);
+        return SpareWrite::Failed;
+    }
+    if (newerThan) stampNewerThan(spare.fd, *newerThan, writtenTime);
+    if (isRegularFile(target) &&
+        ::renameat2(AT_FDCWD, spare.path.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        engine::DiskSync::syncSwapped(spare.fd, folder, target, std::move(spare.path));
+        return SpareWrite::Saved;
+    }
+    if (::rename(spare.path.c_str(), target.c_str()) == 0) {
+        engine::DiskSync::syncAndClose(spare.fd, folder);
+        return SpareWrite::Saved;
+    }
+    const bool gone = errno == ENOENT;
+    if (!gone) error = lastError("cannot move into place", target);
+    ::unlink(spare.path.c_str());
+    ::close(spare.fd);
+    return gone ? SpareWrite::Gone : SpareWrite::Failed;
+}
+
 bool atomicWrite(const std::string& temp, const std::string& target, const char* data,
                  std::size_t size, std::string& error, Sync sync,
                  const timespec* newerThan = nullptr, timespec* writtenTime = nullptr) {
     const std::string folder = fs::path(target).parent_path().string();
-    // The rotation's saves write into the unnamed file the writer thread made ahead, when
-    // there is one, and give it the temporary name once it is complete.
-    int fd = sync == Sync::Later ? engine::DiskSync::takeSpareFile(folder) : -1;
-    if (fd >= 0) {
-        if (!writeAll(fd, data, size)) {
-            error = lastError("cannot write", temp);
-            ::close(fd);
-            return false;
-        }
-        if (!nameUnnamedFile(fd, temp)) {
-            // Its folder was removed and made again since, or it cannot be named here.
-            ::close(fd);
-            fd = -1;
+    // A spare holds a byte already, which an empty text would not write over.
+    if (sync == Sync::Later && size > 0) {
+        engine::DiskSync::Spare spare = engine::DiskSync::takeSpareFile(folder);
+        if (spare.fd >= 0) {
+            const SpareWrite result =
+                writeIntoSpare(spare, folder, target, data, size, error, newerThan, writtenTime);
+            if (result != SpareWrite::Gone) return result == SpareWrite::Saved;
         }
     }
-    if (fd < 0) fd = createAndWrite(temp, data, size, error);
+    const int fd = createAndWrite(temp, data, size, error);
     if (fd < 0) return false;
-    if (newerThan) {
-        // File clocks tick coarsely: two writes in one tick would look equally new.
-        struct stat st {};
-        const bool later =
-            ::fstat(fd, &st) == 0 &&
-            (st.st_mtim.tv_sec > newerThan->tv_sec ||
-             (st.st_mtim.tv_sec == newerThan->tv_sec && st.st_mtim.tv_nsec > newerThan->tv_nsec));
-        timespec written = st.st_mtim;
-        if (!later) {
-            timespec times[2];
-            times[0].tv_sec = 0;
-            times[0].tv_nsec = UTIME_OMIT;
-            times[1] = *newerThan;
-            if (++times[1].tv_nsec >= 1000000000L) {
-                times[1].tv_nsec = 0;
-                ++times[1].tv_sec;
-            }
-            if (::futimens(fd, times) == 0) written = times[1];
-        }
-        if (writtenTime) *writtenTime = written;
-    }
+    if (newerThan) stampNewerThan(fd, *newerThan, writtenTime);
     if (sync == Sync::Now && ::fsync(fd) != 0) {
         error = lastError("cannot flush", temp);
         ::close(fd);

@@ -32,7 +32,8 @@ class SystemHelper {
     // engine's writer thread (engine::DiskSync), so a power cut before they finish can
     // tear the newest file, which the rotation's checksum falls back from.
     // The old file it replaces is freed on that thread too (freeing its blocks can take
-    // long on a busy disk). With errorOut the reason of a failure is
+    // long on a busy disk). The new file is a spare file that thread made ahead, where it
+    // has one (DiskSync::takeSpareFile), swapped in. With errorOut the reason of a failure is
     // handed back instead of logged; writtenTime receives the new file's last-write time.
     static bool saveStringToFileNewerThan(std::string_view text, const std::string& path,
                                           const timespec& newerThan,

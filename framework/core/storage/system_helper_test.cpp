@@ -1,6 +1,8 @@
 #include "framework/core/storage/system_helper.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -73,13 +75,23 @@ TEST(SystemHelper, FailedWritesAnswerFalseWithAnErrorLineAndKeepTheOldFile) {
 
 // A save of the rotation puts a new file in the old one's place (the old file, still
 // reachable through a second link here, keeps its text), leaves no temporary name behind,
-// reports the new file's time, and makes the data folder again when it has gone.
+// reports the new file's time, and makes the data folder again when it has gone. The
+// first save creates its file; with the writer thread's spares ready, the second is one
+// of them, swapped in.
 TEST(SystemHelper, SaveRotationWritesReplaceTheOldFileWhole) {
     StorageTestFolder folder("rotationwrite");
     const std::string target = folder.file("core.dmp.2.1");
     const timespec past{1, 0};
     ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan("old state", target, past));
     ASSERT_EQ(::link(target.c_str(), folder.file("other link").c_str()), 0);
+    StorageTestFolder::waitForTheWriter();
+    std::vector<ino_t> spares;
+    for (const std::string& name : folder.spareNames()) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(name).c_str(), &st), 0);
+        spares.push_back(st.st_ino);
+    }
+    ASSERT_EQ(spares.size(), 2u);
 
     // A last-write time later than the clock: the new file is made newer still.
     const timespec future{::time(nullptr) + 86400, 5};
@@ -94,6 +106,8 @@ TEST(SystemHelper, SaveRotationWritesReplaceTheOldFileWhole) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, written.tv_sec);
     EXPECT_EQ(st.st_mtim.tv_nsec, written.tv_nsec);
+    EXPECT_NE(std::find(spares.begin(), spares.end(), st.st_ino), spares.end())
+        << "the save did not write into a spare";
     engine::DiskSync::waitForAll();
     ASSERT_EQ(::stat(folder.file("other link").c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 1u) << "the old file is still linked under another name";
@@ -103,9 +117,51 @@ TEST(SystemHelper, SaveRotationWritesReplaceTheOldFileWhole) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"core.dmp.2.1", "other link"}));
 
+    // Longer, shorter and empty texts over the byte a spare holds ahead.
+    for (const std::string& text : {std::string(9000, 'l'), std::string("s"), std::string()}) {
+        ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan("x", target, past));
+        StorageTestFolder::waitForTheWriter();
+        ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan(text, target, past));
+        EXPECT_EQ(readBytes(target), text);
+    }
+
     fs::remove_all(folder.path());
     ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan("after", target, past));
     EXPECT_EQ(readBytes(target), "after");
+}
+
+// A save into a spare that a file-size limit (or a full disk) cuts off answers false with
+// the reason and leaves the old file in place; the spare with the partial text is gone.
+TEST(SystemHelper, ASaveIntoASpareFailingAtAFileSizeLimitKeepsTheOldFile) {
+    StorageTestFolder folder("sparelimit");
+    const std::string target = folder.file("core.dmp.2.1");
+    const timespec past{1, 0};
+    ASSERT_TRUE(SystemHelper::saveStringToFileNewerThan("old state", target, past));
+    StorageTestFolder::waitForTheWriter();
+    ASSERT_EQ(folder.spareNames().size(), 2u);
+
+    // A write past the limit fails with EFBIG instead of ending the process.
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string error;
+    const bool saved =
+        SystemHelper::saveStringToFileNewerThan(std::string(5000, 'n'), target, past, &error);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find("cannot write '" + target + "'"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(target), "old state");
+    EXPECT_EQ(folder.spareNames().size(), 1u);
+    engine::DiskSync::waitForAll();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"core.dmp.2.1"});
 }
 
 TEST(SystemHelper, ReadsWholeFilesHonouringByteOrderMarks) {
