@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -188,6 +189,50 @@ double threadCpuUs() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// The anchor of the ten-second runs: one fixed piece of work of about a frame's length (a
+// walk through 1 MB in a scattered order with a little arithmetic at each step). It does
+// the same every time, so its longest ÷ median over 600 runs is what the machine adds to
+// any frame: cache and memory shared with other work, a slower core for a moment.
+class NoiseAnchor {
+  public:
+    NoiseAnchor() : next_(1u << 18) {
+        // One cycle through every slot, in a scattered order (a fixed seed: the same walk
+        // in every run).
+        std::vector<std::uint32_t> order(next_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = order.size() - 1; i > 0; --i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            std::swap(order[i], order[(seed >> 33) % (i + 1)]);
+        }
+        for (std::size_t i = 0; i < order.size(); ++i)
+            next_[order[i]] = order[(i + 1) % order.size()];
+    }
+    // Sets the length of the work to about `us` of this thread's CPU time.
+    void calibrate(double us) {
+        steps_ = 20000;
+        double best = 1e300;
+        for (int i = 0; i < 5; ++i) best = std::min(best, run());
+        steps_ = std::max<std::size_t>(1000, static_cast<std::size_t>(steps_ * us / best));
+    }
+    // Does the work once; its CPU time in microseconds.
+    double run() {
+        const double begin = threadCpuUs();
+        std::uint32_t at = 0;
+        double sum = 0.0;
+        for (std::size_t i = 0; i < steps_; ++i) {
+            at = next_[at];
+            sum += static_cast<double>(at) * 1e-9;
+        }
+        benchmark::DoNotOptimize(sum);
+        return threadCpuUs() - begin;
+    }
+
+  private:
+    std::vector<std::uint32_t> next_;
+    std::size_t steps_ = 20000;
+};
+
 // Ten seconds of game time (600 frames) of the busy level with the autosave on: the state
 // changes every frame, as a game's statistics do, so it is written every half second.
 // Each iteration is one such ten-second run. For each run it takes the median and the
@@ -196,7 +241,8 @@ double threadCpuUs() {
 // carry the scheduler's pauses, the CPU figures only the frame's own work. The counters
 // are the middle run's figures (the median over the runs); "_worst_run" is the run whose
 // longest frame was furthest above its median, which on a shared machine is often a frame
-// without a save slowed by something else.
+// without a save slowed by something else. BM_Corvantide_NoiseAnchorTenSeconds below is the
+// anchor of these figures: what the machine alone gives.
 // syncs_pending_most is the most disk flushes found waiting after a save; below
 // DiskSync::kMaxPending no save had to wait for the disk.
 struct TenSecondRun {
@@ -289,6 +335,28 @@ void BM_Corvantide_BusyLevelTenSecondsWithSaves(benchmark::State& state) {
 // Seven runs: the middle one is the typical ten seconds; a single run's longest frame
 // shows whatever else the machine did in it.
 BENCHMARK(BM_Corvantide_BusyLevelTenSecondsWithSaves)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The noise anchor of the ten-second runs, measured the same way: seven runs of 600 times
+// the fixed work, each about a busy frame's length; the middle run's longest ÷ median and
+// the worst run's.
+void BM_Corvantide_NoiseAnchorTenSeconds(benchmark::State& state) {
+    NoiseAnchor anchor;
+    anchor.calibrate(250.0);
+    std::vector<double> runs;
+    double median = 0.0;
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int i = 0; i < 600; ++i) times.push_back(anchor.run());
+        std::sort(times.begin(), times.end());
+        median = times[times.size() / 2];
+        runs.push_back(times.back() / median);
+    }
+    state.counters["median_cpu_us"] = median;
+    state.counters["longest_cpu_per_median"] = middleOf(runs);
+    state.counters["longest_cpu_per_median_worst_run"] =
+        *std::max_element(runs.begin(), runs.end());
+}
+BENCHMARK(BM_Corvantide_NoiseAnchorTenSeconds)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_Corvantide_BusyLevelFrameDrawn(benchmark::State& state) {
     BusyLevel level(true);
