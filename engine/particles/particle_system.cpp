@@ -123,6 +123,7 @@ void ParticleSystem::emit(int count) {
     }
     if (!seeded_) restart();
     validate();
+    reserveFor(count);
     for (int i = 0; i < count; ++i) emitOne();
 }
 
@@ -267,12 +268,18 @@ void ParticleSystem::emitOne(float age) {
     particles_.push_back(p);
 }
 
+void ParticleSystem::reserveFor(int count) {
+    const int room = std::min(count, main_.maxParticles - static_cast<int>(particles_.size()));
+    if (room > 0) particles_.reserve(particles_.size() + static_cast<std::size_t>(room));
+}
+
 void ParticleSystem::burstsBetween(float from, float to) {
     // Bursts whose time lies in (from, to] of the current cycle.
     for (const ParticleBurst& b : emission_.bursts) {
         for (int k = 0; k < std::max(1, b.cycleCount); ++k) {
             const float at = b.time + static_cast<float>(k) * std::max(0.0f, b.repeatInterval);
             if (at > from && at <= to && at < main_.duration) {
+                reserveFor(b.count);
                 for (int i = 0; i < b.count; ++i) emitOne(std::max(0.0f, to - at));
             }
         }

@@ -176,6 +176,9 @@ class ParticleSystem : public Component {
     void advance(float dt);
     // A new particle, aged by `age` seconds (it was due that long ago).
     void emitOne(float age = 0.0f);
+    // Room for count more particles (as far as maxParticles allows), so that a burst grows
+    // the list once: a pooled effect's first burst would otherwise grow it several times.
+    void reserveFor(int count);
     void burstsBetween(float from, float to);
     bool validate();
     float draw();  // uniform in [0, 1)

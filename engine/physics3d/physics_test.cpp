@@ -204,6 +204,50 @@ TEST_F(Physics3DTest, BallisticBodiesFallSpinAndTakeImpulsesAtAPoint) {
     EXPECT_EQ(o->transform()->position(), Vector3(10, 0, 0));
 }
 
+// Bodies leaving and coming back between steps, in any order: each body in the world at
+// a step moves exactly once in it, a body out of the world not at all.
+TEST_F(Physics3DTest, BodiesThatLeaveAndComeBackBetweenStepsMoveOncePerStepWhileIn) {
+    auto flyer = [this](const std::string& name) {
+        GameObject* o = createObject(name);
+        o->addComponent<SphereCollider>();
+        auto* rb = o->addComponent<Rigidbody>();
+        rb->setUseGravity(false);
+        rb->setVelocity({1, 0, 0});
+        return o;
+    };
+    std::vector<GameObject*> f;
+    for (int i = 0; i < 6; ++i) f.push_back(flyer("f" + std::to_string(i)));
+    auto x = [](GameObject* o) { return o->transform()->position().x; };
+    runFrames(1);
+    const float one = x(f[0]);
+    ASSERT_GT(one, 0.0f);
+    f[1]->setActive(false);
+    f[3]->setActive(false);
+    destroyImmediate(f[4]);
+    f[1]->setActive(true);  // out and in again before the next step
+    for (int k = 0; k < 2; ++k) {
+        f[5]->setActive(false);
+        f[5]->setActive(true);
+    }
+    GameObject* late = flyer("late");
+    runFrames(3);
+    const float four = x(f[0]);
+    EXPECT_GT(four, one);
+    for (GameObject* o : {f[1], f[2], f[5]}) EXPECT_FLOAT_EQ(x(o), four) << o->name();
+    EXPECT_FLOAT_EQ(x(f[3]), one);
+    EXPECT_FLOAT_EQ(x(late), four - one);
+    // Bodies whose place in the list moved when the step closed the gaps leave as well.
+    f[3]->setActive(true);
+    f[0]->setActive(false);
+    f[5]->setActive(false);
+    destroyImmediate(late);
+    runFrames(1);
+    EXPECT_FLOAT_EQ(x(f[0]), four);
+    EXPECT_FLOAT_EQ(x(f[5]), four);
+    EXPECT_FLOAT_EQ(x(f[3]), one + (x(f[2]) - four));
+    EXPECT_GT(x(f[2]), four);
+}
+
 TEST_F(Physics3DTest, OverlapSphereFiltersByMaskNearestFirst) {
     sphere("far", {3, 0, 0}, 0.5f, false);
     box("holding", {0, 0, 0}, {1, 1, 1}, false);

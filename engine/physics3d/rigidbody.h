@@ -102,6 +102,7 @@ class Rigidbody : public Component {
     CollisionDetectionMode collisionDetection_ = CollisionDetectionMode::Discrete;
     // Bookkeeping of the world, never copied.
     bool registered_ = false;
+    std::size_t bodyIndex_ = 0;     // its place in the world's body list while registered
     int solidParts_ = 0;            // solid colliders found at the start of this step
     bool refusedReported_ = false;  // the missing collider was reported
     detail::SolidObject* solid_ = nullptr;

@@ -134,6 +134,9 @@ void World3D::addBody(Rigidbody* body) {
     if (body->registered_) return;
     ensureHooked();
     body->registered_ = true;
+    // Bodies that come and go between steps (no step running) leave no growing list.
+    if (bodyGaps_ > bodies_.size() / 2) compactBodies();
+    body->bodyIndex_ = bodies_.size();
     bodies_.push_back(body);
 }
 
@@ -142,7 +145,20 @@ void World3D::removeBody(Rigidbody* body) {
     solid_.removeBody(body);
     if (!body->registered_) return;
     body->registered_ = false;
-    std::erase(bodies_, body);
+    bodies_[body->bodyIndex_] = nullptr;
+    ++bodyGaps_;
+}
+
+void World3D::compactBodies() {
+    if (bodyGaps_ == 0) return;
+    std::size_t out = 0;
+    for (Rigidbody* b : bodies_) {
+        if (b == nullptr) continue;
+        b->bodyIndex_ = out;
+        bodies_[out++] = b;
+    }
+    bodies_.resize(out);
+    bodyGaps_ = 0;
 }
 
 ColliderEntry3D* World3D::bySerial(std::uint32_t serial) const {
@@ -375,6 +391,7 @@ void World3D::step(float dt) {
         return;
     }
     refresh();
+    compactBodies();
     // Solid bodies with a solid collider go to the solver; the others fly on their own.
     for (Rigidbody* b : bodies_) b->solidParts_ = 0;
     for (const auto& e : entries_) {

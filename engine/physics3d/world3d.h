@@ -108,11 +108,15 @@ class World3D {
     void deliver(ColliderEntry3D* receiver, ColliderEntry3D* other, bool trigger, Phase phase,
                  std::uint64_t key);
     void compact();
+    void compactBodies();
 
     std::vector<std::unique_ptr<ColliderEntry3D>> entries_;  // by serial
     std::vector<ColliderEntry3D*> order_;                    // by lower x bound
     std::vector<ColliderEntry3D*> plain_, mixed_;            // scratch of findPairs
+    // In the order they came; a body that leaves leaves a null behind (found through its
+    // bodyIndex_, no search), and the next step closes the gaps keeping the order.
     std::vector<Rigidbody*> bodies_;
+    std::size_t bodyGaps_ = 0;
     std::vector<std::uint64_t> pairs_, nextPairs_;  // sorted keys: low serial << 32 | high
     std::uint32_t nextSerial_ = 1;
     bool dispatching_ = false;

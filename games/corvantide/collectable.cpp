@@ -12,6 +12,7 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/presentation/pool/object_factory.h"
 #include "games/corvantide/corvantide_control.h"
+#include "games/corvantide/log_text.h"
 #include "games/corvantide/movement.h"
 #include "games/corvantide/tunnel_controller.h"
 
@@ -96,7 +97,9 @@ Collectable* CollectableManager::DropCollectable(engine::GameObject* collectable
         linear->direction = direction;
         linear->_motion.reset();
     }
-    ZDebug::Log(fmt::format("Spawned collectable; motion: ({:.2f}, {:.2f})", motion.x, motion.y));
+    ZDebug::Log(LogText{[&motion] {
+        return fmt::format("Spawned collectable; motion: ({:.2f}, {:.2f})", motion.x, motion.y);
+    }});
     return collectable;
 }
 

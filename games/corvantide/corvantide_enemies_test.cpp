@@ -527,6 +527,42 @@ TEST_F(EnemiesFixture, ChildrenStandEvenlyAroundTheParentAndIgnoreTheCap) {
     EXPECT_EQ(count("enemyWasKilled"), 2);
 }
 
+// The coin drop's and the children's log lines are made only when shown; shown, they
+// read as they always have. A pooled enemy given another name counts its kills under it.
+TEST_F(EnemiesFixture, KillLogLinesKeepTheirTextWhenShownAndTheKillKeyFollowsTheName) {
+    GameObject* parent = enemyTemplate("Parent");
+    startRound();
+    Enemy* e = spawnAt(parent, 12.0f, 20.0f);
+    GameObject* coinTemplate = CollectableManager::instance()->collectableTemplates[0].get();
+    struct Case {
+        ZDebug::LogLevel level;
+        bool shown;
+    };
+    for (const Case& c : std::vector<Case>{{ZDebug::LogLevel::All, true},
+                                           {ZDebug::LogLevel::WarningAndAbove, false}}) {
+        ZDebug::SetLogLevel(c.level);
+        engine::ConsoleCapture console;
+        CollectableManager::instance()->DropCollectable(coinTemplate, Vector2(0.0f, 20.0f),
+                                                        Vector2(1.0f, -0.125f));
+        e->SpawnedEnemyPositions(2.0f, 2);
+        EXPECT_EQ(console.count("Spawned collectable; motion: (1.00, -0.12)"), c.shown ? 1u : 0u);
+        EXPECT_EQ(console.count("adding death spawn position; origin: (12.00, 20.00); point: "
+                                "(10.00, 20.00)"),
+                  c.shown ? 1u : 0u);
+        EXPECT_EQ(console.count("adding death spawn position; origin: (12.00, 20.00); point: "
+                                "(14.00, 20.00)"),
+                  c.shown ? 1u : 0u);
+    }
+    ZDebug::SetLogLevel(ZDebug::LogLevel::WarningAndAbove);
+    e->Die(true);
+    Enemy* again = spawnAt(parent, 12.0f, 20.0f);
+    ASSERT_EQ(again, e) << "the pool hands the same enemy out again";
+    again->gameObject()->setName("Renamed");
+    again->Die(true);
+    EXPECT_EQ(stored("enemy type parent killed"), 1);
+    EXPECT_EQ(stored("enemy type renamed killed"), 1);
+}
+
 TEST_F(EnemiesFixture, ASpikeDestroyedUnderFailOnSpikeDeathKillsTheShip) {
     int deaths = 0;
     NotificationServer::instance().addObserver(createObject("Deaths"), "playerDied",

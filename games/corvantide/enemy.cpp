@@ -25,6 +25,7 @@
 #include "games/corvantide/collectable.h"
 #include "games/corvantide/corvantide_control.h"
 #include "games/corvantide/enemy_gun.h"
+#include "games/corvantide/log_text.h"
 #include "games/corvantide/movement.h"
 #include "games/corvantide/projectile.h"
 #include "games/corvantide/screen_shake.h"
@@ -155,8 +156,7 @@ void Enemy::Die(bool killedByPlayer) {
         }
         NotificationServer::instance().postNotification("enemyWasKilled", engine::Value(this));
         GameStateController::incrementPlayerIntForKey("enemies killed", 1);
-        GameStateController::incrementPlayerIntForKey(
-            "enemy type " + engine::ascii::toLower(gameObject()->name()) + " killed", 1);
+        GameStateController::incrementPlayerIntForKey(killedStatKey(), 1);
         // Read after the notification: a kill that completes the level (a transition) or
         // the round (a challenge) releases no children.
         TunnelController* tunnels = TunnelController::find();
@@ -182,6 +182,15 @@ void Enemy::Die(bool killedByPlayer) {
     returnSelfToPool();
 }
 
+const std::string& Enemy::killedStatKey() {
+    const std::string& name = gameObject()->name();
+    if (killedStatKey_.empty() || killedStatName_ != name) {
+        killedStatName_ = name;
+        killedStatKey_ = "enemy type " + engine::ascii::toLower(name) + " killed";
+    }
+    return killedStatKey_;
+}
+
 std::vector<Vector2> Enemy::SpawnedEnemyPositions(float radius, int count) const {
     std::vector<Vector2> out;
     const Vector2 origin = cylinderPosition();
@@ -197,8 +206,10 @@ std::vector<Vector2> Enemy::SpawnedEnemyPositions(float radius, int count) const
     }
     if (count >= 2) {
         for (const Vector2& p : out) {
-            ZDebug::Log("adding death spawn position; origin: " + text(origin) +
-                        "; point: " + text(p));
+            ZDebug::Log(LogText{[&origin, &p] {
+                return "adding death spawn position; origin: " + text(origin) +
+                       "; point: " + text(p);
+            }});
         }
     }
     return out;

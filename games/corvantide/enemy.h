@@ -74,8 +74,13 @@ class Enemy : public BehaviourThatPools, public ITunnelEntity, public engine::Co
   private:
     engine::Routine selfCheck();
     std::string hierarchyPath() const;
+    // The player-stats key that counts this enemy's kills, made again only when the
+    // object's name is not the one it was made from.
+    const std::string& killedStatKey();
 
     bool dying_ = false;
+    std::string killedStatKey_;
+    std::string killedStatName_;
 };
 
 // Decides when, where and which enemies come down the tube, and keeps the live ones.
