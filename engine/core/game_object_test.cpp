@@ -334,6 +334,35 @@ TEST_F(GameObjectTest, RefReadsNoneOnceTheTargetIsGoneEvenIfTheSlotIsReused) {
     EXPECT_EQ(engine::refCast<Probe>(asBase).get(), nullptr);
 }
 
+TEST_F(GameObjectTest, RefsHoldWhileTheObjectTableGrowsAndShrinksByThousands) {
+    // Enough objects (each with its transform) to fill several blocks of the table.
+    std::vector<GameObject*> made;
+    std::vector<Ref<GameObject>> refs;
+    for (int i = 0; i < 6000; ++i) {
+        made.push_back(createObject("m" + std::to_string(i)));
+        refs.emplace_back(made.back());
+    }
+    for (std::size_t i = 0; i < made.size(); i += 997)
+        EXPECT_EQ(refs[i].get(), made[i]) << "object " << i;
+    // Every other one goes; the rest still resolve, the gone ones never again.
+    for (std::size_t i = 0; i < made.size(); i += 2) engine::destroyImmediate(made[i]);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (i % 2 == 0) {
+            ASSERT_EQ(refs[i].get(), nullptr) << "object " << i;
+        } else {
+            ASSERT_EQ(refs[i].get(), made[i]) << "object " << i;
+        }
+    }
+    // New objects take the freed slots and are found through their own refs only.
+    std::vector<Ref<GameObject>> again;
+    for (int i = 0; i < 3000; ++i) again.emplace_back(createObject("a" + std::to_string(i)));
+    for (std::size_t i = 0; i < made.size(); i += 2) ASSERT_EQ(refs[i].get(), nullptr);
+    for (std::size_t i = 1; i < made.size(); i += 2) ASSERT_EQ(refs[i].get(), made[i]);
+    for (const Ref<GameObject>& r : again) ASSERT_NE(r.get(), nullptr);
+    // A handle past the end of the table names nothing.
+    EXPECT_EQ(engine::Object::resolve(engine::ObjectHandle{0x7fffffffu, 1}), nullptr);
+}
+
 bool addedDuringDestroy = true;
 
 TEST_F(GameObjectTest, InterfacesAreFoundAndReferenced) {
