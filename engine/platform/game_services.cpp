@@ -47,10 +47,11 @@ GameObject* uiChild(GameObject* parent, std::string name, Vector2 anchorMin, Vec
 }
 
 Text* uiText(GameObject* parent, std::string name, std::string text, int size, Vector2 anchorMin,
-             Vector2 anchorMax, TextAnchor alignment) {
+             Vector2 anchorMax, TextAnchor alignment, const std::string& font = {}) {
     GameObject* object = uiChild(parent, std::move(name), anchorMin, anchorMax);
     auto* label = object->addComponent<Text>();
     label->setText(std::move(text));
+    if (!font.empty()) label->setFont(font);
     label->setFontSize(size);
     label->setAlignment(alignment);
     return label;
@@ -207,6 +208,26 @@ void LocalGameServices::loadAchievementDescriptions(AchievementsLoaded completio
     completion(std::move(list));
 }
 
+namespace {
+LocalGameServices::TextSource& screenTextSource() {
+    static LocalGameServices::TextSource source;
+    return source;
+}
+}  // namespace
+
+void LocalGameServices::setTextSource(TextSource source) {
+    screenTextSource() = std::move(source);
+}
+
+LocalGameServices::ScreenText LocalGameServices::screenText(std::string_view key,
+                                                            std::string_view english) {
+    if (const TextSource& source = screenTextSource()) {
+        ScreenText text = source(key, english);
+        if (!text.text.empty()) return text;
+    }
+    return {std::string(english), {}};
+}
+
 std::vector<std::string> LocalGameServices::leaderboardLines() const {
     const_cast<LocalGameServices*>(this)->load();
     std::vector<std::string> lines;
@@ -228,22 +249,29 @@ std::vector<std::string> LocalGameServices::achievementLines() const {
 }
 
 void LocalGameServices::showLeaderboardScreen() {
-    showScreen("GameServicesLeaderboardScreen", "Leaderboard (local)", leaderboardLines());
+    load();
+    showScreen("GameServicesLeaderboardScreen",
+               screenText("game_services_leaderboard_title", "Leaderboard (local)"),
+               boards_.empty() ? std::vector<std::string>{} : leaderboardLines(),
+               screenText("game_services_no_scores", "No scores yet"));
 }
 
 void LocalGameServices::showAchievementScreen() {
-    showScreen("GameServicesAchievementScreen", "Achievements (local)", achievementLines());
+    load();
+    showScreen("GameServicesAchievementScreen",
+               screenText("game_services_achievements_title", "Achievements (local)"),
+               achievements_.empty() ? std::vector<std::string>{} : achievementLines(),
+               screenText("game_services_no_achievements", "No achievements yet"));
 }
 
 // A canvas over everything: a dark backdrop that closes the screen when tapped, the title
 // and one line per entry.
-void LocalGameServices::showScreen(std::string_view name, std::string_view title,
-                                   std::vector<std::string> lines) {
+void LocalGameServices::showScreen(std::string_view name, const ScreenText& title,
+                                   std::vector<std::string> lines, const ScreenText& empty) {
     SceneManager* scenes = SceneManager::current();
     Scene* scene = scenes != nullptr ? scenes->activeScene() : nullptr;
     if (scene == nullptr) {
-        Console::warning("[GameServices] No scene to show the " + std::string(title) +
-                         " screen in");
+        Console::warning("[GameServices] No scene to show the " + title.text + " screen in");
         return;
     }
     GameObject* root = scene->createObject(std::string(name));
@@ -256,14 +284,19 @@ void LocalGameServices::showScreen(std::string_view name, std::string_view title
     backdrop->addComponent<Image>()->setColor(Color(0.04f, 0.05f, 0.10f, 0.94f));
     auto* close = backdrop->addComponent<Button>();
     close->onClick().addListener([root] { destroy(root); });
-    uiText(backdrop, "Title", std::string(title), 80, Vector2(0.0f, 0.85f), Vector2(1.0f, 0.95f),
-           TextAnchor::MiddleCenter);
+    uiText(backdrop, "Title", title.text, 80, Vector2(0.0f, 0.85f), Vector2(1.0f, 0.95f),
+           TextAnchor::MiddleCenter, title.font);
     std::string body;
     for (const std::string& line : lines) body += line + "\n";
+    if (lines.empty()) body = empty.text;
+    // The lines of data read from the left; the one sentence of an empty screen stands in
+    // the middle, in either direction of writing.
     uiText(backdrop, "Lines", body, 48, Vector2(0.1f, 0.2f), Vector2(0.9f, 0.82f),
-           TextAnchor::UpperLeft);
-    uiText(backdrop, "Hint", "Tap to close", 40, Vector2(0.0f, 0.05f), Vector2(1.0f, 0.12f),
-           TextAnchor::MiddleCenter);
+           lines.empty() ? TextAnchor::UpperCenter : TextAnchor::UpperLeft,
+           lines.empty() ? empty.font : std::string());
+    const ScreenText hint = screenText("game_services_tap_to_close", "Tap to close");
+    uiText(backdrop, "Hint", hint.text, 40, Vector2(0.0f, 0.05f), Vector2(1.0f, 0.12f),
+           TextAnchor::MiddleCenter, hint.font);
 }
 
 }  // namespace engine

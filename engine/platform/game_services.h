@@ -98,10 +98,23 @@ class LocalGameServices final : public GameServices {
     std::vector<std::string> leaderboardLines() const;
     std::vector<std::string> achievementLines() const;
 
+    // The screens' own words in the player's language: the text for a key (given the
+    // English text) and the font that has its glyphs. Without a source the screens read in
+    // English in the default font. The score and achievement lines themselves are data.
+    struct ScreenText {
+        std::string text;
+        std::string font;
+    };
+    using TextSource = std::function<ScreenText(std::string_view key, std::string_view english)>;
+    static void setTextSource(TextSource source);
+    static ScreenText screenText(std::string_view key, std::string_view english);
+
   private:
     void load();
     bool write();
-    void showScreen(std::string_view name, std::string_view title, std::vector<std::string> lines);
+    // `lines` empty: the screen says `empty` instead.
+    void showScreen(std::string_view name, const ScreenText& title, std::vector<std::string> lines,
+                    const ScreenText& empty);
 
     std::filesystem::path file_;
     bool loaded_ = false;

@@ -13,6 +13,8 @@
 #include "engine/core/console.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/text.h"
 #include "testing/engine_fixture.h"
 
 namespace {
@@ -149,6 +151,49 @@ TEST_F(LocalGameServicesTest, TheScreenIsAPanelInTheActiveSceneThatATapCloses) {
     runFrames(1);
     EXPECT_EQ(engine::findObjectOfType<engine::Canvas>(), nullptr);
     EXPECT_EQ(services.leaderboardLines(), std::vector<std::string>{"board: local player 1200"});
+}
+
+// The screen's own words come from the text source, in its font; the score lines are data
+// in the default font. Without a source the words are English.
+TEST_F(LocalGameServicesTest, TheScreensWordsComeFromTheTextSourceInItsFont) {
+    auto textOf = [](std::string_view name) -> const engine::Text* {
+        for (engine::Text* text : engine::findObjectsOfType<engine::Text>())
+            if (text->gameObject()->name() == name) return text;
+        return nullptr;
+    };
+    engine::LocalGameServices services(file());
+    services.signIn(nullptr);
+    services.showAchievementScreen();
+    ASSERT_NE(textOf("Title"), nullptr);
+    EXPECT_EQ(textOf("Title")->text(), "Achievements (local)");
+    EXPECT_EQ(textOf("Lines")->text(), "No achievements yet");
+    EXPECT_EQ(textOf("Hint")->text(), "Tap to close");
+    EXPECT_EQ(textOf("Hint")->font(), engine::Font::interfaceFont());
+    engine::destroyImmediate(engine::findObjectOfType<engine::Canvas>()->gameObject());
+
+    // A font of its own, so that the test tells the two apart.
+    ASSERT_NE(engine::Font::get(engine::Font::kArabic), engine::Font::interfaceFont());
+    engine::LocalGameServices::setTextSource([](std::string_view key, std::string_view) {
+        return engine::LocalGameServices::ScreenText{"<" + std::string(key) + ">",
+                                                     std::string(engine::Font::kArabic)};
+    });
+    services.showLeaderboardScreen();
+    EXPECT_EQ(textOf("Title")->text(), "<game_services_leaderboard_title>");
+    EXPECT_EQ(textOf("Lines")->text(), "<game_services_no_scores>");
+    EXPECT_EQ(textOf("Hint")->text(), "<game_services_tap_to_close>");
+    for (const char* name : {"Title", "Lines", "Hint"})
+        EXPECT_EQ(textOf(name)->font(), engine::Font::get(engine::Font::kArabic)) << name;
+    engine::destroyImmediate(engine::findObjectOfType<engine::Canvas>()->gameObject());
+
+    services.reportScore(1200, "board", nullptr);
+    services.showLeaderboardScreen();
+    EXPECT_EQ(textOf("Lines")->text(), "board: local player 1200\n");
+    EXPECT_EQ(textOf("Lines")->font(), engine::Font::interfaceFont());
+    EXPECT_EQ(textOf("Title")->font(), engine::Font::get(engine::Font::kArabic));
+    engine::LocalGameServices::setTextSource({});
+    EXPECT_EQ(
+        engine::LocalGameServices::screenText("game_services_no_scores", "No scores yet").text,
+        "No scores yet");
 }
 
 }  // namespace

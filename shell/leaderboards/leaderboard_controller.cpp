@@ -10,6 +10,7 @@
 #include "framework/core/log/zdebug.h"
 #include "framework/core/state/per_game_storage.h"
 #include "framework/presentation/animation/animation_helper.h"
+#include "framework/presentation/localization/localization_controller.h"
 
 namespace {
 const char* boolText(bool value) {
@@ -32,10 +33,19 @@ LeaderboardController& LeaderboardController::instance() {
 }
 
 void LeaderboardController::resetClassState() {
+    engine::LocalGameServices::setTextSource({});
     shared().reset();
 }
 
 void LeaderboardController::applyGameServicesSettings() {
+    // The local stand-in's screens speak the player's language, in its font.
+    engine::LocalGameServices::setTextSource([](std::string_view key, std::string_view english) {
+        std::optional<std::string> text;
+        if (LocalizationController::keyExists(key))
+            text = LocalizationController::stringForKey(key);
+        return engine::LocalGameServices::ScreenText{text.value_or(std::string(english)),
+                                                     LocalizationController::currentFont()};
+    });
     auto* local = dynamic_cast<engine::LocalGameServices*>(engine::GameServices::current().get());
     if (local != nullptr)
         local->setRefuseSignIn(EnvironmentController::boolForKey("gameServicesRefuseSignIn"));
