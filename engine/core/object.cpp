@@ -21,10 +21,7 @@ struct ObjectTable {
     static constexpr std::uint32_t kBlockBits = 12;
     static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
 
-    ObjectTable() {
-        size = 1;
-        blocks.push_back(std::make_unique<Slot[]>(kBlockSize));
-    }
+    ObjectTable() { blocks.push_back(std::make_unique<Slot[]>(kBlockSize)); }
     Slot& slot(std::uint32_t index) {
         return blocks[index >> kBlockBits][index & (kBlockSize - 1)];
     }
@@ -35,7 +32,7 @@ struct ObjectTable {
     }
 
     std::vector<std::unique_ptr<Slot[]>> blocks;
-    std::uint32_t size = 0;
+    std::uint32_t size = 1;  // slot 0, never handed out, counts
     std::uint32_t freeHead = 0;
     std::size_t live = 0;
     std::int64_t nextInstanceId = 1;
